@@ -1,0 +1,88 @@
+// The adapter board: finds it on COM1..COM4, holds its port in slot 0, runs the five bus commands.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "adapter/AdapterProtocol.h"
+
+namespace vorn {
+
+// What became of one port the search tried.
+enum class PortOutcome : std::uint8_t {
+    NameTooLong,
+    Missing,
+    Busy,
+    PermissionDenied,
+    NotATerminal,
+    SettingsRefused,
+    OpenFailed,  // any other reason; see sysError
+    DtrFailed,   // opened, but DTR could not be pulsed
+    NoAnswer,    // opened and pulsed, no identification came
+    Found,
+};
+
+struct PortAttempt {
+    std::string portName;    // as tried: COM1 ... or the name given
+    std::string devicePath;  // the device that name designates
+    PortOutcome outcome = PortOutcome::OpenFailed;
+    int sysError = 0;   // errno behind an open failure, 0 where none
+    std::string ident;  // identification bytes as received, when found
+};
+
+// The last command exchange, for front ends that explain a failure.
+struct ExchangeRecord {
+    std::uint8_t command[protocol::kCommandLength] = {};
+    std::uint8_t reply[protocol::kReadReplyLength] = {};  // first replyLength bytes meaningful
+    int replyLength = 0;  // bytes a good reply has
+    int received = 0;     // bytes that arrived
+    bool succeeded = false;
+};
+
+// Exactly one instance may be alive at a time: it owns port slot 0.
+class CBusAdapter {
+public:
+    // Searches COM1, COM2, COM3, COM4 in this order and keeps the first port that answers.
+    CBusAdapter();
+    // Identifies the adapter on this one port only.
+    explicit CBusAdapter(const char* portName);
+    // Closes the port (dropping DTR) when one is open.
+    ~CBusAdapter();
+
+    CBusAdapter(const CBusAdapter&) = delete;
+    CBusAdapter& operator=(const CBusAdapter&) = delete;
+
+    bool IsFound() const { return m_bFound != 0; }
+
+    // Each is one exchange: purge, two-byte command, reply judged by its status byte alone.
+    bool SendStart();
+    bool WriteByte(std::uint8_t byte);
+    // ack is protocol::kAck or kNack. byte is written on every path; meaningful only after true.
+    bool ReadByte(std::uint8_t& byte, std::uint8_t ack);
+    bool SendStop();
+    bool ResetBus();
+
+    // Diagnostics for front ends; the bus operations never depend on them.
+    const std::vector<PortAttempt>& Attempts() const { return m_attempts; }
+    std::span<const std::uint8_t> Ident() const;  // as received, zero bytes included
+    const char* PortName() const;                 // the port kept open, or "" when none
+    const ExchangeRecord& LastExchange() const { return m_lastExchange; }
+
+private:
+    bool TryPort(const char* name);
+    bool PulseDtr();
+    bool Exchange(std::uint8_t command, std::uint8_t argument, int replyLength, int statusOffset,
+                  std::uint8_t buffer[protocol::kCommandLength]);
+
+    std::uint8_t m_bPortOpen = 0;
+    std::uint8_t m_bFound = 0;
+    char m_szIdent[protocol::kIdentMaxLength + 1] = {};
+    std::size_t m_nIdentLength = 0;
+    std::vector<PortAttempt> m_attempts;
+    ExchangeRecord m_lastExchange;
+};
+
+}  // namespace vorn

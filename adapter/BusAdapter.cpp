@@ -1,0 +1,176 @@
+// The adapter's search, lifetime and command exchanges, all on port slot 0.
+#include "adapter/BusAdapter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "serial/CommPort.h"
+#include "serial/CommSlots.h"
+#include "serial/CommTransfer.h"
+#include "serial/PortNames.h"
+#include "serial/platform/PlatformPort.h"
+
+namespace vorn {
+namespace {
+
+constexpr int kSlot = 0;
+// The board needs a moment after the open before it sees the DTR pulse.
+constexpr std::chrono::milliseconds kSettleBeforePulse{50};
+constexpr int kPortsSearched = 4;
+
+PortOutcome OutcomeForOpenFailure(platform::OpenFailure failure) {
+    switch (failure) {
+        case platform::OpenFailure::NameTooLong:
+            return PortOutcome::NameTooLong;
+        case platform::OpenFailure::Missing:
+            return PortOutcome::Missing;
+        case platform::OpenFailure::Busy:
+            return PortOutcome::Busy;
+        case platform::OpenFailure::PermissionDenied:
+            return PortOutcome::PermissionDenied;
+        case platform::OpenFailure::NotATerminal:
+            return PortOutcome::NotATerminal;
+        case platform::OpenFailure::SettingsRefused:
+            return PortOutcome::SettingsRefused;
+        case platform::OpenFailure::None:
+        case platform::OpenFailure::Other:
+            break;
+    }
+    return PortOutcome::OpenFailed;
+}
+
+}  // namespace
+
+CBusAdapter::CBusAdapter() {
+    char name[] = "COM1";
+    for (int attempt = 0; attempt < kPortsSearched; ++attempt) {
+        if (TryPort(name)) {
+            break;
+        }
+        ++name[sizeof name - 2];  // the port's digit: COM1, COM2, COM3, COM4
+    }
+}
+
+CBusAdapter::CBusAdapter(const char* portName) { TryPort(portName); }
+
+CBusAdapter::~CBusAdapter() {
+    if (m_bPortOpen != 0) {
+        CommReport report;
+        CommClosePort(kSlot, report);
+    }
+    m_bPortOpen = 0;
+    m_bFound = 0;
+}
+
+bool CBusAdapter::TryPort(const char* name) {
+    PortAttempt& attempt = m_attempts.emplace_back();
+    attempt.portName = name;
+    attempt.devicePath = DevicePathForPort(name);
+
+    CommReport report;
+    m_bPortOpen = CommOpenPort(kSlot, name, report) ? 1 : 0;
+    if (m_bPortOpen == 0) {
+        const CommSlot& record = CommSlotRecord(kSlot);
+        attempt.outcome = OutcomeForOpenFailure(record.lastFailure);
+        attempt.sysError = record.lastSysError;
+        m_bFound = 0;
+        return false;
+    }
+    m_bFound = 0;
+    std::this_thread::sleep_for(kSettleBeforePulse);
+    CommPurge(kSlot);
+    if (!PulseDtr()) {
+        attempt.outcome = PortOutcome::DtrFailed;
+        CommClosePort(kSlot, report);
+        m_bPortOpen = 0;
+        return false;
+    }
+    const int received = CommRead(kSlot, static_cast<std::int32_t>(protocol::kIdentMaxLength),
+                                  reinterpret_cast<std::uint8_t*>(m_szIdent));
+    if (received == 0) {
+        m_szIdent[0] = '\0';
+        m_nIdentLength = 0;
+        attempt.outcome = PortOutcome::NoAnswer;
+        CommClosePort(kSlot, report);
+        m_bPortOpen = 0;
+        return false;
+    }
+    m_nIdentLength = static_cast<std::size_t>(received);
+    m_szIdent[m_nIdentLength] = '\0';
+    attempt.outcome = PortOutcome::Found;
+    attempt.ident.assign(m_szIdent, m_nIdentLength);
+    m_bFound = 1;
+    return true;
+}
+
+bool CBusAdapter::PulseDtr() {
+    const platform::PortHandle port = CommSlotRecord(kSlot).hPort;
+    if (!platform::SetDtr(port, false)) {
+        return false;
+    }
+    return platform::SetDtr(port, true);
+}
+
+std::span<const std::uint8_t> CBusAdapter::Ident() const {
+    return {reinterpret_cast<const std::uint8_t*>(m_szIdent), m_nIdentLength};
+}
+
+const char* CBusAdapter::PortName() const {
+    return m_bPortOpen != 0 ? CommSlotRecord(kSlot).szPort : "";
+}
+
+bool CBusAdapter::Exchange(std::uint8_t command, std::uint8_t argument, int replyLength,
+                           int statusOffset, std::uint8_t buffer[protocol::kCommandLength]) {
+    // Drop whatever is left of earlier traffic (a late reply, the tail of the identification),
+    // so that only this command's answer can be taken for its reply.
+    CommPurge(kSlot);
+    buffer[0] = command;
+    buffer[1] = argument;
+    CommWrite(kSlot, static_cast<std::int32_t>(protocol::kCommandLength), buffer);
+    // A reply byte that does not come leaves the command byte in its place, and no command byte
+    // equals a success code: a missing reply is a failure.
+    const int received = CommRead(kSlot, replyLength, buffer);
+    const bool succeeded = buffer[statusOffset] == protocol::SuccessCode(command);
+
+    m_lastExchange.command[0] = command;
+    m_lastExchange.command[1] = argument;
+    std::copy_n(buffer, protocol::kCommandLength, m_lastExchange.reply);
+    m_lastExchange.replyLength = replyLength;
+    m_lastExchange.received = received;
+    m_lastExchange.succeeded = succeeded;
+    return succeeded;
+}
+
+bool CBusAdapter::SendStart() {
+    std::uint8_t buffer[protocol::kCommandLength];
+    return Exchange(protocol::kCmdStart, protocol::kNoArgument, protocol::kStatusReplyLength, 0,
+                    buffer);
+}
+
+bool CBusAdapter::WriteByte(std::uint8_t byte) {
+    std::uint8_t buffer[protocol::kCommandLength];
+    return Exchange(protocol::kCmdWrite, byte, protocol::kStatusReplyLength, 0, buffer);
+}
+
+bool CBusAdapter::ReadByte(std::uint8_t& byte, std::uint8_t ack) {
+    std::uint8_t buffer[protocol::kCommandLength];
+    const bool succeeded =
+        Exchange(protocol::kCmdRead, ack, protocol::kReadReplyLength, 1, buffer);
+    byte = buffer[0];
+    return succeeded;
+}
+
+bool CBusAdapter::SendStop() {
+    std::uint8_t buffer[protocol::kCommandLength];
+    return Exchange(protocol::kCmdStop, protocol::kNoArgument, protocol::kStatusReplyLength, 0,
+                    buffer);
+}
+
+bool CBusAdapter::ResetBus() {
+    std::uint8_t buffer[protocol::kCommandLength];
+    return Exchange(protocol::kCmdReset, protocol::kNoArgument, protocol::kStatusReplyLength, 0,
+                    buffer);
+}
+
+}  // namespace vorn

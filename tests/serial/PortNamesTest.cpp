@@ -1,0 +1,32 @@
+// Which device each port name designates.
+#include "serial/PortNames.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/support/PortEnvironment.h"
+
+namespace vorn {
+namespace {
+
+TEST(PortNames, ComNamesFollowTheirVariableOrTheSerialDeviceOfTheSameNumber) {
+    test::PortEnvironment environment;
+    environment.Set(2, "/dev/pts/42");
+    environment.Set(3, "");  // an empty variable counts as unset
+    ::unsetenv("VORN_COM4");
+
+    EXPECT_EQ(DevicePathForPort("COM2"), "/dev/pts/42");
+    EXPECT_EQ(DevicePathForPort("COM3"), "/dev/ttyS2");
+    EXPECT_EQ(DevicePathForPort("COM4"), "/dev/ttyS3");
+    EXPECT_EQ(DevicePathForPort("COM12"), "/dev/ttyS11");
+}
+
+TEST(PortNames, OtherNamesArePaths) {
+    for (const char* name : {"/dev/ttyUSB0", "COM", "COM0", "COMx", "com1", "COM1a", "ttyS0"}) {
+        EXPECT_EQ(DevicePathForPort(name), name) << name;
+    }
+}
+
+}  // namespace
+}  // namespace vorn

@@ -7,7 +7,7 @@ scripts/build.sh
 bin=${VORN_BUILD_DIR:-build}
 
 slave_file=$(mktemp)
-"$bin/sim/vorn-sim" >"$slave_file" &
+"$bin/bin/vorn-sim" >"$slave_file" &
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; rm -f "$slave_file"' EXIT
 for _ in $(seq 50); do
@@ -20,4 +20,4 @@ echo "vorn-sim is serving a virtual adapter on $slave (as COM1)"
 # Only COM1 points at the simulator; the others point nowhere, so no real port is touched.
 export VORN_COM1=$slave VORN_COM2=/nonexistent VORN_COM3=/nonexistent VORN_COM4=/nonexistent
 echo "\$ vorn-cli scan"
-"$bin/cli/vorn-cli" scan
+"$bin/bin/vorn-cli" scan

@@ -1,0 +1,131 @@
+// Global options through getopt_long (stopping at the command), then the command's own words.
+#include "cli/CliOptions.h"
+
+#include <getopt.h>
+
+#include <string_view>
+
+#include "cli/UsageError.h"
+
+namespace vorn::cli {
+namespace {
+
+constexpr char kShortOptions[] = "+:hVp:";  // stop at the command; report missing arguments
+constexpr int kOptHelp = 'h';
+constexpr int kOptVersion = 'V';
+constexpr int kOptPort = 'p';
+constexpr int kMissingArgument = ':';
+constexpr int kUnknownOption = '?';
+constexpr int kEndOfOptions = -1;
+constexpr int kRestartScan = 0;  // optind = 0 makes glibc start a fresh scan
+
+const option kLongOptions[] = {
+    {"help", no_argument, nullptr, kOptHelp},
+    {"version", no_argument, nullptr, kOptVersion},
+    {"port", required_argument, nullptr, kOptPort},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool IsHelpWord(std::string_view word) {
+    return word == "--help" || word == "-h";
+}
+
+// getopt_long needs a mutable argv; these copies live as long as the parse.
+struct ArgvCopy {
+    explicit ArgvCopy(std::span<const std::string> args) {
+        words.emplace_back("vorn-cli");
+        words.insert(words.end(), args.begin(), args.end());
+        for (auto& word : words) {
+            pointers.push_back(word.data());
+        }
+        pointers.push_back(nullptr);
+    }
+    int Count() const { return static_cast<int>(words.size()); }
+    std::vector<std::string> words;
+    std::vector<char*> pointers;
+};
+
+void ParseGlobalOptions(ArgvCopy& argv, Invocation& invocation) {
+    optind = kRestartScan;
+    opterr = 0;
+    for (;;) {
+        int longIndex = 0;
+        int opt = getopt_long(argv.Count(), argv.pointers.data(), kShortOptions, kLongOptions,
+                              &longIndex);
+        if (opt == kEndOfOptions) {
+            return;
+        }
+        switch (opt) {
+            case kOptHelp:
+                invocation.help = true;
+                break;
+            case kOptVersion:
+                invocation.version = true;
+                break;
+            case kOptPort:
+                if (*optarg == '\0') {
+                    throw UsageError("--port needs a port name (COM1..COM4 or a device path)");
+                }
+                invocation.port = optarg;
+                break;
+            case kMissingArgument:
+                throw UsageError("--port needs a port name (COM1..COM4 or a device path)");
+            case kUnknownOption:
+            default:
+                throw UsageError("unknown option '" + argv.words[optind - 1] + "'");
+        }
+    }
+}
+
+void ParseScanWords(std::span<const std::string> words, Invocation& invocation) {
+    for (const auto& word : words) {
+        if (word == "--list" && !invocation.scanList) {
+            invocation.scanList = true;
+        } else {
+            throw UsageError("scan: unexpected '" + word + "' (only --list is known)");
+        }
+    }
+}
+
+}  // namespace
+
+Invocation ParseCommandLine(std::span<const std::string> args) {
+    Invocation invocation;
+    ArgvCopy argv(args);
+    ParseGlobalOptions(argv, invocation);
+    if (invocation.help || invocation.version) {
+        return invocation;
+    }
+
+    std::span<const std::string> rest = std::span(argv.words).subspan(optind);
+    if (rest.empty()) {
+        throw UsageError("no command given (ports, scan, transfer, raw)");
+    }
+    const std::string& command = rest.front();
+    std::span<const std::string> words = rest.subspan(1);
+    if (!words.empty() && IsHelpWord(words.front())) {
+        invocation.help = true;
+        return invocation;
+    }
+
+    if (command == "ports") {
+        if (!words.empty()) {
+            throw UsageError("ports: unexpected '" + words.front() + "'");
+        }
+        invocation.command = CommandKind::Ports;
+    } else if (command == "scan") {
+        ParseScanWords(words, invocation);
+        invocation.command = CommandKind::Scan;
+    } else if (command == "transfer") {
+        invocation.messages = ParseTransferMessages(words);
+        invocation.command = CommandKind::Transfer;
+    } else if (command == "raw") {
+        invocation.rawOps = ParseRawOps(words);
+        invocation.command = CommandKind::Raw;
+    } else {
+        throw UsageError("unknown command '" + command + "' (ports, scan, transfer, raw)");
+    }
+    return invocation;
+}
+
+}  // namespace vorn::cli

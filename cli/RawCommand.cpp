@@ -1,0 +1,80 @@
+// Lines such as "start: ok", "write a2: failed (wrong status 0xe1)", "read-ack: 5a".
+#include "cli/RawCommand.h"
+
+#include <cstdint>
+#include <string>
+
+#include "cli/ExitCodes.h"
+#include "cli/Formatting.h"
+
+namespace vorn::cli {
+namespace {
+
+std::string OpName(const RawOp& op) {
+    switch (op.kind) {
+        case RawOpKind::Start:
+            return "start";
+        case RawOpKind::Stop:
+            return "stop";
+        case RawOpKind::Reset:
+            return "reset";
+        case RawOpKind::Write:
+            return "write " + HexByte(op.byte);
+        case RawOpKind::ReadAck:
+            return "read-ack";
+        case RawOpKind::ReadNack:
+            return "read-nack";
+    }
+    return "?";
+}
+
+// Runs one operation; on success a read leaves its byte in byte.
+bool Perform(CBusAdapter& bus, const RawOp& op, std::uint8_t& byte) {
+    switch (op.kind) {
+        case RawOpKind::Start:
+            return bus.SendStart();
+        case RawOpKind::Stop:
+            return bus.SendStop();
+        case RawOpKind::Reset:
+            return bus.ResetBus();
+        case RawOpKind::Write:
+            return bus.WriteByte(op.byte);
+        case RawOpKind::ReadAck:
+            return bus.ReadByte(byte, protocol::kAck);
+        case RawOpKind::ReadNack:
+            return bus.ReadByte(byte, protocol::kNack);
+    }
+    return false;
+}
+
+bool IsRead(const RawOp& op) {
+    return op.kind == RawOpKind::ReadAck || op.kind == RawOpKind::ReadNack;
+}
+
+}  // namespace
+
+int RunRaw(const CommandContext& context, std::span<const RawOp> ops) {
+    std::size_t failures = 0;
+    for (const RawOp& op : ops) {
+        if (int signal = context.pendingSignal()) {
+            return kExitSignalBase + signal;
+        }
+        std::uint8_t byte = 0;
+        context.out << OpName(op) << ": ";
+        if (!Perform(context.bus, op, byte)) {
+            ++failures;
+            context.out << "failed (" << DescribeFailure(context.bus.LastExchange()) << ")\n";
+        } else if (IsRead(op)) {
+            context.out << HexByte(byte) << '\n';
+        } else {
+            context.out << "ok\n";
+        }
+    }
+    if (failures > 0) {
+        ErrorLine(context) << "raw: " << failures << " of " << ops.size() << " operations failed\n";
+        return kExitBusFailure;
+    }
+    return kExitOk;
+}
+
+}  // namespace vorn::cli

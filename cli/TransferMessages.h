@@ -1,0 +1,29 @@
+// Parses i2ctransfer-style messages: "w2@0x50 0x00 0x10 r8@0x50" into a list of messages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vorn::cli {
+
+inline constexpr unsigned kMaxMessageLength = 255;
+inline constexpr unsigned kMaxAddress7 = 0x7F;
+
+struct TransferMessage {
+    bool read = false;
+    std::uint8_t address = 0;        // 7-bit
+    std::size_t length = 0;          // bytes to read or write; 0 only for a write (address probe)
+    std::vector<std::uint8_t> data;  // the bytes to write; empty for a read
+    std::string text;                // the descriptor as typed, for messages about it
+
+    bool operator==(const TransferMessage&) const = default;
+};
+
+// Throws UsageError naming the offending word. A write of length 0 is allowed: it sends the
+// address byte alone, which probes whether the device acknowledges. A read needs 1 byte at least.
+std::vector<TransferMessage> ParseTransferMessages(std::span<const std::string> words);
+
+}  // namespace vorn::cli

@@ -1,0 +1,97 @@
+// Global options and command words: everything is judged before a port is touched.
+#include "cli/CliOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/UsageError.h"
+
+namespace vorn::cli {
+namespace {
+
+using Words = std::vector<std::string>;
+
+TEST(CliOptions, PortInEveryForm) {
+    for (const Words& words :
+         {Words{"--port", "/dev/pts/3", "ports"}, Words{"--port=/dev/pts/3", "ports"},
+          Words{"-p", "/dev/pts/3", "ports"}, Words{"-p/dev/pts/3", "ports"}}) {
+        const Invocation invocation = ParseCommandLine(words);
+        EXPECT_EQ(invocation.port, "/dev/pts/3") << words[0];
+        EXPECT_EQ(invocation.command, CommandKind::Ports) << words[0];
+    }
+}
+
+TEST(CliOptions, NoPortMeansSearch) {
+    EXPECT_FALSE(ParseCommandLine(Words{"scan"}).port.has_value());
+}
+
+TEST(CliOptions, CommandsCarryTheirOperands) {
+    const Invocation scan = ParseCommandLine(Words{"scan", "--list"});
+    EXPECT_EQ(scan.command, CommandKind::Scan);
+    EXPECT_TRUE(scan.scanList);
+    EXPECT_FALSE(ParseCommandLine(Words{"scan"}).scanList);
+
+    const Invocation transfer = ParseCommandLine(Words{"transfer", "w1@0x50", "0x00", "r2"});
+    EXPECT_EQ(transfer.command, CommandKind::Transfer);
+    ASSERT_EQ(transfer.messages.size(), 2u);
+    EXPECT_TRUE(transfer.messages[1].read);
+
+    const Invocation raw = ParseCommandLine(Words{"--port", "COM2", "raw", "start", "stop"});
+    EXPECT_EQ(raw.command, CommandKind::Raw);
+    EXPECT_EQ(raw.port, "COM2");
+    EXPECT_EQ(raw.rawOps.size(), 2u);
+}
+
+TEST(CliOptions, HelpAndVersionNeedNoCommand) {
+    EXPECT_TRUE(ParseCommandLine(Words{"--help"}).help);
+    EXPECT_TRUE(ParseCommandLine(Words{"-h"}).help);
+    EXPECT_TRUE(ParseCommandLine(Words{"--version"}).version);
+    EXPECT_TRUE(ParseCommandLine(Words{"transfer", "--help"}).help);
+    // Help wins over a broken rest of the line, as it asks for no bus operation.
+    EXPECT_TRUE(ParseCommandLine(Words{"--help", "bogus"}).help);
+}
+
+TEST(CliOptions, ReparsesFromScratchEachTime) {
+    // getopt keeps state between calls; a second parse must not continue the first.
+    ParseCommandLine(Words{"--port", "COM3", "scan"});
+    EXPECT_EQ(ParseCommandLine(Words{"-p", "COM4", "ports"}).port, "COM4");
+}
+
+struct BadCase {
+    const char* name;
+    Words words;
+    const char* messagePart;
+};
+
+class CliOptionsBad : public testing::TestWithParam<BadCase> {};
+
+TEST_P(CliOptionsBad, IsRefusedWithAReason) {
+    try {
+        ParseCommandLine(GetParam().words);
+        FAIL() << "accepted";
+    } catch (const UsageError& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().messagePart), std::string::npos)
+            << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, CliOptionsBad,
+    testing::Values(BadCase{"Empty", {}, "no command"},
+                    BadCase{"OnlyPort", {"--port", "COM1"}, "no command"},
+                    BadCase{"PortWithoutName", {"--port"}, "needs a port name"},
+                    BadCase{"PortEmptyName", {"--port=", "scan"}, "needs a port name"},
+                    BadCase{"UnknownLongOption", {"--speed", "9600", "scan"}, "'--speed'"},
+                    BadCase{"UnknownShortOption", {"-x", "scan"}, "'-x'"},
+                    BadCase{"UnknownCommand", {"dump"}, "unknown command 'dump'"},
+                    BadCase{"ScanUnknownWord", {"scan", "--all"}, "'--all'"},
+                    BadCase{"ScanListTwice", {"scan", "--list", "--list"}, "'--list'"},
+                    BadCase{"PortsWithOperand", {"ports", "COM1"}, "unexpected 'COM1'"},
+                    BadCase{"TransferBadMessage", {"transfer", "r300@0x50"}, "over 255"},
+                    BadCase{"RawBadByte", {"raw", "write", "zz"}, "bad byte"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace vorn::cli

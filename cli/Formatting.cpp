@@ -47,7 +47,7 @@ std::uint8_t ReplyStatus(const ExchangeRecord& exchange) {
 }
 
 std::string DescribeFailure(const ExchangeRecord& exchange) {
-    if (exchange.received == 0) {
+    if (exchange.received <= 0) {
         return "no reply";
     }
     if (!GotCompleteReply(exchange)) {

@@ -1,0 +1,47 @@
+// A 256-byte serial EEPROM with 8-byte pages and a self-timed write cycle.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+#include "sim/Clock.h"
+#include "sim/Device.h"
+
+namespace vorn::sim {
+
+inline constexpr std::size_t kEepromSize = 256;
+inline constexpr std::size_t kEepromPageSize = 8;
+inline constexpr std::uint8_t kEepromErased = 0xFF;
+inline constexpr std::chrono::milliseconds kDefaultWriteCycle{5};
+
+class Eeprom final : public Device {
+  public:
+    Eeprom(const Clock& clock, std::chrono::microseconds writeCycle);
+
+    bool Select(bool read) override;
+    bool Write(std::uint8_t byte) override;
+    std::uint8_t Read() override;
+    void End(bool stop) override;
+    void Reset() override;
+
+    // The stored contents, for inspection by tests.
+    std::uint8_t At(std::size_t address) const { return memory_[address]; }
+
+  private:
+    void DropPending();
+
+    const Clock& clock_;
+    std::chrono::microseconds writeCycle_;
+    std::array<std::uint8_t, kEepromSize> memory_{};
+    std::uint8_t pointer_ = 0;
+    bool expectWordAddress_ = false;
+    // Bytes of a page write, held until the stop starts the write cycle.
+    std::array<std::uint8_t, kEepromPageSize> page_{};
+    std::array<bool, kEepromPageSize> pageWritten_{};
+    bool pending_ = false;
+    SimTime busyUntil_{};
+};
+
+}  // namespace vorn::sim

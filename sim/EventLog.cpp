@@ -1,0 +1,122 @@
+// The board's event log.
+#include "sim/EventLog.h"
+
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+namespace vorn::sim {
+
+namespace {
+
+constexpr std::size_t kInitialCapacity = 64 * 1024;
+constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr int kNibbleBits = 4;
+constexpr std::uint8_t kNibbleMask = 0x0F;
+// "cmd xx xx -> xx xx (late)" fits with room to spare.
+constexpr std::size_t kCommandLineMax = 32;
+
+template <typename Out>
+void AppendHex(Out& out, std::uint8_t byte) {
+    out.push_back(kHexDigits[byte >> kNibbleBits]);
+    out.push_back(kHexDigits[byte & kNibbleMask]);
+}
+
+// A fixed-size line buffer with the push_back the hex helper needs.
+struct LineBuffer {
+    std::array<char, kCommandLineMax> chars{};
+    std::size_t size = 0;
+    void push_back(char c) { chars[size++] = c; }
+    void append(std::string_view s) {
+        for (char c : s) {
+            push_back(c);
+        }
+    }
+    std::string_view view() const { return {chars.data(), size}; }
+};
+
+}  // namespace
+
+EventLog::EventLog(const std::optional<std::string>& path, bool keepInMemory)
+    : keep_(keepInMemory) {
+    if (keep_) {
+        text_.reserve(kInitialCapacity);
+    }
+    if (path) {
+        file_ = std::fopen(path->c_str(), "w");
+        if (file_ == nullptr) {
+            throw std::system_error(errno, std::generic_category(), "open log " + *path);
+        }
+    }
+}
+
+EventLog::~EventLog() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+void EventLog::Add(std::string_view line) {
+    if (file_ != nullptr) {
+        // Flushed per line: a reader of the file sees each event as it happens.
+        std::fwrite(line.data(), 1, line.size(), file_);
+        std::fputc('\n', file_);
+        std::fflush(file_);
+    }
+    if (keep_) {
+        const std::scoped_lock lock(mutex_);
+        text_.append(line);
+        text_.push_back('\n');
+    }
+}
+
+void EventLog::Command(std::uint8_t code, std::uint8_t argument, const Reply& reply, bool late) {
+    LineBuffer line;
+    line.append("cmd ");
+    AppendHex(line, code);
+    line.push_back(' ');
+    AppendHex(line, argument);
+    line.append(" ->");
+    if (reply.size == 0) {
+        line.append(" -");
+    }
+    for (std::size_t i = 0; i < reply.size; ++i) {
+        line.push_back(' ');
+        AppendHex(line, reply.bytes[i]);
+    }
+    if (late) {
+        line.append(" (late)");
+    }
+    Add(line.view());
+}
+
+void EventLog::Ident(std::span<const std::uint8_t> bytes) {
+    std::string line = "ident";
+    if (bytes.empty()) {
+        line += " -";
+    }
+    for (const std::uint8_t byte : bytes) {
+        line.push_back(' ');
+        AppendHex(line, byte);
+    }
+    Add(line);
+}
+
+std::vector<std::string> EventLog::Lines() const {
+    const std::scoped_lock lock(mutex_);
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < text_.size()) {
+        const std::size_t end = text_.find('\n', begin);
+        lines.emplace_back(text_, begin, end - begin);
+        begin = end + 1;
+    }
+    return lines;
+}
+
+void EventLog::Clear() {
+    const std::scoped_lock lock(mutex_);
+    text_.clear();
+}
+
+}  // namespace vorn::sim

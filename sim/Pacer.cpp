@@ -1,0 +1,57 @@
+// Gives bytes on the simulated serial line the time they take at 57600 baud.
+#include "sim/Pacer.h"
+
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace vorn::sim {
+
+namespace {
+// The smallest timer slack the kernel allows: sleeps end within microseconds of the deadline.
+constexpr unsigned long kTimerSlackNs = 1;
+constexpr long long kNanosPerSecond = 1'000'000'000;
+}  // namespace
+
+Pacer::Pacer(bool enabled) : enabled_(enabled) {}
+
+void Pacer::PrepareThread() const {
+    if (enabled_) {
+        prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
+    }
+}
+
+void Pacer::BeginSending(SimTime now) {
+    lineFreeAt_ = std::max(now, lineFreeAt_);
+}
+
+void Pacer::SleepUntil(SimTime deadline) {
+    // steady_clock is CLOCK_MONOTONIC on Linux, so its epoch is the one the sleep measures from.
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch());
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(ns.count() / kNanosPerSecond);
+    ts.tv_nsec = static_cast<long>(ns.count() % kNanosPerSecond);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+void Pacer::CommandReceived(SimTime arrived) {
+    if (!enabled_) {
+        return;
+    }
+    lineFreeAt_ = std::max(arrived, lineFreeAt_) + kCommandBytes * kByteTime;
+    SleepUntil(lineFreeAt_);
+}
+
+void Pacer::NextByteOut() {
+    if (!enabled_) {
+        return;
+    }
+    lineFreeAt_ += kByteTime;
+    SleepUntil(lineFreeAt_);
+}
+
+}  // namespace vorn::sim

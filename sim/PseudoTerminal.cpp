@@ -1,0 +1,115 @@
+// The board's end of a pseudo-terminal: the master in packet mode with external processing on.
+#include "sim/PseudoTerminal.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <system_error>
+
+namespace vorn::sim {
+
+namespace {
+
+[[noreturn]] void ThrowErrno(const char* what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+constexpr std::uint8_t kPurgeFlags = TIOCPKT_FLUSHREAD | TIOCPKT_FLUSHWRITE;
+
+}  // namespace
+
+PseudoTerminal::PseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master_ < 0) {
+        ThrowErrno("posix_openpt");
+    }
+    try {
+        if (grantpt(master_) != 0 || unlockpt(master_) != 0) {
+            ThrowErrno("grantpt/unlockpt");
+        }
+        char name[PATH_MAX];
+        if (ptsname_r(master_, name, sizeof name) != 0) {
+            ThrowErrno("ptsname");
+        }
+        slavePath_ = name;
+        int on = 1;
+        if (ioctl(master_, TIOCPKT, &on) != 0) {
+            ThrowErrno("TIOCPKT");
+        }
+        RestoreExtproc();
+        // Until the slave has been opened once, the master does not report that nobody holds
+        // it; open and close it so a hang-up shows until the program opens it.
+        const int slave = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (slave < 0) {
+            ThrowErrno("open slave");
+        }
+        close(slave);
+        // Drop the packet our own settings change made.
+        PtyPacket packet;
+        while (ReadPacket(packet)) {
+        }
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+PseudoTerminal::~PseudoTerminal() {
+    Close();
+}
+
+bool PseudoTerminal::ReadPacket(PtyPacket& packet) {
+    const ssize_t n = read(master_, buffer_, kBufferSize);
+    if (n <= 0) {
+        return false;
+    }
+    const std::uint8_t control = buffer_[0];
+    packet.purge = control != TIOCPKT_DATA && (control & kPurgeFlags) != 0;
+    packet.settingsChanged = control != TIOCPKT_DATA && (control & TIOCPKT_IOCTL) != 0;
+    packet.data = control == TIOCPKT_DATA
+                      ? std::span<const std::uint8_t>(buffer_ + 1, static_cast<std::size_t>(n - 1))
+                      : std::span<const std::uint8_t>();
+    return true;
+}
+
+void PseudoTerminal::Write(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(master_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;  // the program does not read: a real line would lose the bytes too
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+}
+
+bool PseudoTerminal::RestoreExtproc() {
+    termios settings{};
+    if (tcgetattr(master_, &settings) != 0) {
+        ThrowErrno("tcgetattr");
+    }
+    if ((settings.c_lflag & EXTPROC) != 0) {
+        return false;
+    }
+    settings.c_lflag |= EXTPROC;
+    if (tcsetattr(master_, TCSANOW, &settings) != 0) {
+        ThrowErrno("tcsetattr");
+    }
+    return true;
+}
+
+void PseudoTerminal::Close() {
+    if (master_ >= 0) {
+        close(master_);
+        master_ = -1;
+    }
+}
+
+}  // namespace vorn::sim

@@ -1,0 +1,48 @@
+// The board's end of a pseudo-terminal: the master in packet mode with external processing on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vorn::sim {
+
+// A packet read from the master: control flags, or data the program wrote.
+struct PtyPacket {
+    bool purge = false;
+    bool settingsChanged = false;
+    std::span<const std::uint8_t> data;
+};
+
+class PseudoTerminal {
+  public:
+    // Creates the pair; throws std::system_error on failure.
+    PseudoTerminal();
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    int Fd() const { return master_; }
+    const std::string& SlavePath() const { return slavePath_; }
+    bool IsClosed() const { return master_ < 0; }
+
+    // Reads one packet; false when none is waiting (or the program's side is closed and empty).
+    bool ReadPacket(PtyPacket& packet);
+    // Sends bytes to the program; drops what the terminal cannot take.
+    void Write(std::span<const std::uint8_t> bytes);
+    // Settings changes are reported only while EXTPROC is set in the settings the program
+    // shares with the master; sets it again if the program cleared it. True when it changed.
+    bool RestoreExtproc();
+    // Closes the master: the program sees a hang-up.
+    void Close();
+
+  private:
+    static constexpr std::size_t kBufferSize = 4096;
+
+    int master_ = -1;
+    std::string slavePath_;
+    std::uint8_t buffer_[kBufferSize]{};
+};
+
+}  // namespace vorn::sim

@@ -1,0 +1,316 @@
+// The command line of vorn-sim, parsed into a configuration.
+#include "sim/SimArguments.h"
+
+#include <charconv>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "sim/Bus.h"
+
+namespace vorn::sim {
+
+namespace {
+
+constexpr int kHexBase = 16;
+constexpr unsigned kMaxAddress = 0xFF;
+constexpr std::string_view kHexPrefix = "0x";
+constexpr std::string_view kHexPrefixUpper = "0X";
+
+const std::map<std::string_view, DeviceKind> kDeviceKinds = {
+    {"eeprom", DeviceKind::kEeprom}, {"rtc", DeviceKind::kRtc}, {"sensor", DeviceKind::kSensor}};
+
+const std::map<std::string_view, CommandFault> kCommandFaults = {
+    {"no-reply", CommandFault::kNoReply},
+    {"wrong-status", CommandFault::kWrongStatus},
+    {"echo", CommandFault::kEcho},
+    {"late", CommandFault::kLate}};
+
+const std::map<std::string_view, IdentFault> kIdentFaults = {{"no-ident", IdentFault::kSilent},
+                                                             {"zero-ident", IdentFault::kZeroByte},
+                                                             {"long-ident", IdentFault::kTooLong}};
+
+std::optional<unsigned> ParseHex(std::string_view text) {
+    if (text.starts_with(kHexPrefix) || text.starts_with(kHexPrefixUpper)) {
+        text.remove_prefix(kHexPrefix.size());
+    }
+    unsigned value = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, kHexBase);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::uint8_t> ParseAddress(std::string_view text) {
+    const auto value = ParseHex(text);
+    if (!value || *value > kMaxAddress) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(*value);
+}
+
+// Walks argv, handing out option names and their values ("--name value" or "--name=value").
+class OptionReader {
+  public:
+    OptionReader(int argc, const char* const argv[]) : args_(argv + 1, argv + argc) {}
+
+    bool Next() {
+        if (index_ >= args_.size()) {
+            return false;
+        }
+        std::string_view arg = args_[index_++];
+        inlineValue_.reset();
+        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            inlineValue_ = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        name_ = arg;
+        return true;
+    }
+    std::string_view Name() const { return name_; }
+    bool HasInlineValue() const { return inlineValue_.has_value(); }
+    std::optional<std::string_view> Value() {
+        if (inlineValue_) {
+            return inlineValue_;
+        }
+        if (index_ >= args_.size()) {
+            return std::nullopt;
+        }
+        return args_[index_++];
+    }
+
+  private:
+    std::vector<std::string_view> args_;
+    std::size_t index_ = 0;
+    std::string_view name_;
+    std::optional<std::string_view> inlineValue_;
+};
+
+ParseError Error(std::string_view option, std::string_view what) {
+    return {std::string(option) + ": " + std::string(what)};
+}
+
+// Checks the combination of options once all are read.
+std::optional<ParseError> CheckConsistency(const SimConfig& config, bool identGiven, bool noDevices,
+                                           bool deviceGiven) {
+    if (noDevices && deviceGiven) {
+        return ParseError{"--no-devices and --device exclude each other"};
+    }
+    if (!config.faultCodes.empty() && config.commandFault == CommandFault::kNone) {
+        return ParseError{"--fault-on needs a command fault (no-reply, wrong-status, echo, late)"};
+    }
+    if (identGiven &&
+        (config.identFault == IdentFault::kSilent || config.identFault == IdentFault::kZeroByte)) {
+        return ParseError{"--ident has no effect with --fault no-ident or zero-ident"};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<SimArguments, ParseError> ParseSimArguments(int argc, const char* const argv[]) {
+    SimArguments result;
+    SimConfig& config = result.config;
+    config.devices.clear();
+    bool noDevices = false;
+    bool identGiven = false;
+    OptionReader reader(argc, argv);
+
+    while (reader.Next()) {
+        const std::string_view name = reader.Name();
+        const auto needValue = [&]() -> std::variant<std::string_view, ParseError> {
+            if (auto value = reader.Value()) {
+                return *value;
+            }
+            return Error(name, "needs a value");
+        };
+        const bool flag =
+            name == "--help" || name == "--version" || name == "--pace" || name == "--no-devices";
+        if (flag && reader.HasInlineValue()) {
+            return Error(name, "takes no value");
+        }
+        if (name == "--help") {
+            result.action = SimAction::kHelp;
+            continue;
+        }
+        if (name == "--version") {
+            result.action = SimAction::kVersion;
+            continue;
+        }
+        if (name == "--pace") {
+            config.pace = true;
+            continue;
+        }
+        if (name == "--no-devices") {
+            noDevices = true;
+            continue;
+        }
+        auto got = needValue();
+        if (auto* error = std::get_if<ParseError>(&got)) {
+            return *error;
+        }
+        const std::string_view value = std::get<std::string_view>(got);
+
+        if (name == "--device") {
+            const auto at = value.find('@');
+            const auto kind = kDeviceKinds.find(value.substr(0, at));
+            if (at == std::string_view::npos || kind == kDeviceKinds.end()) {
+                return Error(name, "expected eeprom@ADDR, rtc@ADDR or sensor@ADDR");
+            }
+            const auto address = ParseAddress(value.substr(at + 1));
+            if (!address) {
+                return Error(name, "address is not a hex byte");
+            }
+            if ((*address & kReadBit) != 0) {
+                return Error(name, "address must be even (the 8-bit write address)");
+            }
+            for (const DeviceSpec& other : config.devices) {
+                if (other.address == *address) {
+                    return Error(name, "two devices at the same address");
+                }
+            }
+            config.devices.push_back({kind->second, *address});
+        } else if (name == "--ident") {
+            if (value.empty()) {
+                return Error(name, "empty text; use --fault no-ident for a silent board");
+            }
+            config.ident.assign(value.begin(), value.end());
+            identGiven = true;
+        } else if (name == "--fault") {
+            if (const auto command = kCommandFaults.find(value); command != kCommandFaults.end()) {
+                if (config.commandFault != CommandFault::kNone) {
+                    return Error(name, "only one command fault at a time");
+                }
+                config.commandFault = command->second;
+            } else if (const auto ident = kIdentFaults.find(value); ident != kIdentFaults.end()) {
+                if (config.identFault != IdentFault::kNone) {
+                    return Error(name, "only one identification fault at a time");
+                }
+                config.identFault = ident->second;
+            } else {
+                return Error(name, "unknown fault");
+            }
+        } else if (name == "--fault-on") {
+            std::string_view rest = value;
+            while (true) {
+                const auto comma = rest.find(',');
+                const auto code = ParseAddress(rest.substr(0, comma));
+                if (!code) {
+                    return Error(name, "expected hex command codes, e.g. a3 or a1,a2");
+                }
+                config.faultCodes.insert(*code);
+                if (comma == std::string_view::npos) {
+                    break;
+                }
+                rest.remove_prefix(comma + 1);
+            }
+        } else if (name == "--late-ms") {
+            const auto ms = ParseNumber<unsigned>(value);
+            if (!ms) {
+                return Error(name, "expected milliseconds");
+            }
+            config.lateReply = std::chrono::milliseconds(*ms);
+        } else if (name == "--disconnect-after") {
+            const auto count = ParseNumber<unsigned>(value);
+            if (!count) {
+                return Error(name, "expected a number of commands");
+            }
+            config.disconnectAfter = *count;
+        } else if (name == "--write-cycle-ms") {
+            const auto ms = ParseNumber<double>(value);
+            if (!ms || *ms < 0) {
+                return Error(name, "expected milliseconds");
+            }
+            config.writeCycle = std::chrono::round<std::chrono::microseconds>(
+                std::chrono::duration<double, std::milli>(*ms));
+        } else if (name == "--temperature") {
+            const auto celsius = ParseNumber<double>(value);
+            if (!celsius || *celsius < kSensorMinimum || *celsius > kSensorMaximum) {
+                return Error(name, "expected degrees Celsius from -55 to 125");
+            }
+            config.temperature = *celsius;
+        } else if (name == "--log") {
+            config.logPath = std::string(value);
+        } else if (name == "--link") {
+            config.linkPath = std::string(value);
+        } else {
+            return Error(name, "unknown option (see --help)");
+        }
+    }
+    if (auto error = CheckConsistency(config, identGiven, noDevices, !config.devices.empty())) {
+        return *error;
+    }
+    if (!noDevices && config.devices.empty()) {
+        config.devices = DefaultDevices();
+    }
+    return result;
+}
+
+std::string_view SimUsage() {
+    return R"(Usage: vorn-sim [options]
+
+A virtual VORN 2-Wire adapter board on a pseudo-terminal. It prints the terminal's
+path as its first line, then serves the program that opens it until SIGINT or SIGTERM.
+
+Devices (8-bit write address in hex, with or without 0x; repeatable):
+  --device eeprom@ADDR     256-byte EEPROM, 8-byte pages, busy (NACK) during its write cycle
+  --device rtc@ADDR        real-time clock: BCD time at 00-06, control at 07, RAM 08-3F
+  --device sensor@ADDR     temperature sensor: pointer, temperature, config, hysteresis, limit
+  --no-devices             an empty bus (every address is NACKed)
+  Without --device: eeprom@a0 rtc@d0 sensor@90.
+  --write-cycle-ms MS      EEPROM write cycle (default 5)
+  --temperature C          sensor temperature in 0.5 degree steps (default 25.0)
+
+Identification (sent when the program pulses DTR):
+  --ident TEXT             identification text (default "VORN 2-Wire Sim 1.0")
+  --fault no-ident         send nothing: a port with no board behind it
+  --fault zero-ident       send one zero byte
+  --fault long-ident       send 25 bytes, more than the program reads
+
+Command faults (one at a time):
+  --fault no-reply         answer no command
+  --fault wrong-status     the status byte is the success code with bit 0 flipped
+  --fault echo             send the command's two bytes back instead of the reply
+  --fault late             send the reply only after --late-ms (default 150)
+  --fault-on CODES         apply the command fault only to these codes, e.g. a3 or a1,a2
+  --late-ms MS             delay of a late reply
+  --disconnect-after N     answer N commands, then close the board's side when the next
+                           one arrives (the program sees a hang-up)
+
+Unknown command codes are answered with the single status byte ee. A read while no
+device drives the bus returns ff with status b2, as a pulled-up line reads.
+
+Timing:
+  --pace                   every byte costs its time at 57600 baud (10 bits, 173.6 us);
+                           without it the board answers at once
+
+Output:
+  --link PATH              also make a symlink PATH to the terminal (removed at exit;
+                           an existing file that is not a symlink is never replaced)
+  --log FILE               one line per event: open, purge, dtr-pulse, ident <hex>|-,
+                           cmd <code> <arg> -> <reply hex>|- [(late)], close, disconnect
+  --help, --version
+
+Examples:
+  vorn-sim --link /tmp/vorn0 --log /tmp/vorn0.log &
+  sleep 0.2; VORN_COM1=$(readlink /tmp/vorn0) vorn-cli scan
+  kill %1
+
+  coproc SIM { vorn-sim --device eeprom@a0 --fault wrong-status --fault-on a3; }
+  read -r port <&"${SIM[0]}"; VORN_COM1=$port vorn-cli scan
+)";
+}
+
+}  // namespace vorn::sim

@@ -1,0 +1,73 @@
+// What a virtual adapter board simulates: its devices, its identification, pacing and faults.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim/BoardProtocol.h"
+#include "sim/Eeprom.h"
+#include "sim/TemperatureSensor.h"
+
+namespace vorn::sim {
+
+enum class DeviceKind { kEeprom, kRtc, kSensor };
+
+struct DeviceSpec {
+    DeviceKind kind;
+    std::uint8_t address;  // 8-bit write address
+    friend bool operator==(const DeviceSpec&, const DeviceSpec&) = default;
+};
+
+inline constexpr std::uint8_t kDefaultEepromAddress = 0xA0;
+inline constexpr std::uint8_t kDefaultRtcAddress = 0xD0;
+inline constexpr std::uint8_t kDefaultSensorAddress = 0x90;
+
+std::vector<DeviceSpec> DefaultDevices();
+
+// How the board misbehaves when answering commands.
+enum class CommandFault {
+    kNone,
+    kNoReply,      // sends nothing
+    kWrongStatus,  // the status byte is the success code with its low bit flipped
+    kEcho,         // sends the command's two bytes back instead of the reply
+    kLate,         // sends the right reply, but only after lateReply
+};
+
+// How the board answers the DTR pulse.
+enum class IdentFault {
+    kNone,
+    kSilent,    // sends nothing: a port with no board behind it
+    kZeroByte,  // sends a single 0x00
+    kTooLong,   // sends more than the program reads
+};
+
+inline constexpr std::chrono::milliseconds kDefaultLateReply{150};
+inline constexpr std::size_t kTooLongIdentLength = 25;
+
+struct SimConfig {
+    std::vector<DeviceSpec> devices = DefaultDevices();
+    std::vector<std::uint8_t> ident{std::begin(kDefaultIdent), std::end(kDefaultIdent) - 1};
+    IdentFault identFault = IdentFault::kNone;
+    CommandFault commandFault = CommandFault::kNone;
+    // Command codes the command fault applies to; empty means every command.
+    std::set<std::uint8_t> faultCodes;
+    std::chrono::milliseconds lateReply = kDefaultLateReply;
+    // Answer this many commands, then close the board's side when the next one arrives.
+    std::optional<unsigned> disconnectAfter;
+    bool pace = false;
+    std::chrono::microseconds writeCycle = kDefaultWriteCycle;
+    double temperature = kDefaultTemperature;
+    std::optional<std::string> logPath;
+    std::optional<std::string> linkPath;
+    // Keep the log in memory for LogLines(); a long-running program turns this off.
+    bool keepLog = true;
+};
+
+// The identification bytes the board sends for this configuration (empty: none).
+std::vector<std::uint8_t> IdentBytes(const SimConfig& config);
+
+}  // namespace vorn::sim

@@ -1,0 +1,21 @@
+// A symlink to the slave side with a fixed name, removed again when the program ends.
+#pragma once
+
+#include <string>
+
+namespace vorn::sim {
+
+class SlaveLink {
+  public:
+    // Replaces an existing symlink at linkPath; throws std::system_error when linkPath exists
+    // and is not a symlink, or the link cannot be made.
+    SlaveLink(std::string linkPath, const std::string& target);
+    ~SlaveLink();
+    SlaveLink(const SlaveLink&) = delete;
+    SlaveLink& operator=(const SlaveLink&) = delete;
+
+  private:
+    std::string path_;
+};
+
+}  // namespace vorn::sim

@@ -1,0 +1,53 @@
+// Reports each open and close of the slave side.
+#include "sim/SlaveWatch.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+
+namespace vorn::sim {
+
+namespace {
+constexpr std::size_t kEventBufferSize = 4096;
+}
+
+SlaveWatch::SlaveWatch(const std::string& slavePath) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0 && inotify_add_watch(fd_, slavePath.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+SlaveWatch::~SlaveWatch() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+void SlaveWatch::Drain(std::vector<SlaveEvent>& events) {
+    alignas(inotify_event) char buffer[kEventBufferSize];
+    while (true) {
+        const ssize_t n = read(fd_, buffer, sizeof buffer);
+        if (n <= 0) {
+            return;
+        }
+        for (ssize_t at = 0; at < n;) {
+            inotify_event event;
+            std::memcpy(&event, buffer + at, sizeof event);
+            at += static_cast<ssize_t>(sizeof event + event.len);
+            // Another process may hold the slave too (the program checks with TIOCEXCL):
+            // only the first open and the last close count.
+            if ((event.mask & IN_OPEN) != 0 && holders_++ == 0) {
+                events.push_back(SlaveEvent::kOpened);
+            }
+            if ((event.mask & IN_CLOSE) != 0 && holders_ > 0 && --holders_ == 0) {
+                events.push_back(SlaveEvent::kClosed);
+            }
+        }
+    }
+}
+
+}  // namespace vorn::sim

@@ -1,0 +1,31 @@
+// Reports each open and close of the slave side, so a quick close and reopen is never missed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vorn::sim {
+
+enum class SlaveEvent { kOpened, kClosed };
+
+// Watches the slave's device node with inotify. The master's hang-up flag says only whether
+// someone holds the slave now; between two looks a program can close and reopen it.
+class SlaveWatch {
+  public:
+    // Without inotify Fd() is -1 and the caller falls back to the hang-up flag.
+    explicit SlaveWatch(const std::string& slavePath);
+    ~SlaveWatch();
+    SlaveWatch(const SlaveWatch&) = delete;
+    SlaveWatch& operator=(const SlaveWatch&) = delete;
+
+    int Fd() const { return fd_; }
+    bool Available() const { return fd_ >= 0; }
+    // Appends the events queued so far, in order: the first open and the last close only.
+    void Drain(std::vector<SlaveEvent>& events);
+
+  private:
+    int fd_ = -1;
+    int holders_ = 0;
+};
+
+}  // namespace vorn::sim

@@ -1,0 +1,234 @@
+// A virtual adapter board on a pseudo-terminal, serving the program that opens the slave side.
+#include "sim/VirtualAdapter.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+#include "sim/DeviceFactory.h"
+
+namespace vorn::sim {
+
+namespace {
+
+// While nobody holds the slave and there is no inotify, the master reports a hang-up on every
+// poll: look again this often instead of spinning.
+constexpr std::chrono::milliseconds kIdlePoll{5};
+constexpr std::size_t kMaxPollFds = 3;
+constexpr std::size_t kExpectedSlaveEvents = 8;
+
+int PollMs(std::chrono::milliseconds ms) {
+    return static_cast<int>(ms.count());
+}
+
+}  // namespace
+
+VirtualAdapter::VirtualAdapter(SimConfig config)
+    : config_(std::move(config)),
+      board_(bus_, config_),
+      slavePath_(pty_.SlavePath()),
+      watch_(slavePath_),
+      log_(config_.logPath, config_.keepLog),
+      pacer_(config_.pace),
+      ident_(IdentBytes(config_)) {
+    AttachDevices(bus_, config_, clock_, HostTime());
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0) {
+        throw std::system_error(errno, std::generic_category(), "eventfd");
+    }
+}
+
+VirtualAdapter::~VirtualAdapter() {
+    close(wakeFd_);
+}
+
+void VirtualAdapter::Run(std::stop_token stop) {
+    pacer_.PrepareThread();
+    const std::stop_callback wake(stop, [this] {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto ignored = write(wakeFd_, &one, sizeof one);
+    });
+    std::vector<SlaveEvent> events;
+    events.reserve(kExpectedSlaveEvents);
+
+    while (!stop.stop_requested()) {
+        std::array<pollfd, kMaxPollFds> fds{};
+        nfds_t count = 0;
+        fds[count++] = {wakeFd_, POLLIN, 0};
+        const int watchAt = watch_.Available() ? static_cast<int>(count) : -1;
+        if (watchAt >= 0) {
+            fds[count++] = {watch_.Fd(), POLLIN, 0};
+        }
+        // With inotify the master is only worth watching while the program holds the slave.
+        const bool pollMaster = !pty_.IsClosed() && (slaveHeld_ || !watch_.Available());
+        const int masterAt = pollMaster ? static_cast<int>(count) : -1;
+        if (pollMaster) {
+            fds[count++] = {pty_.Fd(), POLLIN, 0};
+        }
+        if (poll(fds.data(), count, -1) < 0 && errno != EINTR) {
+            throw std::system_error(errno, std::generic_category(), "poll");
+        }
+        // Packets first: they were made before a close that inotify reports alongside them.
+        if (masterAt >= 0 && (fds[masterAt].revents & POLLIN) != 0) {
+            DrainMaster(stop);
+        }
+        if (watchAt >= 0 && (fds[watchAt].revents & POLLIN) != 0) {
+            events.clear();
+            watch_.Drain(events);
+            HandleSlaveEvents(stop, events);
+        }
+        if (masterAt < 0 || pty_.IsClosed()) {
+            continue;
+        }
+        const short revents = fds[masterAt].revents;
+        const bool hangUp = (revents & POLLHUP) != 0;
+        if (!watch_.Available()) {
+            if (!hangUp && !slaveHeld_) {
+                OnOpened();
+            } else if (hangUp && slaveHeld_) {
+                OnClosed(stop);
+            }
+        }
+        if (hangUp && (revents & POLLIN) == 0) {
+            // Nobody holds the slave, so the hang-up shows at once on every poll.
+            std::array<pollfd, 2> idle{{{wakeFd_, POLLIN, 0}, {watch_.Fd(), POLLIN, 0}}};
+            poll(idle.data(), watch_.Available() ? 2 : 1, PollMs(kIdlePoll));
+        }
+    }
+}
+
+void VirtualAdapter::HandleSlaveEvents(std::stop_token& stop,
+                                       const std::vector<SlaveEvent>& events) {
+    for (const SlaveEvent event : events) {
+        if (event == SlaveEvent::kOpened) {
+            OnOpened();
+        } else {
+            OnClosed(stop);
+        }
+    }
+}
+
+void VirtualAdapter::OnOpened() {
+    slaveHeld_ = true;
+    session_.Open();
+    pendingCode_.reset();
+    log_.Add("open");
+}
+
+void VirtualAdapter::OnClosed(std::stop_token& stop) {
+    DrainMaster(stop);
+    slaveHeld_ = false;
+    session_.Close();
+    log_.Add("close");
+}
+
+void VirtualAdapter::DrainMaster(std::stop_token& stop) {
+    PtyPacket packet;
+    while (!pty_.IsClosed() && !stop.stop_requested() && pty_.ReadPacket(packet)) {
+        if (packet.data.empty()) {
+            HandleControl(packet);
+        } else {
+            HandleData(packet.data, stop);
+        }
+    }
+}
+
+void VirtualAdapter::HandleControl(const PtyPacket& packet) {
+    bool settingsChanged = packet.settingsChanged;
+    if (settingsChanged && ownSettingsChanges_ > 0) {
+        --ownSettingsChanges_;
+        settingsChanged = false;
+    }
+    if (packet.settingsChanged && pty_.RestoreExtproc()) {
+        ++ownSettingsChanges_;
+    }
+    if (packet.purge) {
+        log_.Add("purge");
+        pendingCode_.reset();  // half a command the program threw away
+    }
+    if (session_.OnControl(packet.purge, settingsChanged)) {
+        log_.Add("dtr-pulse");
+        SendIdent();
+    }
+}
+
+void VirtualAdapter::HandleData(std::span<const std::uint8_t> data, std::stop_token& stop) {
+    const SimTime arrived = clock_.Now();
+    for (const std::uint8_t byte : data) {
+        if (!pendingCode_) {
+            pendingCode_ = byte;
+            continue;
+        }
+        const std::uint8_t code = *pendingCode_;
+        pendingCode_.reset();
+        HandleCommand(code, byte, arrived, stop);
+        if (pty_.IsClosed() || stop.stop_requested()) {
+            return;
+        }
+    }
+}
+
+void VirtualAdapter::HandleCommand(std::uint8_t code, std::uint8_t argument, SimTime arrived,
+                                   std::stop_token& stop) {
+    if (config_.disconnectAfter && commandsServed_ >= *config_.disconnectAfter) {
+        Disconnect();
+        return;
+    }
+    ++commandsServed_;
+    pacer_.CommandReceived(arrived);
+    const Answer answer = board_.Handle(code, argument);
+    if (answer.late) {
+        if (!WaitUntil(arrived + config_.lateReply) || stop.stop_requested()) {
+            return;
+        }
+        pacer_.BeginSending(clock_.Now());
+    }
+    Send({answer.reply.bytes.data(), answer.reply.size});
+    // Logged after the reply is out, so logging never delays the program.
+    log_.Command(code, argument, answer.reply, answer.late);
+}
+
+void VirtualAdapter::SendIdent() {
+    if (!ident_.empty()) {
+        pacer_.BeginSending(clock_.Now());
+        Send(ident_);
+    }
+    log_.Ident(ident_);
+}
+
+void VirtualAdapter::Send(std::span<const std::uint8_t> bytes) {
+    if (!pacer_.Enabled()) {
+        pty_.Write(bytes);
+        return;
+    }
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        pacer_.NextByteOut();
+        pty_.Write(bytes.subspan(i, 1));
+    }
+}
+
+bool VirtualAdapter::WaitUntil(SimTime deadline) {
+    while (true) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock_.Now());
+        if (left.count() <= 0) {
+            return true;
+        }
+        pollfd wake{wakeFd_, POLLIN, 0};
+        if (poll(&wake, 1, PollMs(left)) > 0) {
+            return false;
+        }
+    }
+}
+
+void VirtualAdapter::Disconnect() {
+    pty_.Close();
+    slaveHeld_ = false;
+    session_.Close();
+    log_.Add("disconnect");
+}
+
+}  // namespace vorn::sim

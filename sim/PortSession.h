@@ -1,34 +1,47 @@
-// Follows the program's use of the port through open, purge, DTR pulse and close.
+// Follows the program's use of the port through open, set-up, purge, DTR pulse and close.
 #pragma once
 
 namespace vorn::sim {
 
-// The program opens the port, purges it, then pulses DTR and waits for the identification.
-// The pulse shows only as a settings change, and the program also changes settings when it
-// sets the port up, so the pulse is the first settings change after the first purge that
-// follows an open.
+// After opening, the program sets the line up (a settings change), purges (possibly right
+// away, and again after a 50 ms settle), then pulses DTR (another settings change) and waits
+// for the identification. The pulse is therefore the first settings change after the set-up
+// and a purge. The kernel merges flags that come close together into one packet, so a packet
+// can carry set-up and purge, or purge and pulse; which one it is follows from the state.
 class PortSession {
-  public:
-    void Open() { state_ = State::kAwaitPurge; }
+public:
+    void Open() { state_ = State::kAwaitSetup; }
     void Close() { state_ = State::kClosed; }
     bool IsOpen() const { return state_ != State::kClosed; }
 
-    // One packet's control flags; true when it carries the DTR pulse. A packet can carry a
-    // purge and a settings change at once: the kernel merges them when they come close
-    // together, and the purge then came first.
+    // One packet's control flags; true when it carries the DTR pulse.
     bool OnControl(bool purge, bool settingsChanged) {
-        if (state_ == State::kAwaitPurge && purge) {
-            state_ = State::kAwaitPulse;
-        }
-        if (state_ == State::kAwaitPulse && settingsChanged) {
-            state_ = State::kIdentified;
-            return true;
+        switch (state_) {
+            case State::kAwaitSetup:
+                // A purge before the set-up does not count: the pulse comes after both.
+                if (settingsChanged) {
+                    state_ = purge ? State::kAwaitPulse : State::kAwaitPurge;
+                }
+                return false;
+            case State::kAwaitPurge:
+                if (purge) {
+                    state_ = settingsChanged ? State::kIdentified : State::kAwaitPulse;
+                }
+                return state_ == State::kIdentified;
+            case State::kAwaitPulse:
+                if (settingsChanged) {
+                    state_ = State::kIdentified;
+                }
+                return state_ == State::kIdentified;
+            case State::kClosed:
+            case State::kIdentified:
+                return false;
         }
         return false;
     }
 
-  private:
-    enum class State { kClosed, kAwaitPurge, kAwaitPulse, kIdentified };
+private:
+    enum class State { kClosed, kAwaitSetup, kAwaitPurge, kAwaitPulse, kIdentified };
     State state_ = State::kClosed;
 };
 

@@ -71,10 +71,11 @@ class TransferRun {
         if (Interrupted()) {
             return false;
         }
+        // Even a start that failed may have reached the bus: from here on a stop is owed.
+        m_started = true;
         if (!m_context.bus.SendStart()) {
             return Fail(startName, DescribeFailure(m_context.bus.LastExchange()));
         }
-        m_started = true;
 
         const auto addressByte =
             static_cast<std::uint8_t>(message.address << 1 | (message.read ? kReadBit : 0));
@@ -124,7 +125,7 @@ class TransferRun {
         return true;
     }
 
-    // After a failure or an interrupt: release the bus if a start went out, then leave.
+    // After a failure or an interrupt: release the bus if a start was sent, then leave.
     int Abandon() {
         if (m_started && !m_context.bus.SendStop()) {
             ErrorLine(m_context) << "transfer: stop (to release the bus): "

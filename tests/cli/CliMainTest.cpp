@@ -1,0 +1,75 @@
+// The program as a whole in-process: nothing sent for a bad line, no adapter, help and version.
+#include "cli/CliMain.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/ExitCodes.h"
+#include "tests/cli/SimBench.h"
+
+namespace vorn::cli::test {
+namespace {
+
+class MalformedLine : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(MalformedLine, IsRefusedBeforeThePortIsOpened) {
+    SimBench bench;
+    const CliResult result = bench.Run(GetParam());
+    EXPECT_EQ(result.status, kExitUsage);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(result.err.starts_with("vorn-cli: ")) << result.err;
+    EXPECT_NE(result.err.find("vorn-cli --help"), std::string::npos) << result.err;
+    EXPECT_TRUE(bench.Log().empty()) << "the port was opened";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UsageErrors, MalformedLine,
+    testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--port"},
+                    std::vector<std::string>{"probe"}, std::vector<std::string>{"scan", "--fast"},
+                    // The good first message must not go out ahead of the bad second one.
+                    std::vector<std::string>{"transfer", "w1@0x50", "0x00", "r256"},
+                    std::vector<std::string>{"transfer", "w2@0x50", "0x00"},
+                    std::vector<std::string>{"raw", "start", "write", "1ff"},
+                    std::vector<std::string>{"raw", "start", "write"}));
+
+TEST(CliMain, NoAdapterNamesThePortsTriedAndSuggestsPorts) {
+    vorn::test::PortEnvironment ports;
+    const CliResult search = RunCliWith({"scan"});
+    EXPECT_EQ(search.status, kExitNoAdapter);
+    EXPECT_EQ(search.out, "");
+    EXPECT_EQ(search.err.rfind("vorn-cli: no adapter found (tried COM1 (", 0), 0u) << search.err;
+    EXPECT_NE(search.err.find("COM4 ("), std::string::npos) << search.err;
+    EXPECT_NE(search.err.find("'vorn-cli ports'"), std::string::npos) << search.err;
+
+    const CliResult given = RunCliWith({"--port", "/nonexistent/vorn-test-port", "raw", "start"});
+    EXPECT_EQ(given.status, kExitNoAdapter);
+    EXPECT_NE(given.err.find("(tried /nonexistent/vorn-test-port)"), std::string::npos)
+        << given.err;
+}
+
+TEST(CliMain, PortOptionTriesOnlyThatPort) {
+    SimBench bench({}, 2);
+    // Searching would find the board on COM2; COM1 given alone must not.
+    EXPECT_EQ(bench.Run({"--port", "COM1", "scan"}).status, kExitNoAdapter);
+    EXPECT_EQ(bench.Run({"--port", "COM2", "raw", "reset"}).status, kExitOk);
+    EXPECT_EQ(bench.Commands(), std::vector<std::string>{"a4 00"});
+}
+
+TEST(CliMain, HelpAndVersion) {
+    const CliResult version = RunCliWith({"--version"});
+    EXPECT_EQ(version.status, kExitOk);
+    EXPECT_EQ(version.out, "vorn-cli 1.0.0.1\n");
+
+    const CliResult help = RunCliWith({"--help"});
+    EXPECT_EQ(help.status, kExitOk);
+    for (const char* part :
+         {"Usage: vorn-cli [--port NAME] COMMAND", "ports", "scan [--list]", "transfer MSG...",
+          "raw OP...", "VORN_COMn", "dialout", "vorn-sim", "Exit status:", "128+N"}) {
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    }
+}
+
+}  // namespace
+}  // namespace vorn::cli::test

@@ -1,0 +1,121 @@
+// scan against the simulator: probe order and bytes, the grid, the list text, dead adapters.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "adapter/BusAdapter.h"
+#include "cli/ExitCodes.h"
+#include "cli/ScanCommand.h"
+#include "tests/cli/SimBench.h"
+
+namespace vorn::cli::test {
+namespace {
+
+using sim::CommandFault;
+
+constexpr int kProbes = 128;
+constexpr int kCommandsPerProbe = 3;
+
+// Every probe is exactly start, write(address), stop, for 00, 02, ... fe in this order.
+std::vector<std::string> ExpectedProbes(int count = kProbes) {
+    std::vector<std::string> commands;
+    for (int i = 0; i < count; ++i) {
+        char address[3];
+        std::snprintf(address, sizeof address, "%02x", i * 2);
+        commands.push_back("a0 00");
+        commands.push_back(std::string("a1 ") + address);
+        commands.push_back("a3 00");
+    }
+    return commands;
+}
+
+constexpr char kDefaultGrid[] =
+    "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"
+    "00: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
+    "10: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
+    "20: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
+    "30: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
+    "40: -- -- -- -- -- -- -- -- 48 -- -- -- -- -- -- -- \n"
+    "50: 50 -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n"
+    "60: -- -- -- -- -- -- -- -- 68 -- -- -- -- -- -- -- \n"
+    "70: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n";
+
+TEST(ScanCommand, GridOfTheDefaultBusFromExactlyTheDialogsProbes) {
+    SimBench bench;
+    const CliResult result = bench.Run({"scan"});
+    EXPECT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(result.out, kDefaultGrid);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(bench.Commands(), ExpectedProbes());
+}
+
+TEST(ScanCommand, ListPrintsTheDialogsStatusText) {
+    SimBench bench;
+    const CliResult found = bench.Run({"scan", "--list"});
+    EXPECT_EQ(found.status, kExitOk);
+    EXPECT_EQ(found.out, "The Following Addresses Were Found: 90h a0h d0h \n");
+    EXPECT_EQ(bench.Commands(), ExpectedProbes());
+
+    sim::SimConfig emptyBus;
+    emptyBus.devices.clear();
+    SimBench emptyBench(emptyBus);
+    const CliResult none = emptyBench.Run({"scan", "--list"});
+    EXPECT_EQ(none.status, kExitOk);
+    EXPECT_EQ(none.out, "No Addresses Found\n");
+}
+
+TEST(ScanCommand, AdapterSilentOnAddressBytesIsNeverAnEmptyBus) {
+    SimBench bench(WithFault(CommandFault::kNoReply, {protocol::kCmdWrite}));
+    const CliResult result = bench.Run({"scan"});
+    EXPECT_EQ(result.status, kExitBusFailure);
+    EXPECT_NE(result.out.find("00: XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX \n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("--"), std::string::npos) << "no cell may look absent";
+    EXPECT_NE(result.err.find("no reply to 128 of 128 address bytes"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(bench.Commands(), ExpectedProbes()) << "every probe goes on whatever the results";
+}
+
+TEST(ScanCommand, WrongStatusOnAddressByteIsAbsentButBadStopsFail) {
+    // A wrong status is an answer: the address is simply not acknowledged.
+    SimBench wrongWrite(WithFault(CommandFault::kWrongStatus, {protocol::kCmdWrite}));
+    const CliResult absent = wrongWrite.Run({"scan", "--list"});
+    EXPECT_EQ(absent.status, kExitOk) << absent.err;
+    EXPECT_EQ(absent.out, "No Addresses Found\n");
+
+    SimBench wrongStop(WithFault(CommandFault::kWrongStatus, {protocol::kCmdStop}));
+    const CliResult badStops = wrongStop.Run({"scan", "--list"});
+    EXPECT_EQ(badStops.status, kExitBusFailure);
+    EXPECT_EQ(badStops.out, "The Following Addresses Were Found: 90h a0h d0h \n");
+    EXPECT_NE(badStops.err.find("stop failed on 128 probes (first: wrong status 0xb2)"),
+              std::string::npos)
+        << badStops.err;
+}
+
+TEST(ScanCommand, StopsBetweenProbesWhenASignalIsPending) {
+    SimBench bench;
+    constexpr int kProbesBeforeSignal = 5;
+    int checks = 0;
+    {
+        CBusAdapter bus(bench.Path().c_str());
+        ASSERT_TRUE(bus.IsFound());
+        bench.Sim().ClearLog();
+        std::ostringstream out;
+        std::ostringstream err;
+        CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
+                                   return ++checks > kProbesBeforeSignal ? SIGTERM : 0;
+                               }};
+        EXPECT_EQ(RunScan(context, false), kExitSignalBase + SIGTERM);
+        EXPECT_EQ(out.str(), "") << "no grid from a scan cut short";
+    }
+    ASSERT_TRUE(bench.Sim().WaitForLog("close"));
+    EXPECT_EQ(bench.Commands(), ExpectedProbes(kProbesBeforeSignal));
+}
+
+}  // namespace
+}  // namespace vorn::cli::test

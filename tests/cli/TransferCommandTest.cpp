@@ -1,0 +1,136 @@
+// transfer against the simulator: wire order, NACK on each read's last byte, failures.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "adapter/BusAdapter.h"
+#include "cli/ExitCodes.h"
+#include "cli/TransferCommand.h"
+#include "cli/TransferMessages.h"
+#include "tests/cli/SimBench.h"
+
+namespace vorn::cli::test {
+namespace {
+
+using sim::CommandFault;
+using Commands = std::vector<std::string>;
+
+TEST(TransferCommand, WritesThenReadsBackTheEepromWithRepeatedStart) {
+    SimBench bench;
+    const CliResult write = bench.Run({"transfer", "w3@0x50", "0x10", "0xde", "173"});
+    EXPECT_EQ(write.status, kExitOk) << write.err;
+    EXPECT_EQ(write.out, "");
+    EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 a0", "a1 10", "a1 de", "a1 ad", "a3 00"}));
+
+    const CliResult read = bench.Run({"transfer", "w1@0x50", "0x10", "r3"});
+    EXPECT_EQ(read.status, kExitOk) << read.err;
+    EXPECT_EQ(read.out, "0xde 0xad 0xff\n");
+    // Every byte read is acknowledged but the last, which is read with NACK before the stop.
+    EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 a0", "a1 10", "a0 00", "a1 a1", "a2 01",
+                                          "a2 01", "a2 00", "a3 00"}));
+}
+
+TEST(TransferCommand, OneLinePerReadMessageAndLastByteOfEachNacked) {
+    sim::SimConfig config;
+    config.temperature = 21.5;
+    SimBench bench(config);
+    const CliResult result = bench.Run({"transfer", "w1@0x48", "0", "r2", "r1@0x50"});
+    EXPECT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(result.out, "0x15 0x80\n0xff\n");
+    EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 90", "a1 00", "a0 00", "a1 91", "a2 01",
+                                          "a2 00", "a0 00", "a1 a1", "a2 00", "a3 00"}));
+}
+
+TEST(TransferCommand, ZeroLengthWriteSendsTheAddressAlone) {
+    SimBench bench;
+    EXPECT_EQ(bench.Run({"transfer", "w0@0x68"}).status, kExitOk);
+    EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 d0", "a3 00"}));
+}
+
+struct FailureCase {
+    const char* name;
+    sim::SimConfig config;
+    std::vector<std::string> args;
+    const char* expectedError;
+    Commands expectedCommands;  // ends with the stop that releases the bus
+};
+
+class TransferFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(TransferFailure, StopsReleasesTheBusAndSaysWhereAndHow) {
+    const FailureCase& c = GetParam();
+    SimBench bench(c.config);
+    const CliResult result = bench.Run(c.args);
+    EXPECT_EQ(result.status, kExitBusFailure);
+    EXPECT_EQ(result.err, std::string("vorn-cli: transfer: ") + c.expectedError + "\n");
+    EXPECT_EQ(bench.Commands(), c.expectedCommands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TransferFailure,
+    testing::Values(
+        FailureCase{"AbsentDevice",
+                    {},
+                    {"transfer", "r4@0x51"},
+                    "message 1 (r4@0x51): address byte 0xa3: not acknowledged (status 0xe1)",
+                    {"a0 00", "a1 a3", "a3 00"}},
+        FailureCase{"NoReplyToARead",
+                    WithFault(CommandFault::kNoReply, {protocol::kCmdRead}),
+                    {"transfer", "w1@0x50", "0", "r2"},
+                    "message 2 (r2): data byte 1 of 2: no reply",
+                    {"a0 00", "a1 a0", "a1 00", "a0 00", "a1 a1", "a2 01", "a3 00"}},
+        FailureCase{"WrongStatusOnStart",
+                    WithFault(CommandFault::kWrongStatus, {protocol::kCmdStart}),
+                    {"transfer", "r1@0x50"},
+                    "message 1 (r1@0x50): start: wrong status 0xb1",
+                    {"a0 00", "a3 00"}},
+        FailureCase{"EchoOnDataWrite",
+                    WithFault(CommandFault::kEcho, {protocol::kCmdWrite}),
+                    {"transfer", "w1@0x50", "0x42"},
+                    "message 1 (w1@0x50): address byte 0xa0: not acknowledged (status 0xa1)",
+                    {"a0 00", "a1 a0", "a3 00"}},
+        FailureCase{"FinalStopUnanswered",
+                    WithFault(CommandFault::kNoReply, {protocol::kCmdStop}),
+                    {"transfer", "w1@0x50", "0x00"},
+                    "stop: no reply",
+                    {"a0 00", "a1 a0", "a1 00", "a3 00"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(TransferCommand, AdapterLostMidWriteNamesTheDataByteAndTheFailedRelease) {
+    sim::SimConfig config;
+    config.disconnectAfter = 3;  // start, address, first data byte
+    SimBench bench(config);
+    const CliResult result = bench.Run({"transfer", "w3@0x50", "0x11", "0x22", "0x33"});
+    EXPECT_EQ(result.status, kExitBusFailure);
+    EXPECT_EQ(result.err,
+              "vorn-cli: transfer: message 1 (w3@0x50): data byte 2 of 3 (0x22): no reply\n"
+              "vorn-cli: transfer: stop (to release the bus): no reply\n");
+    EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 a0", "a1 11"}));
+}
+
+TEST(TransferCommand, InterruptBetweenBytesStillReleasesTheBus) {
+    SimBench bench;
+    const auto messages = ParseTransferMessages(std::vector<std::string>{"r8@0x50"});
+    constexpr int kOperationsBeforeSignal = 4;  // start, address, two reads
+    int checks = 0;
+    std::ostringstream out;
+    std::ostringstream err;
+    {
+        CBusAdapter bus(bench.Path().c_str());
+        ASSERT_TRUE(bus.IsFound());
+        bench.Sim().ClearLog();
+        CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
+                                   return ++checks > kOperationsBeforeSignal ? SIGINT : 0;
+                               }};
+        EXPECT_EQ(RunTransfer(context, messages), kExitSignalBase + SIGINT);
+    }
+    ASSERT_TRUE(bench.Sim().WaitForLog("close"));
+    EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 a1", "a2 01", "a2 01", "a3 00"}));
+    EXPECT_EQ(out.str(), "") << "a read message cut short prints nothing";
+}
+
+}  // namespace
+}  // namespace vorn::cli::test

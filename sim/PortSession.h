@@ -9,8 +9,10 @@ namespace vorn::sim {
 // and a purge. The kernel merges flags that come close together into one packet, so a packet
 // can carry set-up and purge, or purge and pulse; which one it is follows from the state.
 class PortSession {
-public:
-    void Open() { state_ = State::kAwaitSetup; }
+  public:
+    // setUp: the line already has the program's settings when the open is noticed (it set the
+    // line up before the board looked), so its packet may already have been taken.
+    void Open(bool setUp) { state_ = setUp ? State::kAwaitPulse : State::kAwaitSetup; }
     void Close() { state_ = State::kClosed; }
     bool IsOpen() const { return state_ != State::kClosed; }
 
@@ -40,7 +42,7 @@ public:
         return false;
     }
 
-private:
+  private:
     enum class State { kClosed, kAwaitSetup, kAwaitPurge, kAwaitPulse, kIdentified };
     State state_ = State::kClosed;
 };

@@ -49,10 +49,7 @@ PseudoTerminal::PseudoTerminal() {
             ThrowErrno("open slave");
         }
         close(slave);
-        // Drop the packet our own settings change made.
-        PtyPacket packet;
-        while (ReadPacket(packet)) {
-        }
+        ParkLine();
     } catch (...) {
         Close();
         throw;
@@ -103,6 +100,26 @@ bool PseudoTerminal::RestoreExtproc() {
         ThrowErrno("tcsetattr");
     }
     return true;
+}
+
+bool PseudoTerminal::LineIsUp() {
+    termios settings{};
+    return tcgetattr(master_, &settings) == 0 && cfgetospeed(&settings) != B0;
+}
+
+void PseudoTerminal::ParkLine() {
+    termios settings{};
+    if (tcgetattr(master_, &settings) != 0) {
+        ThrowErrno("tcgetattr");
+    }
+    settings.c_lflag |= EXTPROC;
+    cfsetospeed(&settings, B0);
+    if (tcsetattr(master_, TCSANOW, &settings) != 0) {
+        ThrowErrno("tcsetattr");
+    }
+    PtyPacket packet;
+    while (ReadPacket(packet)) {
+    }
 }
 
 void PseudoTerminal::Close() {

@@ -34,6 +34,11 @@ class PseudoTerminal {
     // Settings changes are reported only while EXTPROC is set in the settings the program
     // shares with the master; sets it again if the program cleared it. True when it changed.
     bool RestoreExtproc();
+    // Whether the line has an output speed, i.e. DTR is up: a program has set it up.
+    bool LineIsUp();
+    // Drops DTR (output speed 0) while nobody holds the slave, so the next program's set-up
+    // shows in the settings, and discards the packet this makes.
+    void ParkLine();
     // Closes the master: the program sees a hang-up.
     void Close();
 

@@ -88,7 +88,7 @@ void VirtualAdapter::Run(std::stop_token stop) {
         const bool hangUp = (revents & POLLHUP) != 0;
         if (!watch_.Available()) {
             if (!hangUp && !slaveHeld_) {
-                OnOpened();
+                OnOpened(stop);
             } else if (hangUp && slaveHeld_) {
                 OnClosed(stop);
             }
@@ -105,18 +105,32 @@ void VirtualAdapter::HandleSlaveEvents(std::stop_token& stop,
                                        const std::vector<SlaveEvent>& events) {
     for (const SlaveEvent event : events) {
         if (event == SlaveEvent::kOpened) {
-            OnOpened();
+            OnOpened(stop);
         } else {
             OnClosed(stop);
         }
     }
 }
 
-void VirtualAdapter::OnOpened() {
+void VirtualAdapter::OnOpened(std::stop_token& stop) {
     slaveHeld_ = true;
-    session_.Open();
     pendingCode_.reset();
+    // A program can open and set the line up before the board notices the open. If the set-up's
+    // packet still waits, it is read as the set-up; if it went with the last packets of the
+    // previous holder, only the pulse is left to wait for.
+    const bool setUp = pty_.LineIsUp();
+    PtyPacket packet;
+    const bool pending = setUp && pty_.ReadPacket(packet);
+    session_.Open(setUp && !(pending && packet.settingsChanged));
     log_.Add("open");
+    if (!pending) {
+        return;
+    }
+    if (packet.data.empty()) {
+        HandleControl(packet);
+    } else {
+        HandleData(packet.data, stop);
+    }
 }
 
 void VirtualAdapter::OnClosed(std::stop_token& stop) {
@@ -124,6 +138,16 @@ void VirtualAdapter::OnClosed(std::stop_token& stop) {
     slaveHeld_ = false;
     session_.Close();
     log_.Add("close");
+    // The program drops DTR when it closes; if it did not, drop it here, but only while the
+    // slave is still free, so a program that has just reopened keeps its settings.
+    if (!pty_.IsClosed() && pty_.LineIsUp() && NobodyHoldsSlave()) {
+        pty_.ParkLine();
+    }
+}
+
+bool VirtualAdapter::NobodyHoldsSlave() const {
+    pollfd p{pty_.Fd(), 0, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
 }
 
 void VirtualAdapter::DrainMaster(std::stop_token& stop) {

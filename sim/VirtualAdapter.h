@@ -38,8 +38,9 @@ class VirtualAdapter {
 
   private:
     void HandleSlaveEvents(std::stop_token& stop, const std::vector<SlaveEvent>& events);
-    void OnOpened();
+    void OnOpened(std::stop_token& stop);
     void OnClosed(std::stop_token& stop);
+    bool NobodyHoldsSlave() const;
     void DrainMaster(std::stop_token& stop);
     void HandleControl(const PtyPacket& packet);
     void HandleData(std::span<const std::uint8_t> data, std::stop_token& stop);

@@ -1,0 +1,126 @@
+// The board's replies to commands, with and without a configured fault.
+#include "sim/Board.h"
+
+#include <gtest/gtest.h>
+
+#include "sim/DeviceFactory.h"
+#include "tests/sim/FakeClock.h"
+
+namespace vorn::sim {
+namespace {
+
+Reply R(std::initializer_list<std::uint8_t> bytes) {
+    Reply reply;
+    for (auto byte : bytes) {
+        reply.Push(byte);
+    }
+    return reply;
+}
+
+class BoardTest : public ::testing::Test {
+  protected:
+    void Build() {
+        AttachDevices(bus, config, clock, std::tm{});
+        board.emplace(bus, config);
+    }
+    Reply Send(std::uint8_t code, std::uint8_t argument) {
+        return board->Handle(code, argument).reply;
+    }
+
+    SimConfig config;
+    test::FakeClock clock;
+    Bus bus;
+    std::optional<Board> board;
+};
+
+TEST_F(BoardTest, AnswersEachCommandWithItsStatus) {
+    Build();
+    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0}));
+    EXPECT_EQ(Send(kCmdWrite, 0x90), R({0xB1})) << "sensor present";
+    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0})) << "repeated start";
+    EXPECT_EQ(Send(kCmdWrite, 0x91), R({0xB1}));
+    EXPECT_EQ(Send(kCmdRead, kReadAck), R({0x19, 0xB2}));  // 25.0 °C
+    EXPECT_EQ(Send(kCmdRead, 0x00), R({0x00, 0xB2}));
+    EXPECT_EQ(Send(kCmdRead, 0x00), R({kReleasedBus, 0xB2})) << "nobody drives after the NACK";
+    EXPECT_EQ(Send(kCmdStop, 0), R({0xB3}));
+    EXPECT_EQ(Send(kCmdReset, 0), R({0xB4}));
+}
+
+TEST_F(BoardTest, NacksAbsentAddressesAndAnEmptyBus) {
+    config.devices.clear();
+    Build();
+    for (const std::uint8_t address : {0xA0, 0xD0, 0x90, 0x00}) {
+        Send(kCmdStart, 0);
+        EXPECT_EQ(Send(kCmdWrite, address), R({kStatusNack})) << int{address};
+        Send(kCmdStop, 0);
+    }
+}
+
+TEST_F(BoardTest, UnknownCodesGetTheUnknownStatus) {
+    Build();
+    for (const std::uint8_t code : {0x00, 0xA5, 0xB0, 0xFF}) {
+        EXPECT_EQ(Send(code, 0), R({kStatusUnknownCommand})) << int{code};
+    }
+}
+
+struct FaultCase {
+    const char* name;
+    CommandFault fault;
+    std::uint8_t code;
+    std::uint8_t argument;
+    Reply expected;
+    bool late;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BoardFaultTest : public BoardTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(BoardFaultTest, ShapesTheReply) {
+    const FaultCase& c = GetParam();
+    config.commandFault = c.fault;
+    Build();
+    const Answer answer = board->Handle(c.code, c.argument);
+    EXPECT_EQ(answer.reply, c.expected);
+    EXPECT_EQ(answer.late, c.late);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BoardFaultTest,
+    ::testing::Values(
+        FaultCase{"NoReply", CommandFault::kNoReply, kCmdStart, 0, R({}), false},
+        FaultCase{"WrongStatus", CommandFault::kWrongStatus, kCmdStart, 0, R({0xB1}), false},
+        FaultCase{"WrongStatusRead", CommandFault::kWrongStatus, kCmdRead, 0,
+                  R({kReleasedBus, 0xB3}), false},
+        FaultCase{"WrongStatusOnNack", CommandFault::kWrongStatus, kCmdWrite, 0x10, R({0xB0}),
+                  false},
+        FaultCase{"Echo", CommandFault::kEcho, kCmdRead, 0x01, R({0xA2, 0x01}), false},
+        FaultCase{"Late", CommandFault::kLate, kCmdStop, 0, R({0xB3}), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BoardTest, FaultLimitedToSomeCodesLeavesTheOthersAlone) {
+    config.commandFault = CommandFault::kWrongStatus;
+    config.faultCodes = {kCmdStop};
+    Build();
+    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0}));
+    EXPECT_EQ(Send(kCmdWrite, 0xA0), R({0xB1}));
+    EXPECT_EQ(Send(kCmdStop, 0), R({0xB2}));
+}
+
+TEST_F(BoardTest, BusWorkIsDoneEvenWhenTheReplyIsLost) {
+    config.commandFault = CommandFault::kNoReply;
+    config.faultCodes = {kCmdWrite};
+    Build();
+    Send(kCmdStart, 0);
+    Send(kCmdWrite, 0x90);
+    Send(kCmdWrite, kSensorConfiguration);
+    Send(kCmdWrite, 0x42);
+    Send(kCmdStart, 0);
+    Send(kCmdWrite, 0x91);
+    EXPECT_EQ(Send(kCmdRead, 0), R({0x42, 0xB2}));
+}
+
+}  // namespace
+}  // namespace vorn::sim

@@ -1,0 +1,108 @@
+// The bus's routing of start, address, write, read, stop and reset to its devices.
+#include "sim/Bus.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vorn::sim {
+namespace {
+
+// Records what the bus asks of it, so the routing shows in the trace.
+class ScriptedDevice final : public Device {
+  public:
+    explicit ScriptedDevice(std::string& trace) : trace_(trace) {}
+    bool busy = false;
+    bool Select(bool read) override {
+        trace_ += read ? "R" : "W";
+        return !busy;
+    }
+    bool Write(std::uint8_t byte) override {
+        trace_ += "w" + std::to_string(byte);
+        return true;
+    }
+    std::uint8_t Read() override {
+        trace_ += "r";
+        return next++;
+    }
+    void End(bool stop) override { trace_ += stop ? "P" : "S"; }
+    void Reset() override { trace_ += "X"; }
+    std::uint8_t next = 0x10;
+
+  private:
+    std::string& trace_;
+};
+
+constexpr std::uint8_t kAddress = 0x50;
+
+class BusTest : public ::testing::Test {
+  protected:
+    BusTest() {
+        auto owned = std::make_unique<ScriptedDevice>(trace);
+        device = owned.get();
+        EXPECT_TRUE(bus.Attach(kAddress, std::move(owned)));
+    }
+    std::string trace;
+    ScriptedDevice* device = nullptr;
+    Bus bus;
+};
+
+TEST_F(BusTest, RejectsOddAndTakenAddresses) {
+    EXPECT_FALSE(bus.Attach(kAddress, std::make_unique<ScriptedDevice>(trace)));
+    EXPECT_FALSE(bus.Attach(kAddress + 1, std::make_unique<ScriptedDevice>(trace)));
+    EXPECT_TRUE(bus.Attach(kAddress + 2, std::make_unique<ScriptedDevice>(trace)));
+}
+
+TEST_F(BusTest, WriteTransactionReachesTheAddressedDevice) {
+    bus.Start();
+    EXPECT_TRUE(bus.Write(kAddress));
+    EXPECT_TRUE(bus.Write(7));
+    bus.Stop();
+    EXPECT_EQ(trace, "Ww7P");
+}
+
+TEST_F(BusTest, RepeatedStartTurnsToReadAndMasterNackReleasesTheBus) {
+    bus.Start();
+    EXPECT_TRUE(bus.Write(kAddress));
+    bus.Start();
+    EXPECT_TRUE(bus.Write(kAddress | kReadBit));
+    EXPECT_EQ(bus.Read(true), 0x10);
+    EXPECT_EQ(bus.Read(false), 0x11);
+    // After the NACK the device no longer drives: the pulled-up line reads high.
+    EXPECT_EQ(bus.Read(true), kReleasedBus);
+    bus.Stop();
+    EXPECT_EQ(trace, "WSRrrP");
+}
+
+TEST_F(BusTest, NobodyAcknowledgesOutsideAWriteToAPresentDevice) {
+    EXPECT_FALSE(bus.Write(kAddress)) << "no start";
+    bus.Start();
+    EXPECT_FALSE(bus.Write(0x52)) << "absent address";
+    EXPECT_FALSE(bus.Write(0x01)) << "data after an unacknowledged address";
+    EXPECT_EQ(bus.Read(true), kReleasedBus);
+    bus.Start();
+    EXPECT_TRUE(bus.Write(kAddress | kReadBit));
+    EXPECT_FALSE(bus.Write(0x01)) << "write while the device is sending";
+    EXPECT_EQ(trace, "R");
+}
+
+TEST_F(BusTest, BusyDeviceIsNotSelected) {
+    device->busy = true;
+    bus.Start();
+    EXPECT_FALSE(bus.Write(kAddress));
+    EXPECT_FALSE(bus.Write(0x01));
+    bus.Stop();
+    EXPECT_EQ(trace, "W") << "a device that refused its address takes no part in the stop";
+}
+
+TEST_F(BusTest, ResetDropsTheTransaction) {
+    bus.Start();
+    EXPECT_TRUE(bus.Write(kAddress | kReadBit));
+    bus.Reset();
+    EXPECT_EQ(bus.Read(true), kReleasedBus);
+    EXPECT_FALSE(bus.Write(kAddress)) << "an address needs a new start after reset";
+    EXPECT_EQ(trace, "RX");
+}
+
+}  // namespace
+}  // namespace vorn::sim

@@ -1,0 +1,133 @@
+// The vorn-sim command line: accepted combinations and the errors for bad ones.
+#include "sim/SimArguments.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vorn::sim {
+namespace {
+
+std::variant<SimArguments, ParseError> Parse(const std::vector<std::string>& args) {
+    std::vector<const char*> argv{"vorn-sim"};
+    for (const auto& arg : args) {
+        argv.push_back(arg.c_str());
+    }
+    return ParseSimArguments(static_cast<int>(argv.size()), argv.data());
+}
+
+struct GoodCase {
+    std::vector<std::string> args;
+    std::function<bool(const SimArguments&)> holds;
+};
+
+TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
+    using D = DeviceSpec;
+    const GoodCase cases[] = {
+        {{},
+         [](auto& a) {
+             return a.action == SimAction::kRun && a.config.devices == DefaultDevices();
+         }},
+        {{"--help"}, [](auto& a) { return a.action == SimAction::kHelp; }},
+        {{"--version"}, [](auto& a) { return a.action == SimAction::kVersion; }},
+        {{"--no-devices"}, [](auto& a) { return a.config.devices.empty(); }},
+        {{"--device", "eeprom@a0", "--device=rtc@0xD0", "--device", "sensor@0X9e"},
+         [](auto& a) {
+             return a.config.devices == std::vector<D>{{DeviceKind::kEeprom, 0xA0},
+                                                       {DeviceKind::kRtc, 0xD0},
+                                                       {DeviceKind::kSensor, 0x9E}};
+         }},
+        {{"--device", "eeprom@A2"},
+         [](auto& a) {
+             return a.config.devices == std::vector<D>{{DeviceKind::kEeprom, 0xA2}};
+         }},
+        {{"--ident", "ACME"},
+         [](auto& a) {
+             return a.config.ident == std::vector<std::uint8_t>{'A', 'C', 'M', 'E'};
+         }},
+        {{"--fault", "late", "--late-ms", "300"},
+         [](auto& a) {
+             return a.config.commandFault == CommandFault::kLate &&
+                    a.config.lateReply == std::chrono::milliseconds(300);
+         }},
+        {{"--fault", "wrong-status", "--fault-on", "a3", "--fault-on=0xa1,a2"},
+         [](auto& a) {
+             return a.config.commandFault == CommandFault::kWrongStatus &&
+                    a.config.faultCodes == std::set<std::uint8_t>{0xA1, 0xA2, 0xA3};
+         }},
+        {{"--fault", "echo", "--fault", "no-ident"},
+         [](auto& a) {
+             return a.config.commandFault == CommandFault::kEcho &&
+                    a.config.identFault == IdentFault::kSilent;
+         }},
+        {{"--fault", "long-ident", "--ident", "X"},
+         [](auto& a) { return IdentBytes(a.config).size() == kTooLongIdentLength; }},
+        {{"--fault", "zero-ident"},
+         [](auto& a) { return IdentBytes(a.config) == std::vector<std::uint8_t>{0}; }},
+        {{"--disconnect-after", "0"}, [](auto& a) { return a.config.disconnectAfter == 0u; }},
+        {{"--pace", "--write-cycle-ms", "0.5", "--temperature", "-20.5"},
+         [](auto& a) {
+             return a.config.pace && a.config.writeCycle == std::chrono::microseconds(500) &&
+                    a.config.temperature == -20.5;
+         }},
+        {{"--log", "/tmp/x.log", "--link", "/tmp/vorn0"},
+         [](auto& a) {
+             return a.config.logPath == "/tmp/x.log" && a.config.linkPath == "/tmp/vorn0";
+         }},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = Parse(c.args);
+        const auto* args = std::get_if<SimArguments>(&parsed);
+        std::string line;
+        for (const auto& arg : c.args) {
+            line += arg + " ";
+        }
+        ASSERT_NE(args, nullptr) << line << ": " << std::get<ParseError>(parsed).message;
+        EXPECT_TRUE(c.holds(*args)) << line;
+    }
+}
+
+TEST(SimArgumentsTest, RejectsBadCommandLines) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"positional"},
+        {"--device"},
+        {"--device", "eeprom"},
+        {"--device", "flash@a0"},
+        {"--device", "eeprom@a1"},
+        {"--device", "eeprom@100"},
+        {"--device", "eeprom@zz"},
+        {"--device", "eeprom@"},
+        {"--device", "eeprom@a0", "--device", "rtc@a0"},
+        {"--device", "eeprom@a0", "--no-devices"},
+        {"--fault", "sometimes"},
+        {"--fault", "echo", "--fault", "late"},
+        {"--fault", "no-ident", "--fault", "zero-ident"},
+        {"--fault-on", "a3"},
+        {"--fault", "late", "--fault-on", "a3,"},
+        {"--fault", "no-ident", "--ident", "X"},
+        {"--ident", ""},
+        {"--late-ms", "-1"},
+        {"--late-ms", "abc"},
+        {"--disconnect-after", "2x"},
+        {"--write-cycle-ms", "-1"},
+        {"--temperature", "126"},
+        {"--temperature", "-55.5"},
+        {"--pace=yes"},
+        {"--log"},
+    };
+    for (const auto& args : cases) {
+        const auto parsed = Parse(args);
+        std::string line;
+        for (const auto& arg : args) {
+            line += arg + " ";
+        }
+        ASSERT_TRUE(std::holds_alternative<ParseError>(parsed)) << line;
+        EXPECT_FALSE(std::get<ParseError>(parsed).message.empty()) << line;
+    }
+}
+
+}  // namespace
+}  // namespace vorn::sim

@@ -1,0 +1,81 @@
+// The sensor's register encoding and its pointer, driven over the bus.
+#include "sim/TemperatureSensor.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sim/Bus.h"
+
+namespace vorn::sim {
+namespace {
+
+constexpr std::uint8_t kAddress = 0x90;
+
+TEST(TemperatureRegisterTest, EncodesHalfDegreesInTwosComplement) {
+    const std::pair<double, std::uint16_t> cases[] = {
+        {25.0, 0x1900},  {0.5, 0x0080},   {0.0, 0x0000},   {-0.5, 0xFF80},
+        {-25.0, 0xE700}, {125.0, 0x7D00}, {-55.0, 0xC900}, {24.75, 0x1900}};
+    for (const auto& [celsius, expected] : cases) {
+        EXPECT_EQ(TemperatureRegister(celsius), expected) << celsius;
+    }
+}
+
+class TemperatureSensorTest : public ::testing::Test {
+  protected:
+    TemperatureSensorTest() { bus.Attach(kAddress, std::make_unique<TemperatureSensor>(-10.5)); }
+
+    void Write(const std::vector<std::uint8_t>& bytes) {
+        bus.Start();
+        ASSERT_TRUE(bus.Write(kAddress));
+        for (auto byte : bytes) {
+            ASSERT_TRUE(bus.Write(byte));
+        }
+        bus.Stop();
+    }
+    std::vector<std::uint8_t> Read(std::size_t count) {
+        bus.Start();
+        EXPECT_TRUE(bus.Write(kAddress | kReadBit));
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = 0; i < count; ++i) {
+            bytes.push_back(bus.Read(i + 1 < count));
+        }
+        bus.Stop();
+        return bytes;
+    }
+    Bus bus;
+};
+
+TEST_F(TemperatureSensorTest, PowersUpPointingAtTheTemperature) {
+    EXPECT_EQ(Read(2), (std::vector<std::uint8_t>{0xF5, 0x80}));  // -10.5 °C
+}
+
+TEST_F(TemperatureSensorTest, RegistersHoldTheirDefaultsAndSizes) {
+    Write({kSensorHysteresis});
+    EXPECT_EQ(Read(2), (std::vector<std::uint8_t>{0x4B, 0x00}));  // 75 °C
+    Write({kSensorOverTemperature});
+    EXPECT_EQ(Read(2), (std::vector<std::uint8_t>{0x50, 0x00}));  // 80 °C
+    Write({kSensorConfiguration});
+    EXPECT_EQ(Read(2), (std::vector<std::uint8_t>{0x00, 0x00})) << "one byte, repeated";
+}
+
+TEST_F(TemperatureSensorTest, PointerStaysWhereSetAcrossReads) {
+    Write({kSensorOverTemperature, 0x5A, 0x80});  // 90.5 °C
+    EXPECT_EQ(Read(2), (std::vector<std::uint8_t>{0x5A, 0x80}));
+    EXPECT_EQ(Read(4), (std::vector<std::uint8_t>{0x5A, 0x80, 0x5A, 0x80}));
+}
+
+TEST_F(TemperatureSensorTest, WritesKeepOnlyTheRegistersBits) {
+    Write({kSensorHysteresis, 0x40, 0xFF});
+    Write({kSensorConfiguration, 0x1A});
+    Write({kSensorTemperature, 0x00, 0x00});
+    Write({kSensorHysteresis});
+    EXPECT_EQ(Read(2), (std::vector<std::uint8_t>{0x40, 0x80})) << "low 7 bits read as zero";
+    Write({kSensorConfiguration});
+    EXPECT_EQ(Read(1), (std::vector<std::uint8_t>{0x1A}));
+    Write({kSensorTemperature});
+    EXPECT_EQ(Read(2), (std::vector<std::uint8_t>{0xF5, 0x80})) << "the temperature is read-only";
+}
+
+}  // namespace
+}  // namespace vorn::sim

@@ -1,0 +1,317 @@
+// The board served on a real pseudo-terminal: identification, commands, faults and disconnects.
+#include "sim/VirtualAdapter.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/sim/SimClient.h"
+#include "tests/support/RunningSim.h"
+
+namespace vorn::sim {
+namespace {
+
+using test::SimClient;
+using vorn::test::RunningSim;
+using Bytes = std::vector<std::uint8_t>;
+using std::chrono::milliseconds;
+
+const Bytes kIdent(std::begin(kDefaultIdent), std::end(kDefaultIdent) - 1);
+// Long enough to be sure a byte that was going to come would have come.
+constexpr milliseconds kQuiet{100};
+
+SimConfig WithFault(CommandFault fault, std::set<std::uint8_t> codes = {}) {
+    SimConfig config;
+    config.commandFault = fault;
+    config.faultCodes = std::move(codes);
+    return config;
+}
+
+TEST(VirtualAdapterTest, IdentifiesOnlyAfterThePulseAndServesCommands) {
+    RunningSim sim;
+    {
+        SimClient client(sim.SlavePath());
+        ASSERT_TRUE(client.IsOpen());
+        std::this_thread::sleep_for(test::kSettleAfterOpen);
+        client.Purge();
+        EXPECT_TRUE(client.Read(1, kQuiet).empty()) << "nothing before the DTR pulse";
+        client.PulseDtr();
+        EXPECT_EQ(client.Read(test::kIdentReadLength, test::kIdentTimeout), kIdent);
+
+        EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
+        EXPECT_EQ(client.Command(kCmdWrite, 0xA0, 1), Bytes{0xB1});
+        EXPECT_EQ(client.Command(kCmdWrite, 0x10, 1), Bytes{0xB1});
+        EXPECT_EQ(client.Command(kCmdWrite, 0x5A, 1), Bytes{0xB1});
+        EXPECT_EQ(client.Command(kCmdStop, 0, 1), Bytes{0xB3});
+        EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
+        EXPECT_EQ(client.Command(kCmdWrite, 0xD2, 1), Bytes{kStatusNack}) << "absent address";
+        EXPECT_EQ(client.Command(kCmdReset, 0, 1), Bytes{0xB4});
+    }
+    ASSERT_TRUE(sim.WaitForLog("close"));
+    const auto lines = sim.LogLines();
+    const std::vector<std::string> opening(lines.begin(), lines.begin() + 5);
+    EXPECT_EQ(opening,
+              (std::vector<std::string>{
+                  "open", "purge", "dtr-pulse",
+                  "ident 56 4f 52 4e 20 32 2d 57 69 72 65 20 53 69 6d 20 31 2e 30", "purge"}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "cmd a1 d2 -> e1"), lines.end());
+    EXPECT_EQ(lines.back(), "close");
+}
+
+TEST(VirtualAdapterTest, EveryOpenIsIdentifiedWhateverTheProgramDoesAtOpen) {
+    RunningSim sim;
+    const test::ClientOptions variants[] = {
+        {false, false}, {true, false}, {false, true}, {true, true}, {false, false}};
+    for (const auto& options : variants) {
+        SimClient client(sim.SlavePath(), options);
+        EXPECT_EQ(client.Identify(), kIdent) << "clear local flags " << options.clearLocalFlags
+                                             << ", purge at open " << options.purgeAfterSetup;
+        EXPECT_EQ(client.Command(kCmdStop, 0, 1), Bytes{0xB3});
+    }
+    const auto closes = [&sim] {
+        const auto lines = sim.LogLines();
+        return std::count(lines.begin(), lines.end(), "close");
+    };
+    ASSERT_TRUE(
+        sim.WaitForLog([&](const std::string&) { return closes() == std::ssize(variants); }));
+    const auto lines = sim.LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "open"), std::ssize(variants));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "dtr-pulse"), std::ssize(variants));
+}
+
+TEST(VirtualAdapterTest, EepromIsBusyAfterAPageWriteAndKeepsItsDataAcrossOpens) {
+    SimConfig config;
+    // Long enough that the busy NACK right after the write cannot be missed on a loaded machine.
+    config.writeCycle = milliseconds(300);
+    RunningSim sim(config);
+    {
+        SimClient client(sim.SlavePath());
+        ASSERT_EQ(client.Identify(), kIdent);
+        EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
+        for (const std::uint8_t byte : {0xA0, 0x27, 0x11, 0x22}) {
+            EXPECT_EQ(client.Command(kCmdWrite, byte, 1), Bytes{0xB1});
+        }
+        EXPECT_EQ(client.Command(kCmdStop, 0, 1), Bytes{0xB3});
+        EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
+        EXPECT_EQ(client.Command(kCmdWrite, 0xA0, 1), Bytes{kStatusNack}) << "write cycle";
+        EXPECT_EQ(client.Command(kCmdStop, 0, 1), Bytes{0xB3});
+    }
+    SimClient client(sim.SlavePath());
+    ASSERT_EQ(client.Identify(), kIdent);
+    // Acknowledge polling, as a master waits for the end of the write cycle.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    bool acknowledged = false;
+    while (!acknowledged && std::chrono::steady_clock::now() < deadline) {
+        client.Command(kCmdStart, 0, 1);
+        acknowledged = client.Command(kCmdWrite, 0xA0, 1) == Bytes{0xB1};
+    }
+    ASSERT_TRUE(acknowledged);
+    EXPECT_EQ(client.Command(kCmdWrite, 0x20, 1), Bytes{0xB1});
+    EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
+    EXPECT_EQ(client.Command(kCmdWrite, 0xA1, 1), Bytes{0xB1});
+    EXPECT_EQ(client.Command(kCmdRead, 0, 2), (Bytes{0x22, 0xB2}))
+        << "the write wrapped in its page";
+    EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
+    EXPECT_EQ(client.Command(kCmdWrite, 0xA0, 1), Bytes{0xB1});
+    EXPECT_EQ(client.Command(kCmdWrite, 0x27, 1), Bytes{0xB1});
+    EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
+    EXPECT_EQ(client.Command(kCmdWrite, 0xA1, 1), Bytes{0xB1});
+    EXPECT_EQ(client.Command(kCmdRead, kReadAck, 2), (Bytes{0x11, 0xB2}));
+    EXPECT_EQ(client.Command(kCmdRead, 0, 2), (Bytes{kEepromErased, 0xB2})) << "reads cross pages";
+    EXPECT_EQ(client.Command(kCmdStop, 0, 1), Bytes{0xB3});
+}
+
+TEST(VirtualAdapterTest, RandomReadOverTheWire) {
+    RunningSim sim;
+    SimClient client(sim.SlavePath());
+    ASSERT_EQ(client.Identify(), kIdent);
+    EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
+    EXPECT_EQ(client.Command(kCmdWrite, 0x90, 1), Bytes{0xB1});
+    EXPECT_EQ(client.Command(kCmdWrite, kSensorHysteresis, 1), Bytes{0xB1});
+    EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
+    EXPECT_EQ(client.Command(kCmdWrite, 0x91, 1), Bytes{0xB1});
+    EXPECT_EQ(client.Command(kCmdRead, kReadAck, 2), (Bytes{0x4B, 0xB2}));
+    EXPECT_EQ(client.Command(kCmdRead, 0, 2), (Bytes{0x00, 0xB2}));
+    EXPECT_EQ(client.Command(kCmdRead, 0, 2), (Bytes{kReleasedBus, 0xB2}));
+    ASSERT_TRUE(sim.WaitForLog("cmd a2 01 -> 4b b2"));
+}
+
+struct WireFaultCase {
+    const char* name;
+    SimConfig config;
+    std::uint8_t code;
+    Bytes expected;
+    const char* logLine;
+};
+
+void PrintTo(const WireFaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WireFaultTest : public ::testing::TestWithParam<WireFaultCase> {};
+
+TEST_P(WireFaultTest, ReplyOnTheWireAndInTheLog) {
+    const WireFaultCase& c = GetParam();
+    RunningSim sim(c.config);
+    SimClient client(sim.SlavePath());
+    ASSERT_EQ(client.Identify(), kIdent);
+    EXPECT_EQ(client.Command(c.code, 0, 2, kQuiet), c.expected);
+    EXPECT_TRUE(sim.WaitForLog(c.logLine));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WireFaultTest,
+    ::testing::Values(
+        WireFaultCase{
+            "NoReply", WithFault(CommandFault::kNoReply), kCmdStart, {}, "cmd a0 00 -> -"},
+        WireFaultCase{"WrongStatus",
+                      WithFault(CommandFault::kWrongStatus),
+                      kCmdStart,
+                      {0xB1},
+                      "cmd a0 00 -> b1"},
+        WireFaultCase{
+            "Echo", WithFault(CommandFault::kEcho), kCmdStop, {0xA3, 0x00}, "cmd a3 00 -> a3 00"},
+        WireFaultCase{"OnlyOnStopLeavesStart",
+                      WithFault(CommandFault::kWrongStatus, {kCmdStop}),
+                      kCmdStart,
+                      {0xB0},
+                      "cmd a0 00 -> b0"},
+        WireFaultCase{"OnlyOnStopHitsStop",
+                      WithFault(CommandFault::kWrongStatus, {kCmdStop}),
+                      kCmdStop,
+                      {0xB2},
+                      "cmd a3 00 -> b2"},
+        WireFaultCase{
+            "UnknownCode", SimConfig{}, 0x55, {kStatusUnknownCommand}, "cmd 55 00 -> ee"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VirtualAdapterTest, LateReplyComesAfterTheProgramGaveUp) {
+    RunningSim sim(WithFault(CommandFault::kLate));
+    SimClient client(sim.SlavePath());
+    ASSERT_EQ(client.Identify(), kIdent);
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_TRUE(client.Command(kCmdStart, 0, 1, kQuiet).empty()) << "not within 100 ms";
+    EXPECT_EQ(client.Read(1, std::chrono::seconds(2)), Bytes{0xB0});
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, kDefaultLateReply);
+    EXPECT_TRUE(sim.WaitForLog("cmd a0 00 -> b0 (late)"));
+}
+
+struct IdentCase {
+    const char* name;
+    IdentFault fault;
+    std::string text;
+    Bytes expected;
+    const char* logLine;
+};
+
+void PrintTo(const IdentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IdentFaultTest : public ::testing::TestWithParam<IdentCase> {};
+
+TEST_P(IdentFaultTest, AnswersThePulse) {
+    const IdentCase& c = GetParam();
+    SimConfig config;
+    config.identFault = c.fault;
+    if (!c.text.empty()) {
+        config.ident.assign(c.text.begin(), c.text.end());
+    }
+    RunningSim sim(config);
+    SimClient client(sim.SlavePath());
+    std::this_thread::sleep_for(test::kSettleAfterOpen);
+    client.Purge();
+    client.PulseDtr();
+    // Reads more than the program would, to see everything the board sends.
+    constexpr std::size_t kMore = 64;
+    EXPECT_EQ(client.Read(kMore, milliseconds(300)), c.expected);
+    EXPECT_TRUE(sim.WaitForLog(c.logLine));
+    EXPECT_EQ(client.Command(kCmdStop, 0, 1), Bytes{0xB3}) << "commands are served all the same";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Idents, IdentFaultTest,
+    ::testing::Values(
+        IdentCase{"Silent", IdentFault::kSilent, "", {}, "ident -"},
+        IdentCase{"ZeroByte", IdentFault::kZeroByte, "", {0x00}, "ident 00"},
+        IdentCase{"Custom", IdentFault::kNone, "AB", {'A', 'B'}, "ident 41 42"},
+        IdentCase{
+            "TooLong",
+            IdentFault::kTooLong,
+            "AB",
+            {'A', 'B', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-',
+             '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-'},
+            "ident 41 42 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VirtualAdapterTest, DisconnectsWhenTheCommandAfterTheLastAnsweredOneArrives) {
+    SimConfig config;
+    config.disconnectAfter = 2;
+    RunningSim sim(config);
+    SimClient client(sim.SlavePath());
+    ASSERT_EQ(client.Identify(), kIdent);
+    EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
+    EXPECT_EQ(client.Command(kCmdStop, 0, 1), Bytes{0xB3});
+    EXPECT_FALSE(client.HungUp(milliseconds(20)));
+    client.Purge();
+    client.Send(kCmdStart, 0);
+    EXPECT_TRUE(client.HungUp(std::chrono::seconds(2)));
+    EXPECT_TRUE(sim.WaitForLog("disconnect"));
+    const auto lines = sim.LogLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("cmd "); }),
+              2);
+}
+
+TEST(VirtualAdapterTest, PacedRepliesTakeTheirLineTime) {
+    SimConfig config;
+    config.pace = true;
+    RunningSim sim(config);
+    SimClient client(sim.SlavePath());
+    std::this_thread::sleep_for(test::kSettleAfterOpen);
+    client.Purge();
+    const auto pulsed = std::chrono::steady_clock::now();
+    client.PulseDtr();
+    EXPECT_EQ(client.Read(test::kIdentReadLength, test::kIdentTimeout), kIdent);
+    EXPECT_GE(std::chrono::steady_clock::now() - pulsed, kIdent.size() * kByteTime);
+
+    client.Purge();
+    const auto sent = std::chrono::steady_clock::now();
+    client.Send(kCmdRead, 0);
+    EXPECT_EQ(client.Read(2, test::kReplyTimeout), (Bytes{kReleasedBus, 0xB2}));
+    // Two bytes in, two bytes out.
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 4 * kByteTime);
+}
+
+TEST(VirtualAdapterTest, WritesTheLogFile) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("vorn-sim-adapter-" + std::to_string(getpid()) + ".log");
+    SimConfig config;
+    config.logPath = path.string();
+    {
+        RunningSim sim(config);
+        SimClient client(sim.SlavePath());
+        ASSERT_EQ(client.Identify(), kIdent);
+        EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
+        ASSERT_TRUE(sim.WaitForLog("cmd a0 00 -> b0"));
+        std::ifstream file(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) {
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, sim.LogLines());
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(VirtualAdapterTest, ClashingDevicesAreRejected) {
+    SimConfig config;
+    config.devices = {{DeviceKind::kEeprom, 0xA0}, {DeviceKind::kRtc, 0xA0}};
+    EXPECT_THROW(VirtualAdapter{config}, std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace vorn::sim

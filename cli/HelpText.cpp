@@ -45,11 +45,13 @@ Commands:
                     before; one line of outcome each.
                       vorn-cli raw start write a0 write 00 start write a1 read-nack stop
 
-Trying it against the simulator:
-  vorn-sim &                    (it prints the pseudo-terminal its adapter is on)
-  export VORN_COM1=/dev/pts/N   (that path)
+Trying it against the simulator (a virtual adapter on a pseudo-terminal, with an
+eeprom at 0x50, a real-time clock at 0x68 and a temperature sensor at 0x48):
+  vorn-sim --link /tmp/vorn0 &
+  export VORN_COM1=$(readlink /tmp/vorn0)
   vorn-cli ports
-  vorn-cli scan                 (eeprom 0x50, temperature sensor 0x48, rtc 0x68)
+  vorn-cli scan
+  kill %1
 
 Port names:
   COMn (n = 1..4) designates $VORN_COMn when that is set and not empty, else

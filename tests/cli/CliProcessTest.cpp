@@ -1,0 +1,183 @@
+// The built vorn-cli and vorn-sim programs as processes: exit statuses and signals end to end.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/ExitCodes.h"
+#include "tests/cli/ChildProcess.h"
+#include "tests/support/PortEnvironment.h"
+
+namespace vorn::cli::test {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Generous bounds: they only catch a program that hangs, never measure speed.
+constexpr milliseconds kStartupLimit{5000};
+constexpr milliseconds kRunLimit{20000};
+constexpr milliseconds kLogPoll{5};
+
+// vorn-sim as a child, logging to a file of its own.
+class SimProcess {
+  public:
+    explicit SimProcess(std::vector<std::string> options = {})
+        : m_log(std::filesystem::temp_directory_path() /
+                ("vorn-cli-test-" + std::to_string(::getpid()) + "-" + std::to_string(s_count++) +
+                 ".log")),
+          m_child(Argv(options)) {
+        auto path = m_child.ReadLine(kStartupLimit);
+        if (!path) {
+            throw std::runtime_error("vorn-sim printed no terminal path");
+        }
+        m_path = *path;
+    }
+    ~SimProcess() { std::filesystem::remove(m_log); }
+
+    const std::string& Path() const { return m_path; }
+
+    std::vector<std::string> Log() const {
+        std::vector<std::string> lines;
+        std::ifstream file(m_log);
+        for (std::string line; std::getline(file, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    std::size_t Count(const std::string& prefix) const {
+        const auto lines = Log();
+        return static_cast<std::size_t>(
+            std::count_if(lines.begin(), lines.end(),
+                          [&](const auto& line) { return line.starts_with(prefix); }));
+    }
+
+    bool WaitFor(const std::string& prefix, std::size_t count, milliseconds timeout) const {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (Count(prefix) < count) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(kLogPoll);
+        }
+        return true;
+    }
+
+  private:
+    std::vector<std::string> Argv(const std::vector<std::string>& options) const {
+        std::vector<std::string> argv = {VORN_SIM_PATH, "--log", m_log.string()};
+        argv.insert(argv.end(), options.begin(), options.end());
+        return argv;
+    }
+
+    static inline int s_count = 0;
+    std::filesystem::path m_log;
+    ChildProcess m_child;
+    std::string m_path;
+};
+
+struct Finished {
+    int status = -1;  // exit status, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+Finished RunToEnd(ChildProcess& cli) {
+    Finished finished;
+    const auto wait = cli.WaitForExit(kRunLimit);
+    if (wait && WIFEXITED(*wait)) {
+        finished.status = WEXITSTATUS(*wait);
+    }
+    if (wait) {
+        finished.out = cli.RestOfOutput();
+        finished.err = cli.ErrorOutput();
+    }
+    return finished;
+}
+
+std::vector<std::string> Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), VORN_CLI_PATH);
+    return args;
+}
+
+TEST(CliProcess, ScanListThroughTheBuiltPrograms) {
+    SimProcess sim;
+    vorn::test::PortEnvironment ports;
+    ports.Set(1, sim.Path());
+    ChildProcess cli(Cli({"scan", "--list"}));
+    const Finished result = RunToEnd(cli);
+    EXPECT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(result.out, "The Following Addresses Were Found: 90h a0h d0h \n");
+    EXPECT_TRUE(sim.WaitFor("close", 1, kStartupLimit));
+}
+
+TEST(CliProcess, UsageErrorExits2AndNeverOpensThePort) {
+    SimProcess sim;
+    vorn::test::PortEnvironment ports;
+    ports.Set(1, sim.Path());
+    ChildProcess bad(Cli({"transfer", "w2@0x50", "0x00"}));
+    const Finished refused = RunToEnd(bad);
+    EXPECT_EQ(refused.status, kExitUsage);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_TRUE(refused.err.starts_with("vorn-cli: ")) << refused.err;
+
+    // A good run afterwards is the barrier: its open must be the only one in the log.
+    ChildProcess good(Cli({"ports"}));
+    EXPECT_EQ(RunToEnd(good).status, kExitOk);
+    ASSERT_TRUE(sim.WaitFor("close", 1, kStartupLimit));
+    EXPECT_EQ(sim.Count("open"), 1u);
+    EXPECT_EQ(sim.Count("cmd "), 0u);
+}
+
+TEST(CliProcess, NoAdapterExits3) {
+    vorn::test::PortEnvironment ports;  // every COMn is a missing device
+    ChildProcess cli(Cli({"scan"}));
+    const Finished result = RunToEnd(cli);
+    EXPECT_EQ(result.status, kExitNoAdapter);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("no adapter found (tried COM1"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("'vorn-cli ports'"), std::string::npos) << result.err;
+}
+
+class SignalDuringScan : public testing::TestWithParam<int> {};
+
+TEST_P(SignalDuringScan, ClosesThePortAndExitsWith128PlusSignal) {
+    // Address bytes go unanswered, so every probe waits out its time-out: a scan of many seconds.
+    SimProcess sim({"--fault", "no-reply", "--fault-on", "a1"});
+    vorn::test::PortEnvironment ports;
+    ports.Set(1, sim.Path());
+    ChildProcess cli(Cli({"scan"}));
+    constexpr std::size_t kProbesSeen = 3;
+    ASSERT_TRUE(sim.WaitFor("cmd a1", kProbesSeen, kRunLimit));
+
+    const int signal = GetParam();
+    cli.Signal(signal);
+    const auto wait = cli.WaitForExit(kRunLimit);
+    ASSERT_TRUE(wait.has_value()) << "still running after the signal";
+    ASSERT_TRUE(WIFEXITED(*wait)) << "killed by the signal instead of handling it";
+    EXPECT_EQ(WEXITSTATUS(*wait), kExitSignalBase + signal);
+    EXPECT_NE(cli.ErrorOutput().find("stopped by signal"), std::string::npos);
+    EXPECT_EQ(cli.RestOfOutput(), "") << "no grid from a scan cut short";
+
+    ASSERT_TRUE(sim.WaitFor("close", 1, kStartupLimit)) << "the port was not closed";
+    const auto log = sim.Log();
+    EXPECT_EQ(log.back(), "close");
+    // The scan stopped at the next probe, far short of all 128.
+    EXPECT_LT(sim.Count("cmd a1"), 128u / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringScan, testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) {
+                             return info.param == SIGINT ? "SIGINT" : "SIGTERM";
+                         });
+
+}  // namespace
+}  // namespace vorn::cli::test

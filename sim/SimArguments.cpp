@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "sim/Bus.h"
@@ -29,6 +30,10 @@ const std::map<std::string_view, CommandFault> kCommandFaults = {
 const std::map<std::string_view, IdentFault> kIdentFaults = {{"no-ident", IdentFault::kSilent},
                                                              {"zero-ident", IdentFault::kZeroByte},
                                                              {"long-ident", IdentFault::kTooLong}};
+
+const std::set<std::string_view> kValueOptions = {
+    "--device",           "--ident",          "--fault",       "--fault-on", "--late-ms",
+    "--disconnect-after", "--write-cycle-ms", "--temperature", "--log",      "--link"};
 
 std::optional<unsigned> ParseHex(std::string_view text) {
     if (text.starts_with(kHexPrefix) || text.starts_with(kHexPrefixUpper)) {
@@ -156,6 +161,9 @@ std::variant<SimArguments, ParseError> ParseSimArguments(int argc, const char* c
         if (name == "--no-devices") {
             noDevices = true;
             continue;
+        }
+        if (!kValueOptions.contains(name)) {
+            return Error(name, "unknown option (see --help)");
         }
         auto got = needValue();
         if (auto* error = std::get_if<ParseError>(&got)) {

@@ -16,7 +16,7 @@ bool HasHexPrefix(std::string_view text) {
     return text.starts_with(kHexPrefixLower) || text.starts_with(kHexPrefixUpper);
 }
 
-// from_chars accepts a leading '-' for unsigned types on some libraries; digits only here.
+// Digits only: a sign is refused here rather than left to from_chars.
 std::optional<unsigned> ParseDigits(std::string_view digits, int base, unsigned max) {
     if (digits.empty() || digits.front() == '-' || digits.front() == '+') {
         return std::nullopt;

@@ -26,8 +26,8 @@ std::unique_ptr<Device> MakeDevice(DeviceKind kind, const SimConfig& config, con
 }  // namespace
 
 void AttachDevices(Bus& bus, const SimConfig& config, const Clock& clock, const std::tm& rtcStart) {
-    for (const DeviceSpec& spec : config.devices) {
-        if (!bus.Attach(spec.address, MakeDevice(spec.kind, config, clock, rtcStart))) {
+    for (const DevicePlacement& placement : config.devices) {
+        if (!bus.Attach(placement.address, MakeDevice(placement.kind, config, clock, rtcStart))) {
             throw std::invalid_argument("device address is odd or already taken");
         }
     }

@@ -184,7 +184,7 @@ std::variant<SimArguments, ParseError> ParseSimArguments(int argc, const char* c
             if ((*address & kReadBit) != 0) {
                 return Error(name, "address must be even (the 8-bit write address)");
             }
-            for (const DeviceSpec& other : config.devices) {
+            for (const DevicePlacement& other : config.devices) {
                 if (other.address == *address) {
                     return Error(name, "two devices at the same address");
                 }

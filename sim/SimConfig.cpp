@@ -9,7 +9,7 @@ namespace {
 constexpr std::uint8_t kIdentPadding = '-';
 }
 
-std::vector<DeviceSpec> DefaultDevices() {
+std::vector<DevicePlacement> DefaultDevices() {
     return {{DeviceKind::kEeprom, kDefaultEepromAddress},
             {DeviceKind::kRtc, kDefaultRtcAddress},
             {DeviceKind::kSensor, kDefaultSensorAddress}};

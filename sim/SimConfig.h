@@ -16,17 +16,17 @@ namespace vorn::sim {
 
 enum class DeviceKind { kEeprom, kRtc, kSensor };
 
-struct DeviceSpec {
+struct DevicePlacement {
     DeviceKind kind;
     std::uint8_t address;  // 8-bit write address
-    friend bool operator==(const DeviceSpec&, const DeviceSpec&) = default;
+    friend bool operator==(const DevicePlacement&, const DevicePlacement&) = default;
 };
 
 inline constexpr std::uint8_t kDefaultEepromAddress = 0xA0;
 inline constexpr std::uint8_t kDefaultRtcAddress = 0xD0;
 inline constexpr std::uint8_t kDefaultSensorAddress = 0x90;
 
-std::vector<DeviceSpec> DefaultDevices();
+std::vector<DevicePlacement> DefaultDevices();
 
 // How the board misbehaves when answering commands.
 enum class CommandFault {
@@ -49,7 +49,7 @@ inline constexpr std::chrono::milliseconds kDefaultLateReply{150};
 inline constexpr std::size_t kTooLongIdentLength = 25;
 
 struct SimConfig {
-    std::vector<DeviceSpec> devices = DefaultDevices();
+    std::vector<DevicePlacement> devices = DefaultDevices();
     std::vector<std::uint8_t> ident{std::begin(kDefaultIdent), std::end(kDefaultIdent) - 1};
     IdentFault identFault = IdentFault::kNone;
     CommandFault commandFault = CommandFault::kNone;

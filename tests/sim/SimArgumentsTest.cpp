@@ -24,7 +24,7 @@ struct GoodCase {
 };
 
 TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
-    using D = DeviceSpec;
+    using D = DevicePlacement;
     const GoodCase cases[] = {
         {{},
          [](auto& a) {

@@ -1,0 +1,121 @@
+// Dialog construction from a template: one widget per row, placed by the dialog-unit helper.
+#include "ui/DialogBuilder.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+
+#include "ui/Artwork.h"
+#include "ui/ResourceIds.h"
+
+namespace vorn::ui {
+namespace {
+
+// The sunken edge of a picture: a two-pixel frame around the bitmap.
+constexpr int kSunkenFrameWidth = 2;
+// Room kept between a control that outgrows the template and the dialog's edge, in dialog units.
+constexpr int kEdgeMargin = 6;
+
+QWidget* MakeEdit(const ControlTemplate& control, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame((control.styles & kStyleBorder) != 0);
+    if ((control.styles & kStyleReadOnly) != 0) {
+        // Selectable and copyable, but neither editable nor reached by Tab.
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::ClickFocus);
+    }
+    return edit;
+}
+
+QWidget* MakeButton(const ControlTemplate& control, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromUtf8(control.text), parent);
+    // Enter presses the focused button only; the dialog decides what Enter does elsewhere.
+    button->setAutoDefault(false);
+    return button;
+}
+
+QWidget* MakeLabel(const ControlTemplate& control, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(control.text), parent);
+    label->setTextFormat(Qt::PlainText);
+    const Qt::Alignment vertical =
+        (control.styles & kStyleCentreVertically) != 0 ? Qt::AlignVCenter : Qt::AlignTop;
+    label->setAlignment(Qt::AlignLeft | vertical);
+    return label;
+}
+
+QWidget* MakePicture(const ControlTemplate& control, QWidget* parent) {
+    auto* picture = new QLabel(parent);
+    picture->setPixmap(PicturePixmap(control.picture));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if ((control.styles & kStyleSunken) != 0) {
+        picture->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+        picture->setLineWidth(kSunkenFrameWidth);
+    }
+    return picture;
+}
+
+QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
+    switch (control.kind) {
+        case ControlKind::Edit:
+            return MakeEdit(control, parent);
+        case ControlKind::Button:
+            return MakeButton(control, parent);
+        case ControlKind::Label:
+            return MakeLabel(control, parent);
+        case ControlKind::Picture:
+            return MakePicture(control, parent);
+    }
+    return nullptr;
+}
+
+QString AccessibleName(const ControlTemplate& control) {
+    return QString::fromUtf8(control.accessibleName != nullptr ? control.accessibleName
+                                                               : control.text);
+}
+
+}  // namespace
+
+QRect ControlGeometry(const ControlTemplate& control, DialogBaseUnits base) {
+    const QRect place =
+        DialogUnitsToPixels(QRect(control.x, control.y, control.w, control.h), base);
+    if (control.kind != ControlKind::Picture) {
+        return place;
+    }
+    // A picture takes its bitmap's own size from the control's top-left corner.
+    const int frame = (control.styles & kStyleSunken) != 0 ? 2 * kSunkenFrameWidth : 0;
+    const QSize own = PictureSize(control.picture);
+    return {place.topLeft(), QSize(own.width() + frame, own.height() + frame)};
+}
+
+BuiltDialog BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate) {
+    const DialogBaseUnits base = BaseUnitsOf(dialog.font());
+    BuiltDialog built;
+    QRect extent(QPoint(0, 0),
+                 DialogUnitsToPixels(QSize(dialogTemplate.width, dialogTemplate.height), base));
+    QWidget* previousTabStop = nullptr;
+    for (const ControlTemplate& row : dialogTemplate.controls) {
+        QWidget* control = MakeControl(row, &dialog);
+        control->setObjectName(QString::fromUtf8(row.identifier));
+        control->setProperty(kControlIdProperty, row.id);
+        control->setAccessibleName(AccessibleName(row));
+        control->setGeometry(ControlGeometry(row, base));
+        if ((row.styles & kStyleTabStop) != 0) {
+            control->setFocusPolicy(Qt::StrongFocus);
+            if (previousTabStop != nullptr) {
+                QWidget::setTabOrder(previousTabStop, control);
+            }
+            previousTabStop = control;
+        } else if (row.kind != ControlKind::Edit) {
+            control->setFocusPolicy(Qt::NoFocus);
+        }
+        const QRect reach = control->geometry().marginsAdded(
+            QMargins(0, 0, HorizontalPixels(kEdgeMargin, base), VerticalPixels(kEdgeMargin, base)));
+        extent = extent.united(reach);
+        built.controls.push_back(control);
+    }
+    built.clientSize = extent.size();
+    return built;
+}
+
+}  // namespace vorn::ui

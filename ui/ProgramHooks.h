@@ -1,0 +1,40 @@
+// Ways to drive the program from outside: end signals, and hooks for tests and screenshots.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace vorn::ui {
+
+class CUtilityDlg;
+
+// Read from the environment once, at start-up:
+//   VORN_UI_TRACE=1       writes "box\t<caption>\t<text>" for every message box and "shown" when
+//                         the dialog first shows to stderr, and dismisses each box at once;
+//   VORN_UI_QUIT_ON_SHOW=1 ends the dialog, as Exit does, as soon as it has been shown;
+//   VORN_UI_GRAB=<file>   saves a PNG picture of the shown dialog to the file, then ends it.
+struct ProgramHooks {
+    bool trace = false;
+    bool quitOnShow = false;
+    QString grabPath;
+
+    static ProgramHooks FromEnvironment();
+    void Attach(CUtilityDlg& dlg) const;
+};
+
+// SIGTERM, SIGINT and SIGHUP end the dialog as Exit does, so the port is closed on the way out.
+class EndSignals {
+  public:
+    explicit EndSignals(CUtilityDlg& dlg);
+    ~EndSignals();
+    EndSignals(const EndSignals&) = delete;
+    EndSignals& operator=(const EndSignals&) = delete;
+
+  private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+}  // namespace vorn::ui

@@ -1,0 +1,62 @@
+// Every text the operator's window shows: captions, status lines and message boxes.
+#pragma once
+
+namespace vorn::ui {
+
+// Window captions and fixed texts of the two dialogs.
+inline constexpr char kMainCaption[] = "VORN";
+inline constexpr char kAboutCaption[] = "About VORN";
+inline constexpr char kAboutItem[] = "&About VORN...";  // IDS_ABOUTBOX
+inline constexpr char kCloseItem[] = "&Close";
+inline constexpr char kVersionLine[] = "VORN Version 1.0";
+inline constexpr char kLegalNotice[] = "Copyright (C) 2024 VORN";
+inline constexpr char kBannerName[] = "VORN banner";
+inline constexpr char kPanelName[] = "VORN 2-Wire Utility, all data in hex";
+inline constexpr char kIconName[] = "VORN emblem";
+
+// Start-up.
+inline constexpr char kStatusWelcome[] = "Welcome to VORN, COM Port Initialized";
+inline constexpr char kStatusBoardNotFound[] = "Board Not Found";
+inline constexpr char kBoxBoardNotFound[] = "VORN Board Not Found";
+inline constexpr char kBoxHelpFailed[] = "Failed to launch help.";
+inline constexpr char kInitialAckCount[] = "01";
+
+// Status lines of the bus handlers.
+inline constexpr char kStatusStart[] = "Start";
+inline constexpr char kStatusStartFailed[] = "Start Failed";
+inline constexpr char kStatusStop[] = "Stop";
+inline constexpr char kStatusStopFailed[] = "Stop Failed";
+inline constexpr char kStatusWriteAddress[] = "Write Address";
+inline constexpr char kStatusWriteAddressFailed[] = "Write Address Failed";
+inline constexpr char kStatusReadAddress[] = "Read Address";
+inline constexpr char kStatusReadAddressFailed[] = "Read Address Failed";
+inline constexpr char kStatusWriteData[] = "Write Data";
+inline constexpr char kStatusWriteDataFailed[] = "Write Data Failed";
+inline constexpr char kStatusReadNack[] = "Read w/NACK";
+inline constexpr char kStatusReadAck[] = "Read w/ACK";
+inline constexpr char kStatusBusReset[] = "2-Wire Bus Reset";
+
+// Message boxes of the bus handlers, with their captions.
+inline constexpr char kCaptionError[] = "Error";
+inline constexpr char kCaptionAddressError[] = "Address Error";
+inline constexpr char kCaptionComError[] = "COM Error";
+inline constexpr char kCaptionRangeError[] = "Range Error";
+inline constexpr char kCaptionResetError[] = "ERROR";
+inline constexpr char kBoxStartFailed[] = "Start Failed";
+inline constexpr char kBoxStopFailed[] = "Stop Failed";
+inline constexpr char kBoxAddressInvalid[] = "Address Invalid";
+inline constexpr char kBoxAddressOdd[] = "Write Addresses Must Be Even Numbers";
+inline constexpr char kBoxDataTxFailed[] = "Data TX Failed";
+inline constexpr char kBoxWriteDataInvalid[] = "Write Data Invalid";
+inline constexpr char kBoxDataRxFailed[] = "Data RX Failed";
+inline constexpr char kBoxCountInvalid[] = "Number Of Bytes Invalid";
+inline constexpr char kBoxCountRange[] = "Valid Values For Byte Count Are 1 To 8";
+inline constexpr char kBoxResetFailed[] = "2-Wire bus could not be reset";
+
+// Results: bytes run together and followed by h; the scan's list.
+inline constexpr char kHexSuffix[] = "h";
+inline constexpr char kScanEntrySuffix[] = "h ";
+inline constexpr char kScanHeading[] = "The Following Addresses Were Found: ";
+inline constexpr char kScanNoneFound[] = "No Addresses Found";
+
+}  // namespace vorn::ui

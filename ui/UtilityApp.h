@@ -1,0 +1,22 @@
+// The application object: the toolkit's application plus the start-up hook that runs the dialog.
+#pragma once
+
+#include <QApplication>
+
+#include "adapter/BusAdapter.h"
+
+namespace vorn::ui {
+
+class CUtilityApp : public QApplication {
+    Q_OBJECT
+
+  public:
+    CUtilityApp(int& argc, char** argv);
+    ~CUtilityApp() override;
+
+    // Runs the main dialog on the adapter until it ends. Returns false: there is no further
+    // message loop, the program ends when the dialog has gone.
+    bool InitInstance(CBusAdapter& adapter);
+};
+
+}  // namespace vorn::ui

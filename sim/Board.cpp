@@ -63,6 +63,9 @@ Answer Board::Handle(std::uint8_t code, std::uint8_t argument) {
         case CommandFault::kLate:
             answer.late = true;
             break;
+        case CommandFault::kFixedReply:
+            answer.reply = config_.fixedReply;
+            break;
         case CommandFault::kNone:
             break;
     }

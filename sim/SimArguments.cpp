@@ -27,6 +27,8 @@ const std::map<std::string_view, CommandFault> kCommandFaults = {
     {"echo", CommandFault::kEcho},
     {"late", CommandFault::kLate}};
 
+constexpr std::string_view kFixedReplyPrefix = "reply=";
+
 const std::map<std::string_view, IdentFault> kIdentFaults = {{"no-ident", IdentFault::kSilent},
                                                              {"zero-ident", IdentFault::kZeroByte},
                                                              {"long-ident", IdentFault::kTooLong}};
@@ -64,6 +66,23 @@ std::optional<std::uint8_t> ParseAddress(std::string_view text) {
         return std::nullopt;
     }
     return static_cast<std::uint8_t>(*value);
+}
+
+// "a1,a2": comma-separated hex bytes, at least one.
+std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view text) {
+    std::vector<std::uint8_t> bytes;
+    while (true) {
+        const auto comma = text.find(',');
+        const auto byte = ParseAddress(text.substr(0, comma));
+        if (!byte) {
+            return std::nullopt;
+        }
+        bytes.push_back(*byte);
+        if (comma == std::string_view::npos) {
+            return bytes;
+        }
+        text.remove_prefix(comma + 1);
+    }
 }
 
 // Walks argv, handing out option names and their values ("--name value" or "--name=value").
@@ -114,7 +133,7 @@ std::optional<ParseError> CheckConsistency(const SimConfig& config, bool identGi
         return ParseError{"--no-devices and --device exclude each other"};
     }
     if (!config.faultCodes.empty() && config.commandFault == CommandFault::kNone) {
-        return ParseError{"--fault-on needs a command fault (no-reply, wrong-status, echo, late)"};
+        return ParseError{"--fault-on needs a command fault (no-reply, wrong-status, echo, late, reply=)"};
     }
     if (identGiven &&
         (config.identFault == IdentFault::kSilent || config.identFault == IdentFault::kZeroByte)) {
@@ -207,23 +226,28 @@ std::variant<SimArguments, ParseError> ParseSimArguments(int argc, const char* c
                     return Error(name, "only one identification fault at a time");
                 }
                 config.identFault = ident->second;
+            } else if (value.starts_with(kFixedReplyPrefix)) {
+                if (config.commandFault != CommandFault::kNone) {
+                    return Error(name, "only one command fault at a time");
+                }
+                const auto bytes = ParseHexBytes(value.substr(kFixedReplyPrefix.size()));
+                if (!bytes || bytes->size() > kMaxReplyLength) {
+                    return Error(name, "reply= takes one or two hex bytes, e.g. reply=b2,5a");
+                }
+                config.commandFault = CommandFault::kFixedReply;
+                config.fixedReply = Reply{};
+                for (const std::uint8_t byte : *bytes) {
+                    config.fixedReply.Push(byte);
+                }
             } else {
                 return Error(name, "unknown fault");
             }
         } else if (name == "--fault-on") {
-            std::string_view rest = value;
-            while (true) {
-                const auto comma = rest.find(',');
-                const auto code = ParseAddress(rest.substr(0, comma));
-                if (!code) {
-                    return Error(name, "expected hex command codes, e.g. a3 or a1,a2");
-                }
-                config.faultCodes.insert(*code);
-                if (comma == std::string_view::npos) {
-                    break;
-                }
-                rest.remove_prefix(comma + 1);
+            const auto codes = ParseHexBytes(value);
+            if (!codes) {
+                return Error(name, "expected hex command codes, e.g. a3 or a1,a2");
             }
+            config.faultCodes.insert(codes->begin(), codes->end());
         } else if (name == "--late-ms") {
             const auto ms = ParseNumber<unsigned>(value);
             if (!ms) {
@@ -292,6 +316,7 @@ Command faults (one at a time):
   --fault wrong-status     the status byte is the success code with bit 0 flipped
   --fault echo             send the command's two bytes back instead of the reply
   --fault late             send the reply only after --late-ms (default 150)
+  --fault reply=HH[,HH]    send these one or two bytes instead of the reply
   --fault-on CODES         apply the command fault only to these codes, e.g. a3 or a1,a2
   --late-ms MS             delay of a late reply
   --disconnect-after N     answer N commands, then close the board's side when the next

@@ -35,6 +35,7 @@ enum class CommandFault {
     kWrongStatus,  // the status byte is the success code with its low bit flipped
     kEcho,         // sends the command's two bytes back instead of the reply
     kLate,         // sends the right reply, but only after lateReply
+    kFixedReply,   // sends fixedReply instead of the reply
 };
 
 // How the board answers the DTR pulse.
@@ -56,6 +57,7 @@ struct SimConfig {
     // Command codes the command fault applies to; empty means every command.
     std::set<std::uint8_t> faultCodes;
     std::chrono::milliseconds lateReply = kDefaultLateReply;
+    Reply fixedReply;
     // Answer this many commands, then close the board's side when the next one arrives.
     std::optional<unsigned> disconnectAfter;
     bool pace = false;

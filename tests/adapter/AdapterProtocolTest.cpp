@@ -102,6 +102,25 @@ TEST_F(AdapterProtocolTest, ReadGivesTheDataByteOnlyWithTheReadStatusBehindIt) {
     EXPECT_EQ(byte, 0xB2);
 }
 
+TEST_F(AdapterProtocolTest, ReadRepliesInTheWrongOrderOrCutShortFail) {
+    struct Case {
+        sim::Reply reply;
+        std::uint8_t byteStored;  // what the place for the byte read holds afterwards
+    };
+    for (const Case c : {Case{{{0xB2, 0x5A}, 2}, 0xB2}, Case{{{0x5A}, 1}, 0x5A}}) {
+        m_adapter.reset();
+        sim::SimConfig config;
+        config.commandFault = sim::CommandFault::kFixedReply;
+        config.fixedReply = c.reply;
+        config.faultCodes = {protocol::kCmdRead};
+        Start(config);
+        std::uint8_t byte = 0;
+        EXPECT_FALSE(m_adapter->ReadByte(byte, protocol::kAck));
+        EXPECT_EQ(byte, c.byteStored);
+        EXPECT_TRUE(m_adapter->SendStop());  // only the read is off
+    }
+}
+
 TEST_F(AdapterProtocolTest, ABoardThatDoesNotAnswerFailsEveryOperationWithinItsTimeOut) {
     sim::SimConfig config;
     config.commandFault = sim::CommandFault::kNoReply;

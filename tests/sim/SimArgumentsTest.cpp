@@ -57,6 +57,12 @@ TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
              return a.config.commandFault == CommandFault::kWrongStatus &&
                     a.config.faultCodes == std::set<std::uint8_t>{0xA1, 0xA2, 0xA3};
          }},
+        {{"--fault", "reply=b2,5a", "--fault-on", "a2"},
+         [](auto& a) {
+             return a.config.commandFault == CommandFault::kFixedReply &&
+                    a.config.fixedReply == Reply{{0xB2, 0x5A}, 2} &&
+                    a.config.faultCodes == std::set<std::uint8_t>{0xA2};
+         }},
         {{"--fault", "echo", "--fault", "no-ident"},
          [](auto& a) {
              return a.config.commandFault == CommandFault::kEcho &&
@@ -104,6 +110,10 @@ TEST(SimArgumentsTest, RejectsBadCommandLines) {
         {"--device", "eeprom@a0", "--no-devices"},
         {"--fault", "sometimes"},
         {"--fault", "echo", "--fault", "late"},
+        {"--fault", "reply="},
+        {"--fault", "reply=b2,5a,00"},
+        {"--fault", "reply=1ff"},
+        {"--fault", "echo", "--fault", "reply=b0"},
         {"--fault", "no-ident", "--fault", "zero-ident"},
         {"--fault-on", "a3"},
         {"--fault", "late", "--fault-on", "a3,"},

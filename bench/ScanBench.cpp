@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "adapter/BusAdapter.h"
+#include "bench/BareLine.h"
 #include "bench/SimOnThread.h"
 
 namespace vorn::bench {
@@ -45,6 +46,29 @@ void BM_ScanPaced(benchmark::State& state) {
         scanning.count() / (kWireSeconds * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ScanPaced)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The same 384 exchanges made with bare system calls against the same pacing board: what the
+// pseudo-terminal and the simulator cost beyond the wire, whoever drives the line.
+void BM_ScanPacedBare(benchmark::State& state) {
+    sim::SimConfig config;
+    config.pace = true;
+    SimOnThread sim{config};
+    BareLine line(sim.SlavePath());
+    std::chrono::duration<double> scanning{0};
+    std::uint8_t reply = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int address = 0; address < 2 * kAddresses; address += 2) {
+            line.Exchange(0xA0, 0x00, reply);
+            line.Exchange(0xA1, static_cast<std::uint8_t>(address), reply);
+            line.Exchange(0xA3, 0x00, reply);
+        }
+        scanning += std::chrono::steady_clock::now() - start;
+    }
+    state.counters["x_wire"] =
+        scanning.count() / (kWireSeconds * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_ScanPacedBare)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 }  // namespace vorn::bench

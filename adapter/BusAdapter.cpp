@@ -52,7 +52,9 @@ CBusAdapter::CBusAdapter() {
     }
 }
 
-CBusAdapter::CBusAdapter(const char* portName) { TryPort(portName); }
+CBusAdapter::CBusAdapter(const char* portName) {
+    TryPort(portName);
+}
 
 CBusAdapter::~CBusAdapter() {
     if (m_bPortOpen != 0) {
@@ -155,8 +157,7 @@ bool CBusAdapter::WriteByte(std::uint8_t byte) {
 
 bool CBusAdapter::ReadByte(std::uint8_t& byte, std::uint8_t ack) {
     std::uint8_t buffer[protocol::kCommandLength];
-    const bool succeeded =
-        Exchange(protocol::kCmdRead, ack, protocol::kReadReplyLength, 1, buffer);
+    const bool succeeded = Exchange(protocol::kCmdRead, ack, protocol::kReadReplyLength, 1, buffer);
     byte = buffer[0];
     return succeeded;
 }

@@ -37,14 +37,14 @@ struct PortAttempt {
 struct ExchangeRecord {
     std::uint8_t command[protocol::kCommandLength] = {};
     std::uint8_t reply[protocol::kReadReplyLength] = {};  // first replyLength bytes meaningful
-    int replyLength = 0;  // bytes a good reply has
-    int received = 0;     // bytes that arrived
+    int replyLength = 0;                                  // bytes a good reply has
+    int received = 0;                                     // bytes that arrived
     bool succeeded = false;
 };
 
 // Exactly one instance may be alive at a time: it owns port slot 0.
 class CBusAdapter {
-public:
+  public:
     // Searches COM1, COM2, COM3, COM4 in this order and keeps the first port that answers.
     CBusAdapter();
     // Identifies the adapter on this one port only.
@@ -71,7 +71,7 @@ public:
     const char* PortName() const;                 // the port kept open, or "" when none
     const ExchangeRecord& LastExchange() const { return m_lastExchange; }
 
-private:
+  private:
     bool TryPort(const char* name);
     bool PulseDtr();
     bool Exchange(std::uint8_t command, std::uint8_t argument, int replyLength, int statusOffset,

@@ -15,7 +15,7 @@
 namespace vorn::bench {
 
 class BareLine {
-public:
+  public:
     // Opens the line raw at 57600 and wakes the board with the DTR pulse, as the search does.
     explicit BareLine(const std::string& path)
         : m_fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
@@ -33,7 +33,7 @@ public:
         std::uint8_t ident[kIdentLength];
         std::size_t got = 0;
         pollfd entry{m_fd, POLLIN, 0};
-        while (got < sizeof ident && ::poll(&entry, 1, kIdentWaitMs) > 0) {
+        while (got<sizeof ident&& ::poll(&entry, 1, kIdentWaitMs)> 0) {
             const ssize_t n = ::read(m_fd, ident + got, sizeof ident - got);
             if (n <= 0) {
                 break;
@@ -56,7 +56,7 @@ public:
         return ::poll(&entry, 1, kReplyWaitMs) == 1 && ::read(m_fd, &reply, 1) == 1;
     }
 
-private:
+  private:
     static constexpr std::size_t kIdentLength = 19;
     static constexpr int kIdentWaitMs = 420;
     static constexpr int kReplyWaitMs = 60;

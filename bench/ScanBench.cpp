@@ -10,7 +10,7 @@
 namespace vorn::bench {
 namespace {
 
-constexpr int kAddresses = 128;      // every even address 00..FE
+constexpr int kAddresses = 128;        // every even address 00..FE
 constexpr int kExchangesPerProbe = 3;  // start, address byte, stop
 constexpr int kBytesPerExchange = 3;   // two command bytes out, one reply back
 constexpr double kBitsPerByte = 10;    // start bit, 8 data bits, stop bit

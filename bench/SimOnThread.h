@@ -10,7 +10,7 @@
 namespace vorn::bench {
 
 class SimOnThread {
-public:
+  public:
     explicit SimOnThread(sim::SimConfig config)
         : m_sim(Quiet(std::move(config))),
           m_thread([this](std::stop_token stop) { m_sim.Run(stop); }) {
@@ -23,7 +23,7 @@ public:
 
     const std::string& SlavePath() const { return m_sim.SlavePath(); }
 
-private:
+  private:
     static sim::SimConfig Quiet(sim::SimConfig config) {
         config.keepLog = false;  // a long run would otherwise grow the log without end
         return config;

@@ -8,10 +8,16 @@ CommSlot g_commSlots[kCommSlotCount];
 
 }  // namespace
 
-const CommSlot& CommSlotRecord(int slot) { return g_commSlots[slot]; }
+const CommSlot& CommSlotRecord(int slot) {
+    return g_commSlots[slot];
+}
 
-CommSlot& CommSlotForUpdate(int slot) { return g_commSlots[slot]; }
+CommSlot& CommSlotForUpdate(int slot) {
+    return g_commSlots[slot];
+}
 
-bool CommIsOpen(int slot) { return g_commSlots[slot].hPort != platform::kNoPort; }
+bool CommIsOpen(int slot) {
+    return g_commSlots[slot].hPort != platform::kNoPort;
+}
 
 }  // namespace vorn

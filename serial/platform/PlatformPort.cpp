@@ -92,7 +92,9 @@ bool SetModemLine(PortHandle port, int line, bool on) {
     return ::ioctl(port, on ? TIOCMBIS : TIOCMBIC, &line) == 0;
 }
 
-bool LacksModemLines(int error) { return error == ENOTTY || error == EINVAL; }
+bool LacksModemLines(int error) {
+    return error == ENOTTY || error == EINVAL;
+}
 
 }  // namespace
 
@@ -176,9 +178,13 @@ bool SetDtr(PortHandle port, bool on) {
     return ::tcsetattr(port, TCSANOW, &settings) == 0;
 }
 
-bool SetRts(PortHandle port, bool on) { return SetModemLine(port, TIOCM_RTS, on); }
+bool SetRts(PortHandle port, bool on) {
+    return SetModemLine(port, TIOCM_RTS, on);
+}
 
-bool Purge(PortHandle port) { return ::tcflush(port, TCIOFLUSH) == 0; }
+bool Purge(PortHandle port) {
+    return ::tcflush(port, TCIOFLUSH) == 0;
+}
 
 TransferResult WriteWithin(PortHandle port, const std::uint8_t* data, std::size_t n,
                            std::chrono::milliseconds timeout) {
@@ -232,6 +238,8 @@ TransferResult ReadWithin(PortHandle port, std::uint8_t* data, std::size_t n,
     return result;
 }
 
-void Close(PortHandle port) { ::close(port); }
+void Close(PortHandle port) {
+    ::close(port);
+}
 
 }  // namespace vorn::platform

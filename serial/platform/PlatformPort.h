@@ -1,4 +1,5 @@
-// Operating-system access to one serial device: the only unit that knows termios, ioctl, poll, flock.
+// Operating-system access to one serial device: the only unit that knows termios, ioctl, poll,
+// flock.
 #pragma once
 
 #include <chrono>

@@ -16,7 +16,7 @@ namespace {
 
 // A board on COM1 and the adapter that found it.
 class AdapterProtocolTest : public ::testing::Test {
-protected:
+  protected:
     void Start(sim::SimConfig config = {}) {
         m_board = std::make_unique<test::RunningSim>(std::move(config));
         m_ports.Set(1, m_board->SlavePath());
@@ -140,7 +140,8 @@ TEST_F(AdapterProtocolTest, ABoardThatDoesNotAnswerFailsEveryOperationWithinItsT
 }
 
 TEST_F(AdapterProtocolTest, EchoesAndWrongStatusCodesFailEveryOperation) {
-    for (const sim::CommandFault fault : {sim::CommandFault::kEcho, sim::CommandFault::kWrongStatus}) {
+    for (const sim::CommandFault fault :
+         {sim::CommandFault::kEcho, sim::CommandFault::kWrongStatus}) {
         m_adapter.reset();
         sim::SimConfig config;
         config.commandFault = fault;

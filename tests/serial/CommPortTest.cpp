@@ -24,7 +24,7 @@ namespace {
 constexpr int kSlot = 0;
 
 class CommPortTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         if (CommIsOpen(kSlot)) {
             CommReport report;

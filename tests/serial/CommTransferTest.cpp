@@ -26,7 +26,7 @@ constexpr milliseconds kPeerWait{500};
 constexpr milliseconds kPromptly{30};
 
 class CommTransferTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_environment.Set(1, m_peer.SlavePath());
         CommReport report;

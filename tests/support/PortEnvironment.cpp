@@ -6,7 +6,9 @@
 namespace vorn::test {
 namespace {
 
-std::string VariableName(int comNumber) { return "VORN_COM" + std::to_string(comNumber); }
+std::string VariableName(int comNumber) {
+    return "VORN_COM" + std::to_string(comNumber);
+}
 
 }  // namespace
 

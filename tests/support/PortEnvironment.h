@@ -11,7 +11,7 @@ namespace vorn::test {
 std::string MissingDevicePath(int comNumber);
 
 class PortEnvironment {
-public:
+  public:
     // Every COMn starts pointing at a missing device.
     PortEnvironment();
     ~PortEnvironment();  // restores what the variables held before
@@ -20,7 +20,7 @@ public:
 
     void Set(int comNumber, const std::string& devicePath);
 
-private:
+  private:
     std::array<std::optional<std::string>, 4> m_saved;
 };
 

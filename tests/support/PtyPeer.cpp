@@ -23,7 +23,9 @@ PtyPeer::PtyPeer() {
     ::tcsetattr(m_master, TCSANOW, &settings);
 }
 
-PtyPeer::~PtyPeer() { Vanish(); }
+PtyPeer::~PtyPeer() {
+    Vanish();
+}
 
 void PtyPeer::Send(const std::vector<std::uint8_t>& bytes) {
     ASSERT_EQ(::write(m_master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));

@@ -9,7 +9,7 @@
 namespace vorn::test {
 
 class PtyPeer {
-public:
+  public:
     PtyPeer();  // fails the test (ADD_FAILURE) when no pseudo-terminal can be had
     ~PtyPeer();
     PtyPeer(const PtyPeer&) = delete;
@@ -24,7 +24,7 @@ public:
     // Closes the master: the slave's holder then sees a hang-up, as when a converter is unplugged.
     void Vanish();
 
-private:
+  private:
     int m_master = -1;
     std::string m_slavePath;
 };

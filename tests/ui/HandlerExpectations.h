@@ -1,0 +1,27 @@
+// What every bus handler case checks: the status line, the boxes in order, the board's log.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/ui/DialogHarness.h"
+
+namespace vorn::ui::test {
+
+// Put into fields before a click, so that a field the handler must leave alone shows it did.
+inline const QString kPreviousStatus = QStringLiteral("previous status");
+
+struct Outcome {
+    std::optional<QString> status;  // nullopt: the status line keeps kPreviousStatus
+    BoxTexts boxes;
+    std::vector<std::string> commands;
+    // The status line while the boxes are up; nullopt: already the final one.
+    std::optional<QString> statusDuringBoxes = std::nullopt;
+};
+
+// Checks the outcome of the last click, and that every box came as the operator must see it:
+// after the status line was set, under the wait cursor, modal, owned by the dialog, OK only.
+void ExpectOutcome(DialogHarness& harness, const Outcome& expected);
+
+}  // namespace vorn::ui::test

@@ -36,7 +36,7 @@ sim::SimConfig FaultyBoard(sim::CommandFault fault, std::set<std::uint8_t> codes
     return config;
 }
 
-DialogHarness::DialogHarness(std::optional<sim::SimConfig> board) {
+DialogHarness::DialogHarness(std::optional<sim::SimConfig> board, bool initialise) {
     if (board) {
         // No write cycle to wait out when a test loads the EEPROM.
         board->writeCycle = std::chrono::microseconds{0};
@@ -60,15 +60,21 @@ DialogHarness::DialogHarness(std::optional<sim::SimConfig> board) {
             .modal = box.windowModality() == Qt::ApplicationModal,
         });
     });
-    m_dlg->OnInitDialog();
-    m_startupBoxes = TakeBoxes();
+    if (initialise) {
+        m_dlg->OnInitDialog();
+        m_startupBoxes = TakeBoxes();
+    }
     if (m_sim) {
         TakeCommands();
     }
 }
 
 DialogHarness::~DialogHarness() {
-    // The dialog goes first, then the port closes, then the board stops.
+    EndProgram();
+}
+
+void DialogHarness::EndProgram() {
+    // The dialog goes first, then the port closes; the board stops last, with the harness.
     m_dlg.reset();
     m_adapter.reset();
 }

@@ -42,8 +42,10 @@ using BoxTexts = std::vector<std::pair<QString, QString>>;
 
 class DialogHarness {
   public:
-    // A board on COM1 with this configuration; nullopt: COM1 to COM4 all missing.
-    explicit DialogHarness(std::optional<sim::SimConfig> board = sim::SimConfig{});
+    // A board on COM1 with this configuration; nullopt: COM1 to COM4 all missing. With
+    // initialise, the dialog has run OnInitDialog; without, it is left to DoModal.
+    explicit DialogHarness(std::optional<sim::SimConfig> board = sim::SimConfig{},
+                           bool initialise = true);
     ~DialogHarness();
 
     CUtilityDlg& Dialog() { return *m_dlg; }
@@ -55,6 +57,9 @@ class DialogHarness {
     QString Text(const char* identifier) const { return Field(identifier)->text(); }
     void SetText(const char* identifier, const QString& text) { Field(identifier)->setText(text); }
     void Click(const char* identifier) { Button(identifier)->click(); }
+
+    // The program's end: the dialog goes, then the adapter (closing the port); the board stays.
+    void EndProgram();
 
     // Boxes of the start-up report, and those shown since (or since the last TakeBoxes).
     const std::vector<ShownBox>& StartupBoxes() const { return m_startupBoxes; }

@@ -1,0 +1,135 @@
+// The built vorn program as the operator meets it: start-up, the report, the end, the port.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+
+#include "tests/support/PortEnvironment.h"
+#include "tests/support/RunningSim.h"
+
+namespace vorn::ui::test {
+namespace {
+
+constexpr int kStartTimeoutMs = 10000;
+constexpr char kShownLine[] = "shown";
+
+// The program, offscreen, with the trace hook (and any others) switched on.
+class Program {
+  public:
+    explicit Program(const QString& path = QStringLiteral(VORN_BINARY),
+                     const QStringList& hooks = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("VORN_UI_TRACE"), QStringLiteral("1"));
+        for (const QString& hook : hooks) {
+            environment.insert(hook, QStringLiteral("1"));
+        }
+        m_process.setProcessEnvironment(environment);
+        m_process.setReadChannel(QProcess::StandardError);  // where the trace goes
+        m_process.start(path, {});
+    }
+    ~Program() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    // Waits until the program has traced this line; false when it never did.
+    bool WaitForLine(const QString& line) {
+        while (!TraceLines().contains(line)) {
+            if (!m_process.waitForReadyRead(kStartTimeoutMs)) {
+                return TraceLines().contains(line);
+            }
+        }
+        return true;
+    }
+    // The hook's lines ("box ...", "shown"), without the toolkit's own chatter.
+    QStringList TraceLines() {
+        m_stderr += m_process.readAllStandardError();
+        QStringList lines;
+        for (const QString& line : QString::fromLocal8Bit(m_stderr).split(u'\n')) {
+            if (line.startsWith(QStringLiteral("box\t")) || line == QLatin1String(kShownLine)) {
+                lines << line;
+            }
+        }
+        return lines;
+    }
+    bool Finish() { return m_process.waitForFinished(kStartTimeoutMs); }
+    QProcess& Process() { return m_process; }
+
+  private:
+    QProcess m_process;
+    QByteArray m_stderr;
+};
+
+std::vector<std::string> Matching(const std::vector<std::string>& lines, std::string_view line) {
+    std::vector<std::string> found;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(found),
+                 [line](const std::string& l) { return l == line; });
+    return found;
+}
+
+TEST(Program, FindsTheAdapterGreetsAndClosesThePortWhenTerminated) {
+    vorn::test::PortEnvironment ports;
+    vorn::test::RunningSim board;
+    ports.Set(1, board.SlavePath());
+    Program vorn;
+    ASSERT_TRUE(vorn.WaitForLine(QString::fromLatin1(kShownLine)));
+    EXPECT_EQ(vorn.TraceLines(), QStringList{QString::fromLatin1(kShownLine)}) << "no box";
+    const std::vector<std::string> log = board.LogLines();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "open");
+    EXPECT_EQ(Matching(log, "dtr-pulse").size(), 1u);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+        return l.starts_with("ident 56 4f 52 4e");
+    }));
+    EXPECT_TRUE(Matching(log, "close").empty()) << "the port closed while the dialog was up";
+
+    vorn.Process().terminate();  // SIGTERM: ends the dialog as Exit does
+    ASSERT_TRUE(vorn.Finish());
+    EXPECT_EQ(vorn.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(vorn.Process().exitCode(), 0);
+    EXPECT_TRUE(board.WaitForLog("close"));
+}
+
+TEST(Program, ExitPathClosesThePortOnceAfterTheDialog) {
+    vorn::test::PortEnvironment ports;
+    vorn::test::RunningSim board;
+    ports.Set(1, board.SlavePath());
+    Program vorn(QStringLiteral(VORN_BINARY), {QStringLiteral("VORN_UI_QUIT_ON_SHOW")});
+    ASSERT_TRUE(vorn.Finish());
+    EXPECT_EQ(vorn.Process().exitCode(), 0);
+    EXPECT_EQ(vorn.TraceLines(), QStringList{QString::fromLatin1(kShownLine)});
+    ASSERT_TRUE(board.WaitForLog("close"));
+    const std::vector<std::string> log = board.LogLines();
+    EXPECT_EQ(Matching(log, "open").size(), 1u);
+    EXPECT_EQ(log.back(), "close");
+}
+
+TEST(Program, WithoutAdapterTheBoxComesBeforeTheDialog) {
+    vorn::test::PortEnvironment ports;
+    Program vorn(QStringLiteral(VORN_BINARY), {QStringLiteral("VORN_UI_QUIT_ON_SHOW")});
+    ASSERT_TRUE(vorn.Finish());
+    EXPECT_EQ(vorn.Process().exitCode(), 0);
+    EXPECT_EQ(vorn.TraceLines(), (QStringList{QStringLiteral("box\tvorn\tVORN Board Not Found"),
+                                              QString::fromLatin1(kShownLine)}));
+}
+
+TEST(Program, ARenamedExecutableCaptionsItsBoxesWithItsNewName) {
+    vorn::test::PortEnvironment ports;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString renamed = QDir(folder.path()).filePath(QStringLiteral("Bus Tool.bin"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VORN_BINARY), renamed));
+    QFile::setPermissions(renamed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Program vorn(renamed, {QStringLiteral("VORN_UI_QUIT_ON_SHOW")});
+    ASSERT_TRUE(vorn.Finish());
+    EXPECT_EQ(vorn.TraceLines().value(0), QStringLiteral("box\tBus Tool\tVORN Board Not Found"));
+}
+
+}  // namespace
+}  // namespace vorn::ui::test

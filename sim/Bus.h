@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "sim/Device.h"
 
@@ -14,10 +15,25 @@ inline constexpr std::uint8_t kAddressMask = 0xFE;
 // What the master samples when no device drives the data line: it is pulled up.
 inline constexpr std::uint8_t kReleasedBus = 0xFF;
 
+// A 10-bit address goes out as 11110xx0 (xx = its bits 9..8), then its low byte; a read after a
+// repeated start sends 11110xx1 alone.
+inline constexpr std::uint8_t kTenBitPrefix = 0xF0;
+inline constexpr std::uint8_t kTenBitPrefixMask = 0xF8;
+inline constexpr unsigned kTenBitHighShift = 8;
+inline constexpr std::uint16_t kMaxTenBitAddress = 0x3FF;
+
+// The first address byte that a 10-bit address begins with (write direction).
+constexpr std::uint8_t TenBitFirstByte(std::uint16_t address) {
+    return static_cast<std::uint8_t>(kTenBitPrefix | (address >> kTenBitHighShift) << 1);
+}
+
 class Bus {
   public:
-    // Attaches a device at an 8-bit write address; false when the address is odd or taken.
+    // Attaches a device at an 8-bit write address; false when the address is odd or taken
+    // (also by a 10-bit device whose first address byte it is).
     bool Attach(std::uint8_t address, std::unique_ptr<Device> device);
+    // Attaches a device at a 10-bit address 0x000..0x3ff; false when out of range or taken.
+    bool AttachTenBit(std::uint16_t address, std::unique_ptr<Device> device);
 
     // A start condition; while a transaction is active it is a repeated start.
     void Start();
@@ -29,13 +45,22 @@ class Bus {
     void Reset();
 
   private:
-    enum class Phase { kIdle, kAddress, kWriting, kReading, kUnaddressed };
+    enum class Phase { kIdle, kAddress, kTenBitLow, kWriting, kReading, kUnaddressed };
 
     void EndTransaction(bool stop);
+    bool SelectSevenBit(std::uint8_t byte);
+    bool SelectTenBitFirst(std::uint8_t byte);
+    bool SelectTenBitLow(std::uint8_t low);
+    bool HasTenBitDevices(std::uint8_t firstByte) const;
 
     std::map<std::uint8_t, std::unique_ptr<Device>> devices_;
+    std::map<std::uint16_t, std::unique_ptr<Device>> tenBitDevices_;
     Phase phase_ = Phase::kIdle;
     Device* selected_ = nullptr;
+    std::uint8_t tenBitFirst_ = 0;  // the 11110xx0 byte whose low byte is awaited
+    // The 10-bit device addressed last by its full address since the stop: only it answers a
+    // repeated start with 11110xx1.
+    std::optional<std::uint16_t> lastTenBit_;
 };
 
 }  // namespace vorn::sim

@@ -31,6 +31,12 @@ void AttachDevices(Bus& bus, const SimConfig& config, const Clock& clock, const 
             throw std::invalid_argument("device address is odd or already taken");
         }
     }
+    for (const TenBitPlacement& placement : config.tenBitDevices) {
+        if (!bus.AttachTenBit(placement.address,
+                              MakeDevice(placement.kind, config, clock, rtcStart))) {
+            throw std::invalid_argument("10-bit device address is over 0x3ff or already taken");
+        }
+    }
 }
 
 std::tm HostTime() {

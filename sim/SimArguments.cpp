@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "sim/Bus.h"
@@ -34,8 +35,8 @@ const std::map<std::string_view, IdentFault> kIdentFaults = {{"no-ident", IdentF
                                                              {"long-ident", IdentFault::kTooLong}};
 
 const std::set<std::string_view> kValueOptions = {
-    "--device",           "--ident",          "--fault",       "--fault-on", "--late-ms",
-    "--disconnect-after", "--write-cycle-ms", "--temperature", "--log",      "--link"};
+    "--device",           "--device-10bit",   "--ident",       "--fault", "--fault-on", "--late-ms",
+    "--disconnect-after", "--write-cycle-ms", "--temperature", "--log",   "--link"};
 
 std::optional<unsigned> ParseHex(std::string_view text) {
     if (text.starts_with(kHexPrefix) || text.starts_with(kHexPrefixUpper)) {
@@ -58,6 +59,14 @@ std::optional<Number> ParseNumber(std::string_view text) {
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<std::uint16_t> ParseTenBitAddress(std::string_view text) {
+    const auto value = ParseHex(text);
+    if (!value || *value > kMaxTenBitAddress) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(*value);
 }
 
 std::optional<std::uint8_t> ParseAddress(std::string_view text) {
@@ -126,14 +135,49 @@ ParseError Error(std::string_view option, std::string_view what) {
     return {std::string(option) + ": " + std::string(what)};
 }
 
+// "eeprom@ADDR": the kind and the address text after the '@'.
+std::optional<std::pair<DeviceKind, std::string_view>> SplitPlacement(std::string_view value) {
+    const auto at = value.find('@');
+    const auto kind = kDeviceKinds.find(value.substr(0, at));
+    if (at == std::string_view::npos || kind == kDeviceKinds.end()) {
+        return std::nullopt;
+    }
+    return std::pair{kind->second, value.substr(at + 1)};
+}
+
+// A 7-bit device on the byte 11110xx0 would answer the first byte of every 10-bit address
+// with those high bits.
+std::optional<ParseError> CheckTenBitPlacements(const SimConfig& config) {
+    for (std::size_t i = 0; i < config.tenBitDevices.size(); ++i) {
+        const TenBitPlacement& placement = config.tenBitDevices[i];
+        for (std::size_t j = 0; j < i; ++j) {
+            if (config.tenBitDevices[j].address == placement.address) {
+                return ParseError{"--device-10bit: two devices at the same address"};
+            }
+        }
+        for (const DevicePlacement& other : config.devices) {
+            if (other.address == TenBitFirstByte(placement.address)) {
+                return ParseError{
+                    "--device-10bit: the 8-bit address of a --device is the first byte of "
+                    "this 10-bit address"};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // Checks the combination of options once all are read.
 std::optional<ParseError> CheckConsistency(const SimConfig& config, bool identGiven, bool noDevices,
                                            bool deviceGiven) {
-    if (noDevices && deviceGiven) {
-        return ParseError{"--no-devices and --device exclude each other"};
+    if (noDevices && (deviceGiven || !config.tenBitDevices.empty())) {
+        return ParseError{"--no-devices and --device or --device-10bit exclude each other"};
+    }
+    if (auto error = CheckTenBitPlacements(config)) {
+        return error;
     }
     if (!config.faultCodes.empty() && config.commandFault == CommandFault::kNone) {
-        return ParseError{"--fault-on needs a command fault (no-reply, wrong-status, echo, late, reply=)"};
+        return ParseError{
+            "--fault-on needs a command fault (no-reply, wrong-status, echo, late, reply=)"};
     }
     if (identGiven &&
         (config.identFault == IdentFault::kSilent || config.identFault == IdentFault::kZeroByte)) {
@@ -191,12 +235,11 @@ std::variant<SimArguments, ParseError> ParseSimArguments(int argc, const char* c
         const std::string_view value = std::get<std::string_view>(got);
 
         if (name == "--device") {
-            const auto at = value.find('@');
-            const auto kind = kDeviceKinds.find(value.substr(0, at));
-            if (at == std::string_view::npos || kind == kDeviceKinds.end()) {
+            const auto placement = SplitPlacement(value);
+            if (!placement) {
                 return Error(name, "expected eeprom@ADDR, rtc@ADDR or sensor@ADDR");
             }
-            const auto address = ParseAddress(value.substr(at + 1));
+            const auto address = ParseAddress(placement->second);
             if (!address) {
                 return Error(name, "address is not a hex byte");
             }
@@ -208,7 +251,17 @@ std::variant<SimArguments, ParseError> ParseSimArguments(int argc, const char* c
                     return Error(name, "two devices at the same address");
                 }
             }
-            config.devices.push_back({kind->second, *address});
+            config.devices.push_back({placement->first, *address});
+        } else if (name == "--device-10bit") {
+            const auto placement = SplitPlacement(value);
+            if (!placement) {
+                return Error(name, "expected eeprom@ADDR, rtc@ADDR or sensor@ADDR");
+            }
+            const auto address = ParseTenBitAddress(placement->second);
+            if (!address) {
+                return Error(name, "address is not a 10-bit address in hex (000 to 3ff)");
+            }
+            config.tenBitDevices.push_back({placement->first, *address});
         } else if (name == "--ident") {
             if (value.empty()) {
                 return Error(name, "empty text; use --fault no-ident for a silent board");
@@ -300,8 +353,12 @@ Devices (8-bit write address in hex, with or without 0x; repeatable):
   --device eeprom@ADDR     256-byte EEPROM, 8-byte pages, busy (NACK) during its write cycle
   --device rtc@ADDR        real-time clock: BCD time at 00-06, control at 07, RAM 08-3F
   --device sensor@ADDR     temperature sensor: pointer, temperature, config, hysteresis, limit
+  --device-10bit KIND@ADDR the same kinds at a 10-bit address in hex, 000 to 3ff, e.g.
+                           eeprom@2a5; it is addressed with 11110xx0 (xx = address bits
+                           9..8) and the low byte, a read after a repeated start with
+                           11110xx1 alone; adds to the devices above (repeatable)
   --no-devices             an empty bus (every address is NACKed)
-  Without --device: eeprom@a0 rtc@d0 sensor@90.
+  Without --device: eeprom@a0 rtc@d0 sensor@90 (with or without --device-10bit).
   --write-cycle-ms MS      EEPROM write cycle (default 5)
   --temperature C          sensor temperature in 0.5 degree steps (default 25.0)
 
@@ -339,6 +396,10 @@ Output:
 Examples:
   vorn-sim --link /tmp/vorn0 --log /tmp/vorn0.log &
   sleep 0.2; VORN_COM1=$(readlink /tmp/vorn0) vorn-cli scan
+  kill %1
+
+  vorn-sim --link /tmp/vorn0 --device-10bit eeprom@2a5 &
+  sleep 0.2; VORN_COM1=$(readlink /tmp/vorn0) vorn-cli dump -y -s --ten-bit 0x2a5
   kill %1
 
   coproc SIM { vorn-sim --device eeprom@a0 --fault wrong-status --fault-on a3; }

@@ -22,6 +22,13 @@ struct DevicePlacement {
     friend bool operator==(const DevicePlacement&, const DevicePlacement&) = default;
 };
 
+// A device at a 10-bit address, 0x000..0x3ff.
+struct TenBitPlacement {
+    DeviceKind kind;
+    std::uint16_t address;
+    friend bool operator==(const TenBitPlacement&, const TenBitPlacement&) = default;
+};
+
 inline constexpr std::uint8_t kDefaultEepromAddress = 0xA0;
 inline constexpr std::uint8_t kDefaultRtcAddress = 0xD0;
 inline constexpr std::uint8_t kDefaultSensorAddress = 0x90;
@@ -51,6 +58,7 @@ inline constexpr std::size_t kTooLongIdentLength = 25;
 
 struct SimConfig {
     std::vector<DevicePlacement> devices = DefaultDevices();
+    std::vector<TenBitPlacement> tenBitDevices;  // none by default
     std::vector<std::uint8_t> ident{std::begin(kDefaultIdent), std::end(kDefaultIdent) - 1};
     IdentFault identFault = IdentFault::kNone;
     CommandFault commandFault = CommandFault::kNone;

@@ -104,5 +104,90 @@ TEST_F(BusTest, ResetDropsTheTransaction) {
     EXPECT_EQ(trace, "RX");
 }
 
+// Two 10-bit devices share the high bits 10 (first byte f4) and a 7-bit device sits at 0x50.
+class TenBitBusTest : public BusTest {
+  protected:
+    static constexpr std::uint16_t kTenBit = 0x2A5;
+    static constexpr std::uint16_t kNeighbour = 0x2A6;
+    static constexpr std::uint8_t kFirst = 0xF4;  // 11110 10 0
+    static constexpr std::uint8_t kLow = 0xA5;
+    TenBitBusTest() {
+        EXPECT_TRUE(bus.AttachTenBit(kTenBit, std::make_unique<ScriptedDevice>(tenBitTrace)));
+        EXPECT_TRUE(bus.AttachTenBit(kNeighbour, std::make_unique<ScriptedDevice>(neighbour)));
+    }
+    std::string tenBitTrace;
+    std::string neighbour;
+};
+
+TEST_F(TenBitBusTest, FirstByteMatchesTheHighBitsAndTheLowByteSelectsOne) {
+    bus.Start();
+    EXPECT_TRUE(bus.Write(kFirst));
+    EXPECT_TRUE(bus.Write(kLow));
+    EXPECT_TRUE(bus.Write(7));
+    bus.Stop();
+    EXPECT_EQ(tenBitTrace, "Ww7P");
+    EXPECT_EQ(neighbour, "");
+
+    bus.Start();
+    EXPECT_FALSE(bus.Write(0xF2)) << "no device has the high bits 01";
+    bus.Start();
+    EXPECT_TRUE(bus.Write(kFirst));
+    EXPECT_FALSE(bus.Write(0xA7)) << "no device completes the address";
+    EXPECT_FALSE(bus.Write(7));
+    bus.Stop();
+    EXPECT_EQ(tenBitTrace, "Ww7P");
+    EXPECT_EQ(neighbour, "");
+}
+
+TEST_F(TenBitBusTest, RepeatedStartWithTheReadByteAddressesTheDeviceSelectedLast) {
+    bus.Start();
+    EXPECT_TRUE(bus.Write(kFirst));
+    EXPECT_TRUE(bus.Write(kLow));
+    EXPECT_TRUE(bus.Write(3));
+    bus.Start();
+    EXPECT_TRUE(bus.Write(kFirst | kReadBit));
+    EXPECT_EQ(bus.Read(false), 0x10);
+    // It stays addressed across further repeated starts until the stop.
+    bus.Start();
+    EXPECT_TRUE(bus.Write(kFirst | kReadBit));
+    EXPECT_EQ(bus.Read(false), 0x11);
+    bus.Stop();
+    EXPECT_EQ(tenBitTrace, "Ww3SRrSRrP");
+    EXPECT_EQ(neighbour, "");
+}
+
+TEST_F(TenBitBusTest, ReadByteAloneAddressesNobody) {
+    bus.Start();
+    EXPECT_FALSE(bus.Write(kFirst | kReadBit)) << "no 10-bit address since the start";
+
+    bus.Start();
+    EXPECT_TRUE(bus.Write(kFirst));
+    EXPECT_TRUE(bus.Write(kLow));
+    bus.Stop();
+    bus.Start();
+    EXPECT_FALSE(bus.Write(kFirst | kReadBit)) << "the stop ended the addressing";
+
+    bus.Start();
+    EXPECT_TRUE(bus.Write(kFirst));
+    EXPECT_TRUE(bus.Write(kLow));
+    bus.Start();
+    EXPECT_TRUE(bus.Write(kAddress));
+    bus.Start();
+    EXPECT_FALSE(bus.Write(kFirst | kReadBit)) << "another device was addressed in between";
+    bus.Stop();
+    EXPECT_EQ(tenBitTrace, "WPWS");
+    EXPECT_EQ(trace, "WS");
+}
+
+TEST_F(TenBitBusTest, AddressesOutOfRangeTakenOrClashingWithASevenBitDeviceAreRefused) {
+    EXPECT_FALSE(bus.AttachTenBit(0x400, std::make_unique<ScriptedDevice>(trace)));
+    EXPECT_FALSE(bus.AttachTenBit(kTenBit, std::make_unique<ScriptedDevice>(trace)));
+    EXPECT_FALSE(bus.Attach(kFirst, std::make_unique<ScriptedDevice>(trace)));
+    EXPECT_TRUE(bus.Attach(0xF0, std::make_unique<ScriptedDevice>(trace)));
+    EXPECT_FALSE(bus.AttachTenBit(0x0A5, std::make_unique<ScriptedDevice>(trace)))
+        << "its first byte f0 is the 7-bit device's address";
+    EXPECT_TRUE(bus.AttachTenBit(0x3A5, std::make_unique<ScriptedDevice>(trace)));
+}
+
 }  // namespace
 }  // namespace vorn::sim

@@ -43,6 +43,13 @@ TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
          [](auto& a) {
              return a.config.devices == std::vector<D>{{DeviceKind::kEeprom, 0xA2}};
          }},
+        {{"--device-10bit", "eeprom@2a5", "--device-10bit=sensor@0x001"},
+         [](auto& a) {
+             return a.config.devices == DefaultDevices() &&
+                    a.config.tenBitDevices ==
+                        std::vector<TenBitPlacement>{{DeviceKind::kEeprom, 0x2A5},
+                                                     {DeviceKind::kSensor, 0x001}};
+         }},
         {{"--ident", "ACME"},
          [](auto& a) {
              return a.config.ident == std::vector<std::uint8_t>{'A', 'C', 'M', 'E'};
@@ -108,6 +115,12 @@ TEST(SimArgumentsTest, RejectsBadCommandLines) {
         {"--device", "eeprom@"},
         {"--device", "eeprom@a0", "--device", "rtc@a0"},
         {"--device", "eeprom@a0", "--no-devices"},
+        {"--device-10bit", "eeprom@400"},
+        {"--device-10bit", "flash@2a5"},
+        {"--device-10bit", "eeprom@2a5", "--device-10bit", "rtc@2a5"},
+        // f4 is the first address byte of every 10-bit address 0x2xx.
+        {"--device", "eeprom@f4", "--device-10bit", "rtc@2a5"},
+        {"--no-devices", "--device-10bit", "eeprom@2a5"},
         {"--fault", "sometimes"},
         {"--fault", "echo", "--fault", "late"},
         {"--fault", "reply="},

@@ -11,6 +11,7 @@
 #include "cli/HelpText.h"
 #include "cli/PortsCommand.h"
 #include "cli/RawCommand.h"
+#include "cli/RegisterCommands.h"
 #include "cli/ScanCommand.h"
 #include "cli/SignalGuard.h"
 #include "cli/TransferCommand.h"
@@ -37,6 +38,12 @@ int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out
             return RunTransfer(context, invocation.messages);
         case CommandKind::Raw:
             return RunRaw(context, invocation.rawOps);
+        case CommandKind::Get:
+            return RunGet(context, invocation.get);
+        case CommandKind::Set:
+            return RunSet(context, invocation.set);
+        case CommandKind::Dump:
+            return RunDump(context, invocation.dump);
         case CommandKind::Ports:
         case CommandKind::None:
             break;
@@ -46,7 +53,8 @@ int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out
 
 }  // namespace
 
-int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+           const Console& console) {
     Invocation invocation;
     try {
         invocation = ParseCommandLine(args);
@@ -61,6 +69,11 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     if (invocation.version) {
         out << VersionText();
         return kExitOk;
+    }
+
+    // Asked before the search, so that a refusal leaves the port untouched.
+    if (auto refused = ConfirmBusAccess(invocation, console, err)) {
+        return *refused;
     }
 
     SignalGuard signals;

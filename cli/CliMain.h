@@ -5,9 +5,12 @@
 #include <span>
 #include <string>
 
+#include "cli/Confirmation.h"
+
 namespace vorn::cli {
 
-// args are the words after the program name.
-int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+// args are the words after the program name; console answers the question before a write.
+int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+           const Console& console);
 
 }  // namespace vorn::cli

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "cli/CommandWords.h"
 #include "cli/UsageError.h"
 
 namespace vorn::cli {
@@ -18,6 +19,9 @@ constexpr int kMissingArgument = ':';
 constexpr int kUnknownOption = '?';
 constexpr int kEndOfOptions = -1;
 constexpr int kRestartScan = 0;  // optind = 0 makes glibc start a fresh scan
+constexpr char kCommandList[] = "ports, scan, transfer, raw, get, set, dump";
+// transfer takes i2ctransfer's -y and -a: it asks nothing, and its range is 0x00..0x7f anyway.
+constexpr char kTransferFlags[] = "ya";
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, kOptHelp},
@@ -99,7 +103,7 @@ Invocation ParseCommandLine(std::span<const std::string> args) {
 
     std::span<const std::string> rest = std::span(argv.words).subspan(optind);
     if (rest.empty()) {
-        throw UsageError("no command given (ports, scan, transfer, raw)");
+        throw UsageError(std::string("no command given (") + kCommandList + ")");
     }
     const std::string& command = rest.front();
     std::span<const std::string> words = rest.subspan(1);
@@ -117,13 +121,29 @@ Invocation ParseCommandLine(std::span<const std::string> args) {
         ParseScanWords(words, invocation);
         invocation.command = CommandKind::Scan;
     } else if (command == "transfer") {
-        invocation.messages = ParseTransferMessages(words);
+        const CommandWords split = SplitCommandWords(command, words, kTransferFlags);
+        invocation.messages = ParseTransferMessages(split.operands, split.tenBit);
         invocation.command = CommandKind::Transfer;
     } else if (command == "raw") {
         invocation.rawOps = ParseRawOps(words);
         invocation.command = CommandKind::Raw;
+    } else if (command == "get") {
+        const CommandWords split = SplitCommandWords(command, words, kGetFlags);
+        invocation.get = ParseGet(split);
+        invocation.assumeYes = split.Has('y');
+        invocation.command = CommandKind::Get;
+    } else if (command == "set") {
+        const CommandWords split = SplitCommandWords(command, words, kSetFlags);
+        invocation.set = ParseSet(split);
+        invocation.assumeYes = split.Has('y');
+        invocation.command = CommandKind::Set;
+    } else if (command == "dump") {
+        const CommandWords split = SplitCommandWords(command, words, kDumpFlags);
+        invocation.dump = ParseDump(split);
+        invocation.assumeYes = split.Has('y');
+        invocation.command = CommandKind::Dump;
     } else {
-        throw UsageError("unknown command '" + command + "' (ports, scan, transfer, raw)");
+        throw UsageError("unknown command '" + command + "' (" + kCommandList + ")");
     }
     return invocation;
 }

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "cli/RawOps.h"
+#include "cli/RegisterRequests.h"
 #include "cli/TransferMessages.h"
 
 namespace vorn::cli {
 
-enum class CommandKind : std::uint8_t { None, Ports, Scan, Transfer, Raw };
+enum class CommandKind : std::uint8_t { None, Ports, Scan, Transfer, Raw, Get, Set, Dump };
 
 struct Invocation {
     bool help = false;
@@ -22,6 +23,10 @@ struct Invocation {
     bool scanList = false;  // scan --list
     std::vector<TransferMessage> messages;
     std::vector<RawOp> rawOps;
+    bool assumeYes = false;  // -y: get, set and dump ask no question
+    GetRequest get;
+    SetRequest set;
+    DumpRequest dump;
 };
 
 // args are the words after the program name. Throws UsageError for anything malformed, so

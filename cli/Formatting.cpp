@@ -13,6 +13,7 @@ constexpr std::uint8_t kLastPrintable = 0x7E;
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr unsigned kNibbleBits = 4;
 constexpr std::uint8_t kNibbleMask = 0x0F;
+constexpr std::size_t kWordDigits = 4;
 
 }  // namespace
 
@@ -22,6 +23,18 @@ std::string HexByte(std::uint8_t byte) {
 
 std::string CHexByte(std::uint8_t byte) {
     return "0x" + HexByte(byte);
+}
+
+std::string CHex(unsigned value, std::size_t digits) {
+    std::string text(digits, '0');
+    for (std::size_t i = digits; i > 0; --i, value >>= kNibbleBits) {
+        text[i - 1] = kHexDigits[value & kNibbleMask];
+    }
+    return "0x" + text;
+}
+
+std::string CHexWord(std::uint16_t word) {
+    return CHex(word, kWordDigits);
 }
 
 std::string EscapeBytes(std::span<const std::uint8_t> bytes) {

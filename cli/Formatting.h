@@ -15,6 +15,9 @@ inline constexpr std::size_t kAddressCount7 = 128;  // 7-bit addresses 0x00..0x7
 
 std::string HexByte(std::uint8_t byte);   // "a0"
 std::string CHexByte(std::uint8_t byte);  // "0xa0"
+// value in exactly digits hex digits (the low ones), 0x-prefixed: CHex(0x2a5, 3) is "0x2a5".
+std::string CHex(unsigned value, std::size_t digits);
+std::string CHexWord(std::uint16_t word);  // "0x1234"
 
 // Printable ASCII as it is, a backslash as "\\", every other byte as "\xNN".
 std::string EscapeBytes(std::span<const std::uint8_t> bytes);

@@ -20,7 +20,8 @@ bool LooksLikeDescriptor(std::string_view word) {
 }
 
 // Parses one descriptor; the address falls back to the previous message's.
-TransferMessage ParseDescriptor(const std::string& word, std::optional<std::uint8_t> previous) {
+TransferMessage ParseDescriptor(const std::string& word, std::optional<DeviceAddress> previous,
+                                bool tenBit) {
     TransferMessage message;
     message.text = word;
     message.read = word.front() == kRead;
@@ -46,12 +47,14 @@ TransferMessage ParseDescriptor(const std::string& word, std::optional<std::uint
     message.length = *length;
 
     if (addressText) {
-        auto address = ParseNumber(*addressText, kMaxAddress7);
+        const AddressRange range = tenBit ? AddressRange::TenBit : AddressRange::Full7;
+        auto address = ParseDeviceAddress(*addressText, range);
         if (!address) {
-            throw UsageError("message '" + word + "': bad 7-bit address '" +
-                             std::string(*addressText) + "' (0x00 to 0x7f)");
+            throw UsageError("message '" + word + "': bad " + (tenBit ? "10" : "7") +
+                             "-bit address '" + std::string(*addressText) + "' (" +
+                             RangeText(range) + ")");
         }
-        message.address = static_cast<std::uint8_t>(*address);
+        message.address = *address;
     } else if (previous) {
         message.address = *previous;
     } else {
@@ -62,12 +65,13 @@ TransferMessage ParseDescriptor(const std::string& word, std::optional<std::uint
 
 }  // namespace
 
-std::vector<TransferMessage> ParseTransferMessages(std::span<const std::string> words) {
+std::vector<TransferMessage> ParseTransferMessages(std::span<const std::string> words,
+                                                   bool tenBit) {
     if (words.empty()) {
         throw UsageError("transfer: no message given");
     }
     std::vector<TransferMessage> messages;
-    std::optional<std::uint8_t> previousAddress;
+    std::optional<DeviceAddress> previousAddress;
     std::size_t next = 0;
     while (next < words.size()) {
         const std::string& word = words[next++];
@@ -75,7 +79,7 @@ std::vector<TransferMessage> ParseTransferMessages(std::span<const std::string> 
             throw UsageError("transfer: '" + word + "' is not a message (rLENGTH@ADDR or " +
                              "wLENGTH@ADDR), nor a data byte of a write");
         }
-        TransferMessage message = ParseDescriptor(word, previousAddress);
+        TransferMessage message = ParseDescriptor(word, previousAddress, tenBit);
         if (!message.read) {
             for (std::size_t i = 0; i < message.length; ++i) {
                 if (next >= words.size() || LooksLikeDescriptor(words[next])) {

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "cli/DeviceAddress.h"
+
 namespace vorn::cli {
 
 inline constexpr unsigned kMaxMessageLength = 255;
-inline constexpr unsigned kMaxAddress7 = 0x7F;
 
 struct TransferMessage {
     bool read = false;
-    std::uint8_t address = 0;        // 7-bit
+    DeviceAddress address;           // 7-bit, or 10-bit with --ten-bit
     std::size_t length = 0;          // bytes to read or write; 0 only for a write (address probe)
     std::vector<std::uint8_t> data;  // the bytes to write; empty for a read
     std::string text;                // the descriptor as typed, for messages about it
@@ -24,6 +25,8 @@ struct TransferMessage {
 
 // Throws UsageError naming the offending word. A write of length 0 is allowed: it sends the
 // address byte alone, which probes whether the device acknowledges. A read needs 1 byte at least.
-std::vector<TransferMessage> ParseTransferMessages(std::span<const std::string> words);
+// With tenBit every address is a 10-bit one, 0x000 to 0x3ff; else 7-bit, 0x00 to 0x7f.
+std::vector<TransferMessage> ParseTransferMessages(std::span<const std::string> words,
+                                                   bool tenBit = false);
 
 }  // namespace vorn::cli

@@ -1,4 +1,6 @@
 // vorn-cli: the command-line front end of the VORN 2-Wire utility.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,5 +9,6 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return vorn::cli::RunCli(args, std::cout, std::cerr);
+    const vorn::cli::Console console{std::cin, isatty(STDIN_FILENO) != 0};
+    return vorn::cli::RunCli(args, std::cout, std::cerr, console);
 }

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"PortEmptyName", {"--port=", "scan"}, "needs a port name"},
                     BadCase{"UnknownLongOption", {"--speed", "9600", "scan"}, "'--speed'"},
                     BadCase{"UnknownShortOption", {"-x", "scan"}, "'-x'"},
-                    BadCase{"UnknownCommand", {"dump"}, "unknown command 'dump'"},
+                    BadCase{"UnknownCommand", {"probe"}, "unknown command 'probe'"},
                     BadCase{"ScanUnknownWord", {"scan", "--all"}, "'--all'"},
                     BadCase{"ScanListTwice", {"scan", "--list", "--list"}, "'--list'"},
                     BadCase{"PortsWithOperand", {"ports", "COM1"}, "unexpected 'COM1'"},

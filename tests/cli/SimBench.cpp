@@ -15,11 +15,13 @@ constexpr std::size_t kCommandTextLength = 5;  // "a1 a0"
 
 }  // namespace
 
-CliResult RunCliWith(const std::vector<std::string>& args) {
+CliResult RunCliWith(const std::vector<std::string>& args, const std::string& input,
+                     bool interactive) {
     std::ostringstream out;
     std::ostringstream err;
+    std::istringstream in(input);
     CliResult result;
-    result.status = RunCli(args, out, err);
+    result.status = RunCli(args, out, err, Console{in, interactive});
     result.out = out.str();
     result.err = err.str();
     return result;
@@ -46,9 +48,10 @@ SimBench::SimBench(vorn::sim::SimConfig config, int comNumber) : m_sim(std::move
     m_ports.Set(comNumber, m_sim.SlavePath());
 }
 
-CliResult SimBench::Run(const std::vector<std::string>& args) {
+CliResult SimBench::Run(const std::vector<std::string>& args, const std::string& input,
+                        bool interactive) {
     m_sim.ClearLog();
-    CliResult result = RunCliWith(args);
+    CliResult result = RunCliWith(args, input, interactive);
     const auto log = m_sim.LogLines();
     // The simulator logs the close on its own thread, a moment after the program's side closed;
     // a board that hung up on the program logs its disconnect instead.

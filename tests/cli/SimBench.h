@@ -17,8 +17,10 @@ struct CliResult {
     std::string err;
 };
 
-// Runs the whole program in-process, as main() would with these words after its name.
-CliResult RunCliWith(const std::vector<std::string>& args);
+// Runs the whole program in-process, as main() would with these words after its name; standard
+// input is not a terminal and empty unless given.
+CliResult RunCliWith(const std::vector<std::string>& args, const std::string& input = {},
+                     bool interactive = false);
 
 // "cmd a1 a0 -> b1" becomes "a1 a0": the command as sent, without the reply.
 std::vector<std::string> CommandsSent(const std::vector<std::string>& log);
@@ -31,7 +33,8 @@ class SimBench {
     explicit SimBench(vorn::sim::SimConfig config = {}, int comNumber = 1);
 
     // Runs vorn-cli and waits until the simulator has seen the port close again.
-    CliResult Run(const std::vector<std::string>& args);
+    CliResult Run(const std::vector<std::string>& args, const std::string& input = {},
+                  bool interactive = false);
     // Points another COMn at some other device for this bench's lifetime.
     void PointPort(int comNumber, const std::string& devicePath) {
         m_ports.Set(comNumber, devicePath);

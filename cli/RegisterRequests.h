@@ -1,0 +1,54 @@
+// get, set and dump as their words ask for them, parsed in full before the port search.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "cli/CommandWords.h"
+#include "cli/DeviceAddress.h"
+
+namespace vorn::cli {
+
+inline constexpr std::uint8_t kLastRegister = 0xFF;
+
+enum class GetMode : std::uint8_t {
+    Byte,           // b: register write, repeated start, one byte read
+    Word,           // w: the same with two bytes, low byte first
+    WriteThenRead,  // c: register write and stop, then a transaction of its own for the read
+};
+
+struct GetRequest {
+    DeviceAddress device;
+    std::optional<std::uint8_t> reg;  // none: receive byte, from wherever the device points
+    GetMode mode = GetMode::Byte;
+    bool operator==(const GetRequest&) const = default;
+};
+
+struct SetRequest {
+    DeviceAddress device;
+    std::uint8_t reg = 0;
+    std::uint16_t value = 0;
+    bool word = false;      // w: two bytes, low byte first
+    bool readBack = false;  // -r
+    bool operator==(const SetRequest&) const = default;
+};
+
+struct DumpRequest {
+    DeviceAddress device;
+    std::uint8_t first = 0;
+    std::uint8_t last = kLastRegister;
+    bool sequential = false;  // -s: one sequential read instead of one transaction per register
+    bool operator==(const DumpRequest&) const = default;
+};
+
+// The flags each command knows besides --ten-bit.
+inline constexpr char kGetFlags[] = "ya";
+inline constexpr char kSetFlags[] = "yar";
+inline constexpr char kDumpFlags[] = "yas";
+
+// Each throws UsageError naming the bad operand.
+GetRequest ParseGet(const CommandWords& words);
+SetRequest ParseSet(const CommandWords& words);
+DumpRequest ParseDump(const CommandWords& words);
+
+}  // namespace vorn::cli

@@ -32,7 +32,19 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"transfer", "w1@0x50", "0x00", "r256"},
                     std::vector<std::string>{"transfer", "w2@0x50", "0x00"},
                     std::vector<std::string>{"raw", "start", "write", "1ff"},
-                    std::vector<std::string>{"raw", "start", "write"}));
+                    std::vector<std::string>{"raw", "start", "write"},
+                    std::vector<std::string>{"get", "-y", "0x50", "0", "q"},
+                    std::vector<std::string>{"get", "-y", "0x78"},
+                    std::vector<std::string>{"get", "-y", "0x2a5", "0"},
+                    std::vector<std::string>{"get", "-y", "--ten-bit", "0x400"},
+                    std::vector<std::string>{"get", "-y", "-s", "0x50"},
+                    std::vector<std::string>{"set", "-y", "0x50", "0", "0x100"},
+                    std::vector<std::string>{"set", "-y", "0x50", "0", "0x10000", "w"},
+                    std::vector<std::string>{"set", "-y", "0x50", "0x100", "1"},
+                    std::vector<std::string>{"set", "-y", "0x50", "0", "1", "c"},
+                    std::vector<std::string>{"dump", "-y", "0x50", "0x20", "0x10"},
+                    std::vector<std::string>{"dump", "-y", "0x50", "0x20"},
+                    std::vector<std::string>{"transfer", "r1@0x2a5"}));
 
 TEST(CliMain, NoAdapterNamesThePortsTriedAndSuggestsPorts) {
     vorn::test::PortEnvironment ports;
@@ -65,8 +77,11 @@ TEST(CliMain, HelpAndVersion) {
     const CliResult help = RunCliWith({"--help"});
     EXPECT_EQ(help.status, kExitOk);
     for (const char* part :
-         {"Usage: vorn-cli [--port NAME] COMMAND", "ports", "scan [--list]", "transfer MSG...",
-          "raw OP...", "VORN_COMn", "dialout", "vorn-sim", "Exit status:", "128+N"}) {
+         {"Usage: vorn-cli [--port NAME] COMMAND", "ports", "scan [--list]", "raw OP...",
+          "get [-y] [-a] [--ten-bit] ADDR [REG [MODE]]",
+          "set [-y] [-a] [-r] [--ten-bit] ADDR REG VALUE [MODE]",
+          "dump [-y] [-a] [-s] [--ten-bit] ADDR [FIRST LAST]", "transfer [--ten-bit] MSG...",
+          "Continue? [y/N]", "VORN_COMn", "dialout", "vorn-sim", "Exit status:", "128+N"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
 }

@@ -44,6 +44,30 @@ TEST(CliOptions, CommandsCarryTheirOperands) {
     EXPECT_EQ(raw.rawOps.size(), 2u);
 }
 
+TEST(CliOptions, RegisterCommandsCarryTheirRequests) {
+    const Invocation get = ParseCommandLine(Words{"get", "-ya", "0x03"});
+    EXPECT_EQ(get.command, CommandKind::Get);
+    EXPECT_TRUE(get.assumeYes);
+    EXPECT_EQ(get.get, (GetRequest{{0x03, false}, std::nullopt, GetMode::Byte}));
+    EXPECT_EQ(ParseCommandLine(Words{"get", "0x50", "16", "w"}).get,
+              (GetRequest{{0x50, false}, 0x10, GetMode::Word}));
+    EXPECT_FALSE(ParseCommandLine(Words{"get", "0x50"}).assumeYes);
+
+    const Invocation set = ParseCommandLine(Words{"set", "0x48", "3", "-r", "0x1234", "w"});
+    EXPECT_EQ(set.set, (SetRequest{{0x48, false}, 3, 0x1234, true, true}));
+    EXPECT_EQ(ParseCommandLine(Words{"set", "-a", "0x7f", "0", "255"}).set,
+              (SetRequest{{0x7F, false}, 0, 0xFF, false, false}));
+
+    EXPECT_EQ(ParseCommandLine(Words{"dump", "0x50"}).dump,
+              (DumpRequest{{0x50, false}, 0x00, 0xFF, false}));
+    EXPECT_EQ(ParseCommandLine(Words{"dump", "-s", "--ten-bit", "0x3ff", "16", "0x20"}).dump,
+              (DumpRequest{{0x3FF, true}, 0x10, 0x20, true}));
+
+    const Invocation transfer = ParseCommandLine(Words{"transfer", "--ten-bit", "-y", "r1@0x3ff"});
+    ASSERT_EQ(transfer.messages.size(), 1u);
+    EXPECT_EQ(transfer.messages[0].address, (DeviceAddress{0x3FF, true}));
+}
+
 TEST(CliOptions, HelpAndVersionNeedNoCommand) {
     EXPECT_TRUE(ParseCommandLine(Words{"--help"}).help);
     EXPECT_TRUE(ParseCommandLine(Words{"-h"}).help);
@@ -79,18 +103,34 @@ TEST_P(CliOptionsBad, IsRefusedWithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, CliOptionsBad,
-    testing::Values(BadCase{"Empty", {}, "no command"},
-                    BadCase{"OnlyPort", {"--port", "COM1"}, "no command"},
-                    BadCase{"PortWithoutName", {"--port"}, "needs a port name"},
-                    BadCase{"PortEmptyName", {"--port=", "scan"}, "needs a port name"},
-                    BadCase{"UnknownLongOption", {"--speed", "9600", "scan"}, "'--speed'"},
-                    BadCase{"UnknownShortOption", {"-x", "scan"}, "'-x'"},
-                    BadCase{"UnknownCommand", {"probe"}, "unknown command 'probe'"},
-                    BadCase{"ScanUnknownWord", {"scan", "--all"}, "'--all'"},
-                    BadCase{"ScanListTwice", {"scan", "--list", "--list"}, "'--list'"},
-                    BadCase{"PortsWithOperand", {"ports", "COM1"}, "unexpected 'COM1'"},
-                    BadCase{"TransferBadMessage", {"transfer", "r300@0x50"}, "over 255"},
-                    BadCase{"RawBadByte", {"raw", "write", "zz"}, "bad byte"}),
+    testing::Values(
+        BadCase{"Empty", {}, "no command"}, BadCase{"OnlyPort", {"--port", "COM1"}, "no command"},
+        BadCase{"PortWithoutName", {"--port"}, "needs a port name"},
+        BadCase{"PortEmptyName", {"--port=", "scan"}, "needs a port name"},
+        BadCase{"UnknownLongOption", {"--speed", "9600", "scan"}, "'--speed'"},
+        BadCase{"UnknownShortOption", {"-x", "scan"}, "'-x'"},
+        BadCase{"UnknownCommand", {"probe"}, "unknown command 'probe'"},
+        BadCase{"ScanUnknownWord", {"scan", "--all"}, "'--all'"},
+        BadCase{"ScanListTwice", {"scan", "--list", "--list"}, "'--list'"},
+        BadCase{"PortsWithOperand", {"ports", "COM1"}, "unexpected 'COM1'"},
+        BadCase{"TransferBadMessage", {"transfer", "r300@0x50"}, "over 255"},
+        BadCase{"RawBadByte", {"raw", "write", "zz"}, "bad byte"},
+        BadCase{"GetReservedAddress", {"get", "0x78"}, "-a allows 0x00 to 0x7f"},
+        BadCase{"GetOver7BitWithA",
+                {"get", "-a", "0x80"},
+                "bad address '0x80' (0x00 to 0x7f; --ten-bit takes 0x000 to 0x3ff)"},
+        BadCase{"GetBadMode", {"get", "0x50", "0", "s"}, "bad mode 's'"},
+        BadCase{"GetTooManyOperands", {"get", "0x50", "0", "b", "1"}, "too many"},
+        BadCase{"SetMissingValue", {"set", "0x50", "0"}, "missing operands"},
+        BadCase{"SetByteTooLarge", {"set", "0x50", "0", "256"}, "too large for mode b"},
+        BadCase{"SetWordTooLarge", {"set", "0x50", "0", "0x10000", "w"}, "too large for mode w"},
+        BadCase{"SetUnknownFlag", {"set", "-m", "0x50", "0", "1"}, "unknown option '-m'"},
+        BadCase{"DumpFirstAfterLast",
+                {"dump", "0x50", "0x20", "0x10"},
+                "FIRST 0x20 is after LAST 0x10"},
+        BadCase{"TransferTenBitRange",
+                {"transfer", "--ten-bit", "r1@0x400"},
+                "bad 10-bit address '0x400' (0x000 to 0x3ff)"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

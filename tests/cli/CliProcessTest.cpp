@@ -137,6 +137,27 @@ TEST(CliProcess, UsageErrorExits2AndNeverOpensThePort) {
     EXPECT_EQ(sim.Count("cmd "), 0u);
 }
 
+TEST(CliProcess, UnconfirmedWriteIsRefusedAndTheSimulatorsTenBitDeviceAnswers) {
+    SimProcess sim({"--device-10bit", "sensor@1a5"});
+    vorn::test::PortEnvironment ports;
+    ports.Set(1, sim.Path());
+    // The child's standard input is /dev/null: not a terminal to confirm a write on.
+    ChildProcess set(Cli({"set", "0x50", "0x00", "0x01"}));
+    const Finished refused = RunToEnd(set);
+    EXPECT_EQ(refused.status, kExitUsage);
+    EXPECT_NE(refused.err.find("not a terminal"), std::string::npos) << refused.err;
+
+    // A read goes ahead without a terminal; its open is the only one in the log.
+    ChildProcess get(Cli({"get", "--ten-bit", "0x1a5", "0", "w"}));
+    const Finished read = RunToEnd(get);
+    EXPECT_EQ(read.status, kExitOk) << read.err;
+    EXPECT_EQ(read.out, "0x0019\n") << "25.0 C, MSB first";
+    ASSERT_TRUE(sim.WaitFor("close", 1, kStartupLimit));
+    EXPECT_EQ(sim.Count("open"), 1u);
+    EXPECT_EQ(sim.Count("cmd a1 f2 -> b1"), 1u) << "11110010: the first byte of 0x1a5";
+    EXPECT_EQ(sim.Count("cmd a1 f3 -> b1"), 1u) << "11110011 after the repeated start";
+}
+
 TEST(CliProcess, NoAdapterExits3) {
     vorn::test::PortEnvironment ports;  // every COMn is a missing device
     ChildProcess cli(Cli({"scan"}));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/DumpGrid.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -30,6 +32,25 @@ TEST(ScanGrid, MatchesI2cdetectLayoutWithNoReplyCells) {
         "60: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- XX \n"
         "70: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- 7f \n";
     EXPECT_EQ(FormatScanGrid(results), expected);
+}
+
+TEST(DumpGrid, RowBlanksOutsideTheRangeAndClassifiesTheText) {
+    DumpCells cells{};
+    const std::uint8_t bytes[] = {0x00, 0x1F, 0x41, 0x00, 0x7F, 0xFF, 0x20};
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+        cells[0x32 + i] = bytes[i];
+    }
+    cells[0x35].reset();  // a failed read
+    const std::string blankCells(7 * 3, ' ');
+    EXPECT_EQ(DumpRow(cells, 0x30, 0x32, 0x38), "30:       00 1f 41 XX 7f ff 20 " + blankCells +
+                                                    "   " + "  .?AX?. " + std::string(7, ' ') +
+                                                    "\n");
+}
+
+TEST(CHex, FixedDigitCount) {
+    EXPECT_EQ(CHex(0x2A5, 3), "0x2a5");
+    EXPECT_EQ(CHex(0x005, 3), "0x005");
+    EXPECT_EQ(CHexWord(0x0019), "0x0019");
 }
 
 TEST(EscapeBytes, KeepsPrintableAndEscapesTheRest) {

@@ -1,0 +1,236 @@
+// get, set and dump against the simulator: wire bytes, word order, read-back, the dump grid.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "adapter/BusAdapter.h"
+#include "cli/ExitCodes.h"
+#include "tests/cli/SimBench.h"
+
+namespace vorn::cli::test {
+namespace {
+
+using sim::CommandFault;
+using Commands = std::vector<std::string>;
+using Words = std::vector<std::string>;
+
+struct WireCase {
+    Words args;
+    std::string out;
+    Commands commands;
+};
+
+// The sensor at 0x48 (21.5 C: temperature bytes 15 80; limit register 3 holds 50 00).
+sim::SimConfig SensorAt21_5() {
+    sim::SimConfig config;
+    config.temperature = 21.5;
+    return config;
+}
+
+TEST(GetCommand, EachModePutsItsTransactionOnTheWireAndPrintsLikeI2cget) {
+    SimBench bench(SensorAt21_5());
+    const WireCase cases[] = {
+        // Receive byte: the sensor's pointer is still at the temperature.
+        {{"get", "-y", "0x48"}, "0x15\n", {"a0 00", "a1 91", "a2 00", "a3 00"}},
+        {{"get", "-y", "0x48", "3"},
+         "0x50\n",
+         {"a0 00", "a1 90", "a1 03", "a0 00", "a1 91", "a2 00", "a3 00"}},
+        // A word is low byte first: the first byte read (15, acknowledged) is the low one.
+        {{"get", "0x48", "0", "w", "-y"},
+         "0x8015\n",
+         {"a0 00", "a1 90", "a1 00", "a0 00", "a1 91", "a2 01", "a2 00", "a3 00"}},
+        {{"get", "-y", "72", "0x03", "c"},
+         "0x50\n",
+         {"a0 00", "a1 90", "a1 03", "a3 00", "a0 00", "a1 91", "a2 00", "a3 00"}},
+    };
+    for (const WireCase& c : cases) {
+        const CliResult result = bench.Run(c.args);
+        EXPECT_EQ(result.status, kExitOk) << c.args[2] << ": " << result.err;
+        EXPECT_EQ(result.out, c.out) << c.args[2];
+        EXPECT_EQ(bench.Commands(), c.commands) << c.args[2];
+    }
+}
+
+TEST(GetCommand, FailureNamesTheStepAndReleasesTheBus) {
+    SimBench absent;
+    const CliResult refused = absent.Run({"get", "-y", "0x51", "0"});
+    EXPECT_EQ(refused.status, kExitBusFailure);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "vorn-cli: get: address byte 0xa2: not acknowledged (status 0xe1)\n");
+    EXPECT_EQ(absent.Commands(), (Commands{"a0 00", "a1 a2", "a3 00"}));
+
+    SimBench silent(WithFault(CommandFault::kNoReply, {protocol::kCmdRead}));
+    const CliResult noReply = silent.Run({"get", "-y", "0x50", "0", "w"});
+    EXPECT_EQ(noReply.status, kExitBusFailure);
+    EXPECT_EQ(noReply.err, "vorn-cli: get: read 1 of 2: no reply\n");
+    EXPECT_EQ(silent.Commands(),
+              (Commands{"a0 00", "a1 a0", "a1 00", "a0 00", "a1 a1", "a2 01", "a3 00"}));
+}
+
+TEST(SetCommand, WritesByteAndWordLowByteFirst) {
+    SimBench bench;
+    const CliResult byte = bench.Run({"set", "-y", "0x68", "0x08", "0x5a"});
+    EXPECT_EQ(byte.status, kExitOk) << byte.err;
+    EXPECT_EQ(byte.out, "");
+    EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 d0", "a1 08", "a1 5a", "a3 00"}));
+
+    const CliResult word = bench.Run({"set", "-y", "0x68", "0x09", "0x1234", "w"});
+    EXPECT_EQ(word.status, kExitOk) << word.err;
+    EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 d0", "a1 09", "a1 34", "a1 12", "a3 00"}));
+    // The clock's RAM kept them in wire order; get reads the word back in the same order.
+    EXPECT_EQ(bench.Run({"get", "-y", "0x68", "0x0a"}).out, "0x12\n");
+    EXPECT_EQ(bench.Run({"get", "-y", "0x68", "0x09", "w"}).out, "0x1234\n");
+    EXPECT_EQ(bench.Run({"get", "-y", "0x68", "0x08"}).out, "0x5a\n");
+}
+
+TEST(SetCommand, ReadBackMatchesOrSaysBothValues) {
+    SimBench bench;  // the sensor at 25.0 C: temperature bytes 19 00
+    const CliResult matched = bench.Run({"set", "-y", "-r", "0x68", "0x08", "0x5a"});
+    EXPECT_EQ(matched.status, kExitOk) << matched.err;
+    EXPECT_EQ(matched.out, "Value 0x5a written, readback matched\n");
+    EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 d0", "a1 08", "a1 5a", "a3 00", "a0 00",
+                                          "a1 d0", "a1 08", "a0 00", "a1 d1", "a2 00", "a3 00"}));
+
+    // The temperature register acknowledges writes and keeps nothing of them.
+    const struct {
+        Words args;
+        const char* err;
+    } mismatches[] = {
+        {{"set", "-yr", "0x48", "0", "0x42"},
+         "vorn-cli: set: data mismatch - wrote 0x42, read back 0x19\n"},
+        {{"set", "-y", "-r", "0x48", "0", "0x1234", "w"},
+         "vorn-cli: set: data mismatch - wrote 0x1234, read back 0x0019\n"},
+    };
+    for (const auto& c : mismatches) {
+        const CliResult result = bench.Run(c.args);
+        EXPECT_EQ(result.status, kExitBusFailure) << c.args.back();
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
+std::size_t CountLines(const std::vector<std::string>& log, const std::string& line) {
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), line));
+}
+
+TEST(SetCommand, ReadBackWaitsOutTheEepromWriteCycleButNotForever) {
+    sim::SimConfig config;
+    config.writeCycle = std::chrono::milliseconds(30);
+    SimBench bench(config);
+    const CliResult result = bench.Run({"set", "-y", "-r", "0x50", "0x10", "0x42"});
+    EXPECT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(result.out, "Value 0x42 written, readback matched\n");
+    // The EEPROM ignored its address while it programmed the byte; it was asked again.
+    EXPECT_GE(CountLines(bench.Log(), "cmd a1 a0 -> e1"), 1u);
+
+    sim::SimConfig slow;
+    slow.writeCycle = std::chrono::seconds(5);
+    SimBench slowBench(slow);
+    const CliResult gaveUp = slowBench.Run({"set", "-y", "-r", "0x50", "0x10", "0x42"});
+    EXPECT_EQ(gaveUp.status, kExitBusFailure);
+    EXPECT_EQ(gaveUp.err,
+              "vorn-cli: set: read back: address byte 0xa0: not acknowledged (status 0xe1)\n");
+    const auto log = slowBench.Commands();
+    EXPECT_EQ(log.back(), "a3 00") << "the bus is released after the last try";
+}
+
+constexpr char kDumpHeader[] =
+    "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n";
+
+// Registers 06..12 of the EEPROM after a page write of "Hello", 00, 01, 7f at 08.
+const std::string kPageDump = std::string(kDumpHeader) +
+                              "00:                   ff ff 48 65 6c 6c 6f 00 01 7f    "
+                              "      ..Hello.??\n"
+                              "10: ff ff ff                                           "
+                              "...             \n";
+
+Commands RegisterByRegister(unsigned first, unsigned last) {
+    Commands commands;
+    for (unsigned reg = first; reg <= last; ++reg) {
+        char text[8];
+        std::snprintf(text, sizeof text, "a1 %02x", reg);
+        commands.insert(commands.end(),
+                        {"a0 00", "a1 a0", text, "a0 00", "a1 a1", "a2 00", "a3 00"});
+    }
+    return commands;
+}
+
+TEST(DumpCommand, EepromAfterAPageWriteRegisterByRegisterAndSequentially) {
+    sim::SimConfig config;
+    config.writeCycle = std::chrono::microseconds(0);
+    SimBench bench(config);
+    ASSERT_EQ(bench
+                  .Run({"transfer", "w9@0x50", "0x08", "0x48", "0x65", "0x6c", "0x6c", "0x6f",
+                        "0x00", "0x01", "0x7f"})
+                  .status,
+              kExitOk);
+
+    const CliResult each = bench.Run({"dump", "-y", "0x50", "0x06", "0x12"});
+    EXPECT_EQ(each.status, kExitOk) << each.err;
+    EXPECT_EQ(each.out, kPageDump);
+    EXPECT_EQ(bench.Commands(), RegisterByRegister(0x06, 0x12));
+
+    const CliResult sequential = bench.Run({"dump", "-y", "-s", "0x50", "6", "18"});
+    EXPECT_EQ(sequential.status, kExitOk) << sequential.err;
+    EXPECT_EQ(sequential.out, kPageDump);
+    Commands expected = {"a0 00", "a1 a0", "a1 06", "a0 00", "a1 a1"};
+    expected.insert(expected.end(), 12, "a2 01");
+    expected.insert(expected.end(), {"a2 00", "a3 00"});
+    EXPECT_EQ(bench.Commands(), expected);
+
+    const CliResult whole = bench.Run({"dump", "-y", "-s", "0x50"});
+    EXPECT_EQ(whole.status, kExitOk) << whole.err;
+    const std::string erasedRow =
+        ": ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff    ................\n";
+    EXPECT_EQ(
+        whole.out, std::string(kDumpHeader) +
+                       "00: ff ff ff ff ff ff ff ff 48 65 6c 6c 6f 00 01 7f    "
+                       "........Hello.??\n" +
+                       [&] {
+                           std::string rows;
+                           for (const char* row : {"10", "20", "30", "40", "50", "60", "70", "80",
+                                                   "90", "a0", "b0", "c0", "d0", "e0", "f0"}) {
+                               rows += row + erasedRow;
+                           }
+                           return rows;
+                       }());
+}
+
+TEST(DumpCommand, FailedRegistersAreXXAndEveryOneIsTried) {
+    SimBench bench;
+    const CliResult result = bench.Run({"dump", "-y", "0x51", "0", "3"});
+    EXPECT_EQ(result.status, kExitBusFailure);
+    EXPECT_EQ(result.out, std::string(kDumpHeader) +
+                              "00: XX XX XX XX                                        "
+                              "XXXX            \n");
+    EXPECT_EQ(result.err,
+              "vorn-cli: dump: 4 of 4 registers failed (marked XX; first register 0x00: address "
+              "byte 0xa2: not acknowledged (status 0xe1))\n");
+    Commands expected;
+    for (int i = 0; i < 4; ++i) {
+        expected.insert(expected.end(), {"a0 00", "a1 a2", "a3 00"});
+    }
+    EXPECT_EQ(bench.Commands(), expected);
+}
+
+TEST(DumpCommand, SequentialReadCutShortKeepsWhatCameAndMarksTheRest) {
+    sim::SimConfig config;
+    config.disconnectAfter = 7;  // start, address, FIRST, start, address, two reads
+    SimBench bench(config);
+    const CliResult result = bench.Run({"dump", "-y", "-s", "0x50", "0x0e", "0x11"});
+    EXPECT_EQ(result.status, kExitBusFailure);
+    EXPECT_EQ(result.out, std::string(kDumpHeader) +
+                              "00:                                           ff ff    "
+                              "              ..\n"
+                              "10: XX XX                                              "
+                              "XX              \n");
+    EXPECT_EQ(result.err,
+              "vorn-cli: dump: sequential read: read 3 of 4: no reply\n"
+              "vorn-cli: dump: stop (to release the bus): no reply\n");
+}
+
+}  // namespace
+}  // namespace vorn::cli::test

@@ -170,6 +170,10 @@ void CUtilityDlg::OnHelp() {
 }
 
 void CUtilityDlg::MessageBox(const QString& text, const std::optional<QString>& caption) {
+    // Ended by a signal while a handler still runs: the program is on its way out.
+    if (m_bCancelled) {
+        return;
+    }
     QMessageBox box(QMessageBox::NoIcon, caption.value_or(ApplicationName()), text, QMessageBox::Ok,
                     this);
     box.setWindowModality(Qt::ApplicationModal);

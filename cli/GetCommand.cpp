@@ -17,9 +17,7 @@ int RunGet(const CommandContext& context, const GetRequest& request) {
                       request.mode == GetMode::WriteThenRead)) {
         return bus.Abandon("get");
     }
-    context.out << (word ? CHexWord(WordFromBytes(
-                               std::span<const std::uint8_t, kWordBytes>(bytes.data(), kWordBytes)))
-                         : CHexByte(bytes.front()))
+    context.out << (word ? CHexWord(WordFromBytes(bytes[0], bytes[1])) : CHexByte(bytes[0]))
                 << '\n';
     return kExitOk;
 }

@@ -66,8 +66,8 @@ std::array<std::uint8_t, kWordBytes> WordToBytes(std::uint16_t word) {
             static_cast<std::uint8_t>(word >> kByteBits)};
 }
 
-std::uint16_t WordFromBytes(std::span<const std::uint8_t, kWordBytes> bytes) {
-    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << kByteBits);
+std::uint16_t WordFromBytes(std::uint8_t first, std::uint8_t second) {
+    return static_cast<std::uint16_t>(first | second << kByteBits);
 }
 
 }  // namespace vorn::cli

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "cli/BusTransaction.h"
@@ -28,6 +27,6 @@ bool WriteRegister(BusTransaction& bus, const DeviceAddress& device, std::uint8_
 
 // An SMBus word goes on the wire low byte first.
 std::array<std::uint8_t, kWordBytes> WordToBytes(std::uint16_t word);
-std::uint16_t WordFromBytes(std::span<const std::uint8_t, kWordBytes> bytes);
+std::uint16_t WordFromBytes(std::uint8_t first, std::uint8_t second);
 
 }  // namespace vorn::cli

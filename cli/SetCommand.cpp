@@ -44,10 +44,7 @@ int ReadBack(const CommandContext& context, const SetRequest& request) {
             return bus.Abandon(kCommand, "read back");
         }
     }
-    const std::uint16_t readBack =
-        request.word
-            ? WordFromBytes(std::span<const std::uint8_t, kWordBytes>(bytes.data(), kWordBytes))
-            : bytes.front();
+    const std::uint16_t readBack = request.word ? WordFromBytes(bytes[0], bytes[1]) : bytes[0];
     if (readBack != request.value) {
         ErrorLine(context) << kCommand << ": data mismatch - wrote "
                            << FormatValue(request.value, request.word) << ", read back "

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "adapter/BusAdapter.h"
 #include "cli/ExitCodes.h"
+#include "cli/RegisterCommands.h"
 #include "tests/cli/SimBench.h"
 
 namespace vorn::cli::test {
@@ -230,6 +233,32 @@ TEST(DumpCommand, SequentialReadCutShortKeepsWhatCameAndMarksTheRest) {
     EXPECT_EQ(result.err,
               "vorn-cli: dump: sequential read: read 3 of 4: no reply\n"
               "vorn-cli: dump: stop (to release the bus): no reply\n");
+}
+
+TEST(DumpCommand, InterruptBetweenRegistersReleasesTheBusAndPrintsOnlyWholeRows) {
+    SimBench bench;
+    constexpr int kStepsBeforeSignal = 7 * 17 + 2;  // 17 registers, then start and address
+    int checks = 0;
+    std::ostringstream out;
+    std::ostringstream err;
+    {
+        CBusAdapter bus(bench.Path().c_str());
+        ASSERT_TRUE(bus.IsFound());
+        bench.Sim().ClearLog();
+        CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
+                                   return ++checks > kStepsBeforeSignal ? SIGINT : 0;
+                               }};
+        EXPECT_EQ(RunDump(context, DumpRequest{{0x50, false}, 0x00, 0xFF, false}),
+                  kExitSignalBase + SIGINT);
+    }
+    ASSERT_TRUE(bench.Sim().WaitForLog("close"));
+    Commands expected = RegisterByRegister(0x00, 0x10);
+    expected.insert(expected.end(), {"a0 00", "a1 a0", "a3 00"});
+    EXPECT_EQ(bench.Commands(), expected);
+    EXPECT_EQ(out.str(), std::string(kDumpHeader) +
+                             "00: ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff    "
+                             "................\n");
+    EXPECT_EQ(err.str(), "") << "an interrupt is no failure to report";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the tools, starts the virtual adapter and scans its bus with vorn-cli.
+# Builds the tools, starts the virtual adapter and opens the operator dialog on it; without a
+# display, scans the simulated bus with vorn-cli instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -19,5 +20,11 @@ echo "vorn-sim is serving a virtual adapter on $slave (as COM1)"
 
 # Only COM1 points at the simulator; the others point nowhere, so no real port is touched.
 export VORN_COM1=$slave VORN_COM2=/nonexistent VORN_COM3=/nonexistent VORN_COM4=/nonexistent
-echo "\$ vorn-cli scan"
-"$bin/bin/vorn-cli" scan
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "Starting vorn, the operator dialog; close it to end the demo."
+    "$bin/bin/vorn"
+else
+    echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): scanning with vorn-cli instead."
+    echo "\$ vorn-cli scan"
+    "$bin/bin/vorn-cli" scan
+fi

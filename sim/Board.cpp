@@ -38,15 +38,16 @@ Reply Board::Execute(std::uint8_t code, std::uint8_t argument) {
     return reply;
 }
 
-bool Board::FaultApplies(std::uint8_t code) const {
+bool Board::FaultApplies(std::uint8_t code, unsigned number) const {
     return config_.commandFault != CommandFault::kNone &&
-           (config_.faultCodes.empty() || config_.faultCodes.contains(code));
+           (config_.faultCodes.empty() || config_.faultCodes.contains(code)) &&
+           (config_.faultAt.empty() || config_.faultAt.contains(number));
 }
 
 Answer Board::Handle(std::uint8_t code, std::uint8_t argument) {
     // The bus operation happens even when the reply goes wrong: the board did the work.
     Answer answer{Execute(code, argument)};
-    if (!FaultApplies(code)) {
+    if (!FaultApplies(code, ++commandsHandled_)) {
         return answer;
     }
     switch (config_.commandFault) {

@@ -24,10 +24,11 @@ class Board {
 
   private:
     Reply Execute(std::uint8_t code, std::uint8_t argument);
-    bool FaultApplies(std::uint8_t code) const;
+    bool FaultApplies(std::uint8_t code, unsigned number) const;
 
     Bus& bus_;
     const SimConfig& config_;
+    unsigned commandsHandled_ = 0;
 };
 
 }  // namespace vorn::sim

@@ -35,8 +35,9 @@ const std::map<std::string_view, IdentFault> kIdentFaults = {{"no-ident", IdentF
                                                              {"long-ident", IdentFault::kTooLong}};
 
 const std::set<std::string_view> kValueOptions = {
-    "--device",           "--device-10bit",   "--ident",       "--fault", "--fault-on", "--late-ms",
-    "--disconnect-after", "--write-cycle-ms", "--temperature", "--log",   "--link"};
+    "--device",         "--device-10bit", "--ident",   "--fault",
+    "--fault-on",       "--fault-at",     "--late-ms", "--disconnect-after",
+    "--write-cycle-ms", "--temperature",  "--log",     "--link"};
 
 std::optional<unsigned> ParseHex(std::string_view text) {
     if (text.starts_with(kHexPrefix) || text.starts_with(kHexPrefixUpper)) {
@@ -89,6 +90,23 @@ std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view text) {
         bytes.push_back(*byte);
         if (comma == std::string_view::npos) {
             return bytes;
+        }
+        text.remove_prefix(comma + 1);
+    }
+}
+
+// "1,3": comma-separated decimal numbers from 1, at least one.
+std::optional<std::vector<unsigned>> ParseNumberList(std::string_view text) {
+    std::vector<unsigned> numbers;
+    while (true) {
+        const auto comma = text.find(',');
+        const auto number = ParseNumber<unsigned>(text.substr(0, comma));
+        if (!number || *number == 0) {
+            return std::nullopt;
+        }
+        numbers.push_back(*number);
+        if (comma == std::string_view::npos) {
+            return numbers;
         }
         text.remove_prefix(comma + 1);
     }
@@ -175,9 +193,11 @@ std::optional<ParseError> CheckConsistency(const SimConfig& config, bool identGi
     if (auto error = CheckTenBitPlacements(config)) {
         return error;
     }
-    if (!config.faultCodes.empty() && config.commandFault == CommandFault::kNone) {
+    if ((!config.faultCodes.empty() || !config.faultAt.empty()) &&
+        config.commandFault == CommandFault::kNone) {
         return ParseError{
-            "--fault-on needs a command fault (no-reply, wrong-status, echo, late, reply=)"};
+            "--fault-on and --fault-at need a command fault (no-reply, wrong-status, echo, late, "
+            "reply=)"};
     }
     if (identGiven &&
         (config.identFault == IdentFault::kSilent || config.identFault == IdentFault::kZeroByte)) {
@@ -301,6 +321,12 @@ std::variant<SimArguments, ParseError> ParseSimArguments(int argc, const char* c
                 return Error(name, "expected hex command codes, e.g. a3 or a1,a2");
             }
             config.faultCodes.insert(codes->begin(), codes->end());
+        } else if (name == "--fault-at") {
+            const auto numbers = ParseNumberList(value);
+            if (!numbers) {
+                return Error(name, "expected command numbers from 1, e.g. 2 or 1,3");
+            }
+            config.faultAt.insert(numbers->begin(), numbers->end());
         } else if (name == "--late-ms") {
             const auto ms = ParseNumber<unsigned>(value);
             if (!ms) {
@@ -375,6 +401,8 @@ Command faults (one at a time):
   --fault late             send the reply only after --late-ms (default 150)
   --fault reply=HH[,HH]    send these one or two bytes instead of the reply
   --fault-on CODES         apply the command fault only to these codes, e.g. a3 or a1,a2
+  --fault-at N[,N...]      apply it only to these commands, counted from 1 (the first
+                           command after the identification); with --fault-on, both must match
   --late-ms MS             delay of a late reply
   --disconnect-after N     answer N commands, then close the board's side when the next
                            one arrives (the program sees a hang-up)

@@ -64,6 +64,9 @@ struct SimConfig {
     CommandFault commandFault = CommandFault::kNone;
     // Command codes the command fault applies to; empty means every command.
     std::set<std::uint8_t> faultCodes;
+    // Numbers of the commands (1 = the first the board is sent) the command fault applies to;
+    // empty means every command. Combines with faultCodes: both must match.
+    std::set<unsigned> faultAt;
     std::chrono::milliseconds lateReply = kDefaultLateReply;
     Reply fixedReply;
     // Answer this many commands, then close the board's side when the next one arrives.

@@ -109,6 +109,17 @@ TEST_F(BoardTest, FaultLimitedToSomeCodesLeavesTheOthersAlone) {
     EXPECT_EQ(Send(kCmdStop, 0), R({0xB2}));
 }
 
+TEST_F(BoardTest, FaultLimitedToNumberedCommandsAndCodesNeedsBothToMatch) {
+    config.commandFault = CommandFault::kNoReply;
+    config.faultCodes = {kCmdWrite};
+    config.faultAt = {2, 3};
+    Build();
+    EXPECT_EQ(Send(kCmdWrite, 0xA0), R({kStatusNack}));  // 1: not a chosen number
+    EXPECT_EQ(Send(kCmdWrite, 0xA0), R({}));             // 2: chosen, a write
+    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0}));            // 3: chosen, but not a write
+    EXPECT_EQ(Send(kCmdWrite, 0xA0), R({0xB1}));         // 4
+}
+
 TEST_F(BoardTest, BusWorkIsDoneEvenWhenTheReplyIsLost) {
     config.commandFault = CommandFault::kNoReply;
     config.faultCodes = {kCmdWrite};

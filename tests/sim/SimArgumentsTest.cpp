@@ -70,6 +70,10 @@ TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
                     a.config.fixedReply == Reply{{0xB2, 0x5A}, 2} &&
                     a.config.faultCodes == std::set<std::uint8_t>{0xA2};
          }},
+        {{"--fault", "no-reply", "--fault-at", "2,5", "--fault-at=9"},
+         [](auto& a) {
+             return a.config.faultAt == std::set<unsigned>{2, 5, 9};
+         }},
         {{"--fault", "echo", "--fault", "no-ident"},
          [](auto& a) {
              return a.config.commandFault == CommandFault::kEcho &&
@@ -124,6 +128,9 @@ TEST(SimArgumentsTest, RejectsBadCommandLines) {
         {"--fault", "sometimes"},
         {"--fault", "echo", "--fault", "late"},
         {"--fault", "reply="},
+        {"--fault-at", "2"},
+        {"--fault", "echo", "--fault-at", "0"},
+        {"--fault", "echo", "--fault-at", "1,x"},
         {"--fault", "reply=b2,5a,00"},
         {"--fault", "reply=1ff"},
         {"--fault", "echo", "--fault", "reply=b0"},

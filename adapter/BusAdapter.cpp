@@ -122,56 +122,47 @@ const char* CBusAdapter::PortName() const {
     return m_bPortOpen != 0 ? CommSlotRecord(kSlot).szPort : "";
 }
 
-bool CBusAdapter::Exchange(std::uint8_t command, std::uint8_t argument, int replyLength,
-                           int statusOffset, std::uint8_t buffer[protocol::kCommandLength]) {
+Judgement CBusAdapter::Exchange(std::uint8_t command, std::uint8_t argument) {
     // Drop whatever is left of earlier traffic (a late reply, the tail of the identification),
     // so that only this command's answer can be taken for its reply.
     CommPurge(kSlot);
-    buffer[0] = command;
-    buffer[1] = argument;
-    CommWrite(kSlot, static_cast<std::int32_t>(protocol::kCommandLength), buffer);
-    // A reply byte that does not come leaves the command byte in its place, and no command byte
-    // equals a success code: a missing reply is a failure.
-    const int received = CommRead(kSlot, replyLength, buffer);
-    const bool succeeded = buffer[statusOffset] == protocol::SuccessCode(command);
+    const std::uint8_t sent[protocol::kCommandLength] = {command, argument};
+    CommWrite(kSlot, static_cast<std::int32_t>(protocol::kCommandLength), sent);
+    std::uint8_t reply[protocol::kCommandLength] = {};
+    const int received = CommRead(kSlot, ReplyShapeFor(command).length, reply);
+    const Judgement judgement =
+        JudgeReply(command, argument, {reply, static_cast<std::size_t>(received)});
 
     m_lastExchange.command[0] = command;
     m_lastExchange.command[1] = argument;
-    std::copy_n(buffer, protocol::kCommandLength, m_lastExchange.reply);
-    m_lastExchange.replyLength = replyLength;
+    std::copy_n(judgement.buffer, protocol::kCommandLength, m_lastExchange.reply);
+    m_lastExchange.replyLength = ReplyShapeFor(command).length;
     m_lastExchange.received = received;
-    m_lastExchange.succeeded = succeeded;
-    return succeeded;
+    m_lastExchange.succeeded = judgement.succeeded;
+    return judgement;
 }
 
 bool CBusAdapter::SendStart() {
-    std::uint8_t buffer[protocol::kCommandLength];
-    return Exchange(protocol::kCmdStart, protocol::kNoArgument, protocol::kStatusReplyLength, 0,
-                    buffer);
+    return Exchange(protocol::kCmdStart, protocol::kNoArgument).succeeded;
 }
 
 bool CBusAdapter::WriteByte(std::uint8_t byte) {
-    std::uint8_t buffer[protocol::kCommandLength];
-    return Exchange(protocol::kCmdWrite, byte, protocol::kStatusReplyLength, 0, buffer);
+    return Exchange(protocol::kCmdWrite, byte).succeeded;
 }
 
 bool CBusAdapter::ReadByte(std::uint8_t& byte, std::uint8_t ack) {
-    std::uint8_t buffer[protocol::kCommandLength];
-    const bool succeeded = Exchange(protocol::kCmdRead, ack, protocol::kReadReplyLength, 1, buffer);
-    byte = buffer[0];
-    return succeeded;
+    const Judgement judgement = Exchange(protocol::kCmdRead, ack);
+    // Written on every path: the data byte, or whatever stands first in the exchange buffer.
+    byte = judgement.buffer[0];
+    return judgement.succeeded;
 }
 
 bool CBusAdapter::SendStop() {
-    std::uint8_t buffer[protocol::kCommandLength];
-    return Exchange(protocol::kCmdStop, protocol::kNoArgument, protocol::kStatusReplyLength, 0,
-                    buffer);
+    return Exchange(protocol::kCmdStop, protocol::kNoArgument).succeeded;
 }
 
 bool CBusAdapter::ResetBus() {
-    std::uint8_t buffer[protocol::kCommandLength];
-    return Exchange(protocol::kCmdReset, protocol::kNoArgument, protocol::kStatusReplyLength, 0,
-                    buffer);
+    return Exchange(protocol::kCmdReset, protocol::kNoArgument).succeeded;
 }
 
 }  // namespace vorn

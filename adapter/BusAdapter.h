@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "adapter/AdapterProtocol.h"
+#include "adapter/ReplyJudge.h"
 
 namespace vorn {
 
@@ -74,8 +75,7 @@ class CBusAdapter {
   private:
     bool TryPort(const char* name);
     bool PulseDtr();
-    bool Exchange(std::uint8_t command, std::uint8_t argument, int replyLength, int statusOffset,
-                  std::uint8_t buffer[protocol::kCommandLength]);
+    Judgement Exchange(std::uint8_t command, std::uint8_t argument);
 
     std::uint8_t m_bPortOpen = 0;
     std::uint8_t m_bFound = 0;

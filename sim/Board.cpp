@@ -38,16 +38,20 @@ Reply Board::Execute(std::uint8_t code, std::uint8_t argument) {
     return reply;
 }
 
-bool Board::FaultApplies(std::uint8_t code, unsigned number) const {
-    return config_.commandFault != CommandFault::kNone &&
-           (config_.faultCodes.empty() || config_.faultCodes.contains(code)) &&
-           (config_.faultAt.empty() || config_.faultAt.contains(number));
+bool Board::FaultApplies(std::uint8_t code) {
+    if (config_.commandFault == CommandFault::kNone ||
+        (!config_.faultCodes.empty() && !config_.faultCodes.contains(code))) {
+        return false;
+    }
+    // Counted among the commands the fault is for: "the second write", "the first read".
+    ++faultCandidates_;
+    return config_.faultAt.empty() || config_.faultAt.contains(faultCandidates_);
 }
 
 Answer Board::Handle(std::uint8_t code, std::uint8_t argument) {
     // The bus operation happens even when the reply goes wrong: the board did the work.
     Answer answer{Execute(code, argument)};
-    if (!FaultApplies(code, ++commandsHandled_)) {
+    if (!FaultApplies(code)) {
         return answer;
     }
     switch (config_.commandFault) {

@@ -24,11 +24,11 @@ class Board {
 
   private:
     Reply Execute(std::uint8_t code, std::uint8_t argument);
-    bool FaultApplies(std::uint8_t code, unsigned number) const;
+    bool FaultApplies(std::uint8_t code);
 
     Bus& bus_;
     const SimConfig& config_;
-    unsigned commandsHandled_ = 0;
+    unsigned faultCandidates_ = 0;  // commands so far that the fault's codes select
 };
 
 }  // namespace vorn::sim

@@ -401,8 +401,9 @@ Command faults (one at a time):
   --fault late             send the reply only after --late-ms (default 150)
   --fault reply=HH[,HH]    send these one or two bytes instead of the reply
   --fault-on CODES         apply the command fault only to these codes, e.g. a3 or a1,a2
-  --fault-at N[,N...]      apply it only to these commands, counted from 1 (the first
-                           command after the identification); with --fault-on, both must match
+  --fault-at N[,N...]      apply it only to the N-th of the commands it is for (those of
+                           --fault-on, or all), counted from 1: --fault-on a1 --fault-at 2
+                           hits the second write
   --late-ms MS             delay of a late reply
   --disconnect-after N     answer N commands, then close the board's side when the next
                            one arrives (the program sees a hang-up)

@@ -64,8 +64,8 @@ struct SimConfig {
     CommandFault commandFault = CommandFault::kNone;
     // Command codes the command fault applies to; empty means every command.
     std::set<std::uint8_t> faultCodes;
-    // Numbers of the commands (1 = the first the board is sent) the command fault applies to;
-    // empty means every command. Combines with faultCodes: both must match.
+    // Which of the commands that faultCodes selects (all commands when it is empty) the fault
+    // hits, counted from 1: {2} with faultCodes {a1} is the second write. Empty: every one.
     std::set<unsigned> faultAt;
     std::chrono::milliseconds lateReply = kDefaultLateReply;
     Reply fixedReply;

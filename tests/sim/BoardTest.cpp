@@ -109,15 +109,26 @@ TEST_F(BoardTest, FaultLimitedToSomeCodesLeavesTheOthersAlone) {
     EXPECT_EQ(Send(kCmdStop, 0), R({0xB2}));
 }
 
-TEST_F(BoardTest, FaultLimitedToNumberedCommandsAndCodesNeedsBothToMatch) {
+TEST_F(BoardTest, NumberedFaultsCountOnlyTheCommandsTheyAreFor) {
     config.commandFault = CommandFault::kNoReply;
     config.faultCodes = {kCmdWrite};
     config.faultAt = {2, 3};
     Build();
-    EXPECT_EQ(Send(kCmdWrite, 0xA0), R({kStatusNack}));  // 1: not a chosen number
-    EXPECT_EQ(Send(kCmdWrite, 0xA0), R({}));             // 2: chosen, a write
-    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0}));            // 3: chosen, but not a write
-    EXPECT_EQ(Send(kCmdWrite, 0xA0), R({0xB1}));         // 4
+    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0}));     // not a write: not counted
+    EXPECT_EQ(Send(kCmdWrite, 0xA0), R({0xB1}));  // first write
+    EXPECT_EQ(Send(kCmdWrite, 0x00), R({}));      // second
+    EXPECT_EQ(Send(kCmdStop, 0), R({0xB3}));
+    EXPECT_EQ(Send(kCmdWrite, 0xA0), R({}));             // third
+    EXPECT_EQ(Send(kCmdWrite, 0x00), R({kStatusNack}));  // fourth: answered again
+}
+
+TEST_F(BoardTest, NumberedFaultsWithoutCodesCountEveryCommand) {
+    config.commandFault = CommandFault::kWrongStatus;
+    config.faultAt = {2};
+    Build();
+    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0}));
+    EXPECT_EQ(Send(kCmdStop, 0), R({0xB2}));
+    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0}));
 }
 
 TEST_F(BoardTest, BusWorkIsDoneEvenWhenTheReplyIsLost) {

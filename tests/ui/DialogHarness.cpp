@@ -36,6 +36,12 @@ sim::SimConfig FaultyBoard(sim::CommandFault fault, std::set<std::uint8_t> codes
     return config;
 }
 
+sim::SimConfig FaultyBoardAt(sim::CommandFault fault, std::set<std::uint8_t> codes, unsigned n) {
+    sim::SimConfig config = FaultyBoard(fault, std::move(codes));
+    config.faultAt = {n};
+    return config;
+}
+
 DialogHarness::DialogHarness(std::optional<sim::SimConfig> board, bool initialise) {
     if (board) {
         // No write cycle to wait out when a test loads the EEPROM.

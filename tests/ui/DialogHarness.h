@@ -85,6 +85,8 @@ class DialogHarness {
 sim::SimConfig EmptyBus();
 // A board whose command fault applies to the given codes (all codes when empty).
 sim::SimConfig FaultyBoard(sim::CommandFault fault, std::set<std::uint8_t> codes = {});
+// The same, hitting only the n-th of those commands (counted from 1).
+sim::SimConfig FaultyBoardAt(sim::CommandFault fault, std::set<std::uint8_t> codes, unsigned n);
 
 // The application name the test program runs under.
 inline const QString kTestAppName = QStringLiteral("vorn_ui_tests");

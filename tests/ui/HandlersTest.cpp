@@ -242,6 +242,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {kReadAck, {{kDataRx, kComError}, {kDataRx, kComError}}, {}, kPreviousStatus}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ReadAck, AFailedReadAddsNothingAndTheNextStillGoes) {
+    DialogHarness harness(FaultyBoardAt(CommandFault::kNoReply, {0xA2}, 1));
+    harness.LoadEepromForReading(kStoredBytes);
+    harness.TakeCommands();
+    harness.SetText("IDC_STATUS", kPreviousStatus);
+    harness.SetText("IDC_ACK_COUNT", QStringLiteral("02"));
+    harness.Click("IDC_READ_ACK");
+    // The first byte (0a) was read on the bus but its reply was lost; the second is 5a.
+    EXPECT_EQ(harness.Text("IDC_ACK_DATA"), QStringLiteral("5ah"));
+    ExpectOutcome(harness,
+                  {kReadAck, {{kDataRx, kComError}}, AckReads({"-", "5a b2"}), kPreviousStatus});
+}
+
 TEST(ReadAck, CountStartsAsOneSoAPlainPressReadsOneByte) {
     DialogHarness harness;
     harness.LoadEepromForReading(kStoredBytes);
@@ -501,6 +514,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {kWriteDataFailed,
                   {{kDataTx, kError}, {kDataTx, kError}},
                   Writes({"a1 -> b1", "00 -> e1", "01 -> e1"})}},
+        // Writes 1 and 2 address the EEPROM; the second data byte gets no reply.
+        DataCase{"SecondOfThreeFailsTheThirdStillGoes",
+                 true,
+                 u"112233",
+                 BusSetup::kEepromAddressed,
+                 FaultyBoardAt(CommandFault::kNoReply, {0xA1}, 4),
+                 {kWriteData,
+                  {{kDataTx, kError}},
+                  Writes({"11 -> b1", "22 -> -", "33 -> b1"}),
+                  kWriteDataFailed}},
         DataCase{"EveryByteFailsEveryByteSent",
                  false,
                  u"1234ab",

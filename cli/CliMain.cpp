@@ -79,15 +79,15 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     SignalGuard signals;
     int status = kExitOk;
     {
-        // The search is not interrupted; the port closes when bus goes out of scope.
-        std::optional<CBusAdapter> bus;
+        // The search is not interrupted; the port closes when theAdapter goes out of scope.
+        std::optional<CBusAdapter> theAdapter;
         if (invocation.port) {
-            bus.emplace(invocation.port->c_str());
+            theAdapter.emplace(invocation.port->c_str());
         } else {
-            bus.emplace();
+            theAdapter.emplace();
         }
         if (SignalGuard::Pending() == 0) {
-            status = RunCommand(invocation, *bus, out, err);
+            status = RunCommand(invocation, *theAdapter, out, err);
         }
     }
     if (int signal = SignalGuard::Pending()) {

@@ -24,7 +24,9 @@ std::string DescribeOutcome(const PortAttempt& attempt) {
     const std::string cannotOpen = "could not open: ";
     switch (attempt.outcome) {
         case PortOutcome::NameTooLong:
-            return cannotOpen + "name too long";
+            // Long device paths (/dev/serial/by-id/...) still work through a COMn variable.
+            return cannotOpen + "name too long (at most 16 characters; set VORN_COM1 to the " +
+                   "device path and use COM1)";
         case PortOutcome::Missing:
             return cannotOpen + "missing (no such device)";
         case PortOutcome::Busy:

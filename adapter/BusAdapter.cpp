@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "adapter/ExchangeSteps.h"
 #include "serial/CommPort.h"
 #include "serial/CommSlots.h"
 #include "serial/CommTransfer.h"
@@ -122,22 +123,29 @@ const char* CBusAdapter::PortName() const {
     return m_bPortOpen != 0 ? CommSlotRecord(kSlot).szPort : "";
 }
 
+namespace {
+
+// The exchange's steps on port slot 0.
+struct SlotLine {
+    void Purge() { CommPurge(kSlot); }
+    void Write(std::span<const std::uint8_t> bytes) {
+        CommWrite(kSlot, static_cast<std::int32_t>(bytes.size()), bytes.data());
+    }
+    int Read(int n, std::uint8_t* buffer) { return CommRead(kSlot, n, buffer); }
+};
+
+}  // namespace
+
 Judgement CBusAdapter::Exchange(std::uint8_t command, std::uint8_t argument) {
-    // Drop whatever is left of earlier traffic (a late reply, the tail of the identification),
-    // so that only this command's answer can be taken for its reply.
-    CommPurge(kSlot);
-    const std::uint8_t sent[protocol::kCommandLength] = {command, argument};
-    CommWrite(kSlot, static_cast<std::int32_t>(protocol::kCommandLength), sent);
-    std::uint8_t reply[protocol::kCommandLength] = {};
-    const int received = CommRead(kSlot, ReplyShapeFor(command).length, reply);
-    const Judgement judgement =
-        JudgeReply(command, argument, {reply, static_cast<std::size_t>(received)});
+    SlotLine line;
+    const ExchangeResult result = RunExchange(line, command, argument);
+    const Judgement& judgement = result.judgement;
 
     m_lastExchange.command[0] = command;
     m_lastExchange.command[1] = argument;
     std::copy_n(judgement.buffer, protocol::kCommandLength, m_lastExchange.reply);
     m_lastExchange.replyLength = ReplyShapeFor(command).length;
-    m_lastExchange.received = received;
+    m_lastExchange.received = result.received;
     m_lastExchange.succeeded = judgement.succeeded;
     return judgement;
 }

@@ -15,6 +15,8 @@ class PortSession {
     void Open(bool setUp) { state_ = setUp ? State::kAwaitPulse : State::kAwaitSetup; }
     void Close() { state_ = State::kClosed; }
     bool IsOpen() const { return state_ != State::kClosed; }
+    // The pulse has been seen: a later drop of DTR is the program letting go of the board.
+    bool IsIdentified() const { return state_ == State::kIdentified; }
 
     // One packet's control flags; true when it carries the DTR pulse.
     bool OnControl(bool purge, bool settingsChanged) {

@@ -37,7 +37,8 @@ const std::map<std::string_view, IdentFault> kIdentFaults = {{"no-ident", IdentF
 const std::set<std::string_view> kValueOptions = {
     "--device",         "--device-10bit", "--ident",   "--fault",
     "--fault-on",       "--fault-at",     "--late-ms", "--disconnect-after",
-    "--write-cycle-ms", "--temperature",  "--log",     "--link"};
+    "--write-cycle-ms", "--temperature",  "--log",     "--link",
+    "--flood"};
 
 std::optional<unsigned> ParseHex(std::string_view text) {
     if (text.starts_with(kHexPrefix) || text.starts_with(kHexPrefixUpper)) {
@@ -339,6 +340,12 @@ std::variant<SimArguments, ParseError> ParseSimArguments(int argc, const char* c
                 return Error(name, "expected a number of commands");
             }
             config.disconnectAfter = *count;
+        } else if (name == "--flood") {
+            const auto bytes = ParseNumber<std::size_t>(value);
+            if (!bytes || *bytes > kMaxFloodBytes) {
+                return Error(name, "expected a number of bytes, at most 1048576");
+            }
+            config.floodBytes = *bytes;
         } else if (name == "--write-cycle-ms") {
             const auto ms = ParseNumber<double>(value);
             if (!ms || *ms < 0) {
@@ -407,6 +414,9 @@ Command faults (one at a time):
   --late-ms MS             delay of a late reply
   --disconnect-after N     answer N commands, then close the board's side when the next
                            one arrives (the program sees a hang-up)
+  --flood BYTES            after the identification and after every reply, send BYTES
+                           random bytes at once, half of them success codes b0-b4: input
+                           that is stale by the next command, which must drop it
 
 Unknown command codes are answered with the single status byte ee. A read while no
 device drives the bus returns ff with status b2, as a pulled-up line reads.
@@ -419,7 +429,8 @@ Output:
   --link PATH              also make a symlink PATH to the terminal (removed at exit;
                            an existing file that is not a symlink is never replaced)
   --log FILE               one line per event: open, purge, dtr-pulse, ident <hex>|-,
-                           cmd <code> <arg> -> <reply hex>|- [(late)], close, disconnect
+                           cmd <code> <arg> -> <reply hex>|- [(late)], dtr-drop, close,
+                           disconnect
   --help, --version
 
 Examples:

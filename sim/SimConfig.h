@@ -55,6 +55,9 @@ enum class IdentFault {
 
 inline constexpr std::chrono::milliseconds kDefaultLateReply{150};
 inline constexpr std::size_t kTooLongIdentLength = 25;
+inline constexpr std::uint32_t kDefaultFloodSeed = 1;
+// A burst larger than this could never wait in a terminal's input anyway.
+inline constexpr std::size_t kMaxFloodBytes = 1 << 20;
 
 struct SimConfig {
     std::vector<DevicePlacement> devices = DefaultDevices();
@@ -69,6 +72,10 @@ struct SimConfig {
     std::set<unsigned> faultAt;
     std::chrono::milliseconds lateReply = kDefaultLateReply;
     Reply fixedReply;
+    // After the identification and after every reply, this many random bytes follow at once:
+    // input that is stale by the program's next command, which must purge it. 0: none.
+    std::size_t floodBytes = 0;
+    std::uint32_t floodSeed = kDefaultFloodSeed;
     // Answer this many commands, then close the board's side when the next one arrives.
     std::optional<unsigned> disconnectAfter;
     bool pace = false;

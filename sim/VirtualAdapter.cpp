@@ -34,6 +34,7 @@ VirtualAdapter::VirtualAdapter(SimConfig config)
       watch_(slavePath_),
       log_(config_.logPath, config_.keepLog),
       pacer_(config_.pace),
+      flood_(config_.floodBytes, config_.floodSeed),
       ident_(IdentBytes(config_)) {
     AttachDevices(bus_, config_, clock_, HostTime());
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -170,6 +171,7 @@ void VirtualAdapter::HandleControl(const PtyPacket& packet) {
     if (packet.settingsChanged && pty_.RestoreExtproc()) {
         ++ownSettingsChanges_;
     }
+    const bool identified = session_.IsIdentified();
     if (packet.purge) {
         log_.Add("purge");
         pendingCode_.reset();  // half a command the program threw away
@@ -177,6 +179,8 @@ void VirtualAdapter::HandleControl(const PtyPacket& packet) {
     if (session_.OnControl(packet.purge, settingsChanged)) {
         log_.Add("dtr-pulse");
         SendIdent();
+    } else if (identified && settingsChanged && !pty_.LineIsUp()) {
+        log_.Add("dtr-drop");  // the program lets go of the board, as it does before closing
     }
 }
 
@@ -225,13 +229,26 @@ void VirtualAdapter::SendIdent() {
 }
 
 void VirtualAdapter::Send(std::span<const std::uint8_t> bytes) {
+    // Nothing sent, nothing follows: a flood in place of a reply would be read as the reply.
+    const bool flood = flood_.Enabled() && !bytes.empty();
     if (!pacer_.Enabled()) {
-        pty_.Write(bytes);
+        if (!flood) {
+            pty_.Write(bytes);
+            return;
+        }
+        // One write: the flood is in the program's input before it can start its next command.
+        const auto burst = flood_.Next();
+        outgoing_.assign(bytes.begin(), bytes.end());
+        outgoing_.insert(outgoing_.end(), burst.begin(), burst.end());
+        pty_.Write(outgoing_);
         return;
     }
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         pacer_.NextByteOut();
         pty_.Write(bytes.subspan(i, 1));
+    }
+    if (flood) {
+        pty_.Write(flood_.Next());
     }
 }
 

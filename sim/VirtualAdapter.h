@@ -11,6 +11,7 @@
 #include "sim/Bus.h"
 #include "sim/Clock.h"
 #include "sim/EventLog.h"
+#include "sim/Flood.h"
 #include "sim/Pacer.h"
 #include "sim/PortSession.h"
 #include "sim/PseudoTerminal.h"
@@ -47,6 +48,7 @@ class VirtualAdapter {
     void HandleCommand(std::uint8_t code, std::uint8_t argument, SimTime arrived,
                        std::stop_token& stop);
     void SendIdent();
+    // The bytes, then a flood burst when one is configured, all in one write.
     void Send(std::span<const std::uint8_t> bytes);
     // Waits until the deadline or a stop request; false when stopped.
     bool WaitUntil(SimTime deadline);
@@ -61,6 +63,8 @@ class VirtualAdapter {
     SlaveWatch watch_;
     EventLog log_;
     Pacer pacer_;
+    Flood flood_;
+    std::vector<std::uint8_t> outgoing_;  // a reply and its flood, written together
     PortSession session_;
     std::vector<std::uint8_t> ident_;
     std::optional<std::uint8_t> pendingCode_;  // first byte of a command still arriving

@@ -84,6 +84,8 @@ TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
         {{"--fault", "zero-ident"},
          [](auto& a) { return IdentBytes(a.config) == std::vector<std::uint8_t>{0}; }},
         {{"--disconnect-after", "0"}, [](auto& a) { return a.config.disconnectAfter == 0u; }},
+        {{"--flood", "8192"}, [](auto& a) { return a.config.floodBytes == 8192u; }},
+        {{}, [](auto& a) { return a.config.floodBytes == 0u; }},
         {{"--pace", "--write-cycle-ms", "0.5", "--temperature", "-20.5"},
          [](auto& a) {
              return a.config.pace && a.config.writeCycle == std::chrono::microseconds(500) &&
@@ -136,6 +138,9 @@ TEST(SimArgumentsTest, RejectsBadCommandLines) {
         {"--fault", "echo", "--fault", "reply=b0"},
         {"--fault", "no-ident", "--fault", "zero-ident"},
         {"--fault-on", "a3"},
+        {"--flood", "-1"},
+        {"--flood", "1048577"},
+        {"--flood", "many"},
         {"--fault", "late", "--fault-on", "a3,"},
         {"--fault", "no-ident", "--ident", "X"},
         {"--ident", ""},

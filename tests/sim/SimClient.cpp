@@ -60,6 +60,13 @@ SimClient::~SimClient() {
     Close();
 }
 
+void SimClient::Abandon() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
 void SimClient::Close() {
     if (fd_ < 0) {
         return;

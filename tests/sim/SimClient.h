@@ -45,6 +45,8 @@ class SimClient {
     // True once the board's side is gone: poll reports a hang-up or a read fails with EIO.
     bool HungUp(std::chrono::milliseconds timeout);
     void Close();
+    // Closes with DTR still up, as a program that is killed does.
+    void Abandon();
 
   private:
     int fd_ = -1;

@@ -266,6 +266,69 @@ TEST(VirtualAdapterTest, DisconnectsWhenTheCommandAfterTheLastAnsweredOneArrives
               2);
 }
 
+// What stands in the input once the board has finished sending, up to a burst and a bit.
+Bytes Drain(SimClient& client, std::size_t burst) {
+    return client.Read(burst + 1, kQuiet);
+}
+
+TEST(VirtualAdapterTest, FloodFollowsTheIdentificationAndEveryReplyButNeverReplacesOne) {
+    constexpr std::size_t kBurst = 4096;
+    SimConfig config = WithFault(CommandFault::kNoReply, {kCmdStop});
+    config.floodBytes = kBurst;
+    RunningSim sim(config);
+    SimClient client(sim.SlavePath());
+    ASSERT_EQ(client.Identify(), kIdent);
+    EXPECT_EQ(Drain(client, kBurst).size(), kBurst) << "a burst behind the identification";
+
+    // The reply comes first, the burst right behind it in the same write.
+    client.Purge();
+    client.Send(kCmdStart, 0);
+    const Bytes answered = Drain(client, kBurst);
+    ASSERT_EQ(answered.size(), 1 + kBurst);
+    EXPECT_EQ(answered.front(), 0xB0);
+    // Salted with success codes, so that stale input taken for a reply would look like success.
+    const auto salted = std::count_if(answered.begin() + 1, answered.end(), [](std::uint8_t b) {
+        return b >= SuccessCode(kCmdStart) && b <= SuccessCode(kCmdReset);
+    });
+    EXPECT_GT(salted, static_cast<std::ptrdiff_t>(kBurst / 3));
+    // A command the board does not answer gets no burst either: it would stand in for the reply.
+    client.Purge();
+    client.Send(kCmdStop, 0);
+    EXPECT_TRUE(Drain(client, kBurst).empty());
+    // Each burst is new.
+    client.Purge();
+    client.Send(kCmdStart, 0);
+    const Bytes again = Drain(client, kBurst);
+    ASSERT_EQ(again.size(), 1 + kBurst);
+    EXPECT_NE(again, answered);
+}
+
+TEST(VirtualAdapterTest, LogsTheProgramsDtrDropAfterThePulseOnly) {
+    RunningSim sim;
+    {
+        SimClient client(sim.SlavePath());
+        ASSERT_EQ(client.Identify(), kIdent);
+        EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
+    }  // drops DTR, purges, closes
+    ASSERT_TRUE(sim.WaitForLog("close"));
+    const auto lines = sim.LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "dtr-drop"), 1) << "not the pulse's drop";
+    const auto drop = std::find(lines.begin(), lines.end(), "dtr-drop");
+    EXPECT_LT(drop, std::find(lines.begin(), lines.end(), "close"));
+    EXPECT_GT(drop, std::find(lines.begin(), lines.end(), "cmd a0 00 -> b0"));
+
+    // A program that ends without dropping DTR leaves no such line.
+    sim.ClearLog();
+    {
+        SimClient client(sim.SlavePath());
+        ASSERT_EQ(client.Identify(), kIdent);
+        client.Abandon();
+    }
+    ASSERT_TRUE(sim.WaitForLog("close"));
+    const auto second = sim.LogLines();
+    EXPECT_EQ(std::count(second.begin(), second.end(), "dtr-drop"), 0);
+}
+
 TEST(VirtualAdapterTest, PacedRepliesTakeTheirLineTime) {
     SimConfig config;
     config.pace = true;

@@ -1,0 +1,366 @@
+#!/usr/bin/env bash
+# Checks of the installed tree, one group per call: check-install.sh GROUP.
+#   tree        cmake --install the build tree into $INSTALL_PREFIX (the fixture of the others)
+#   files       exactly the programs and data files are installed, and they are what they say
+#   programs    the installed programs run: --help, --version, a scan, the dialog offscreen
+#   desktop     the desktop entry validates and names the installed program and icon
+#   metainfo    the AppStream metadata validates and matches what is installed
+#   man         the man pages render without warnings and describe every option and command
+#   completion  bash-completion finds the completions in the prefix, and they complete
+# The environment (set by CMakeLists.txt) names the prefix, the build tree, the version, the
+# install directories and VORN_COM1..VORN_COM4, which point nowhere. Exit 77 is a skip.
+set -uo pipefail
+
+group=${1:?usage: check-install.sh GROUP}
+prefix=$INSTALL_PREFIX
+bin=$prefix/$BINDIR
+share=$prefix/$DATADIR
+man1=$prefix/$MANDIR/man1
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+finish() {
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures check(s) failed"
+        exit 1
+    fi
+    echo "all checks passed"
+    exit 0
+}
+need_gui() {
+    [ "$WITH_GUI" = 1 ] || skip "the dialog is not built (VORN_BUILD_GUI=OFF)"
+}
+
+programs=(vorn-cli vorn-sim)
+[ "$WITH_GUI" = 1 ] && programs+=(vorn)
+
+# The help text of an installed program, less the lines that show the other program's options.
+help_of() {
+    local other=vorn-sim
+    [ "$1" = vorn-sim ] && other=vorn-cli
+    "$bin/$1" --help | grep -v -- "$other"
+}
+
+# Every option word (-y, --ten-bit) in a text.
+option_words() {
+    grep -oE '(^|[][ ,(|])--?[a-zA-Z][a-zA-Z0-9-]*' | sed -E 's/^[][ ,(|]//' | sort -u
+}
+
+# vorn-cli's commands, from the "Commands:" part of its help.
+cli_commands() {
+    help_of vorn-cli | sed -n '/^Commands:/,/^[^ ]/p' | sed -nE 's/^  ([a-z]+)( .*)?$/\1/p'
+}
+
+# The options that vorn-cli's help shows in the synopsis of one command: "get [-y] [-a] ...".
+cli_command_options() {
+    help_of vorn-cli | sed -nE "s/^  $1 (.*)$/\1/p" | grep -oE '\[--?[a-z][a-z-]*\]' | tr -d '[]'
+}
+
+# vorn-sim's --fault kinds, from its help: "--fault no-reply", "--fault reply=HH".
+sim_faults() {
+    help_of vorn-sim | grep -oE -- '--fault [a-z-]+=?' | sed 's/^--fault //' | sort -u
+}
+
+# A man page as a reader sees it, wide and without hyphenation so that words stay whole.
+render() {
+    MANWIDTH=250 man --nh --nj -E UTF-8 -l "$1" 2>/dev/null | col -b
+}
+
+# One section of a rendered page: the lines from its heading to the next heading.
+section() {
+    awk -v name="$1" '/^[A-Z][A-Z ]*$/ { inside = ($0 == name); next } inside'
+}
+
+case $group in
+tree)
+    rm -rf "$prefix"
+    "$CMAKE_COMMAND" --install "$BUILD_TREE" --prefix "$prefix" ||
+        fail "cmake --install $BUILD_TREE --prefix $prefix"
+    finish
+    ;;
+
+files)
+    expected=(
+        "$BINDIR/vorn-cli"
+        "$BINDIR/vorn-sim"
+        "$DATADIR/bash-completion/completions/vorn-cli"
+        "$DATADIR/bash-completion/completions/vorn-sim"
+        "$MANDIR/man1/vorn-cli.1.gz"
+        "$MANDIR/man1/vorn-sim.1.gz"
+    )
+    if [ "$WITH_GUI" = 1 ]; then
+        expected+=(
+            "$BINDIR/vorn"
+            "$DATADIR/applications/vorn.desktop"
+            "$DATADIR/icons/hicolor/32x32/apps/vorn.png"
+            "$DATADIR/icons/hicolor/scalable/apps/vorn.svg"
+            "$DATADIR/metainfo/example.vorn.vorn.metainfo.xml"
+            "$MANDIR/man1/vorn.1.gz"
+        )
+    fi
+    # Nothing more and nothing less: no test, benchmark, library or header comes along.
+    installed=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)
+    wanted=$(printf '%s\n' "${expected[@]}" | sort)
+    if [ "$installed" != "$wanted" ]; then
+        fail "the installed files differ from the expected ones (< installed, > expected):"
+        diff <(echo "$installed") <(echo "$wanted") | grep '^[<>]'
+    fi
+
+    for program in "${programs[@]}"; do
+        file=$bin/$program
+        [ -x "$file" ] || { fail "$file is not an executable"; continue; }
+        [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] || fail "$file is not ELF"
+        # An installed program must not look for libraries in the build tree.
+        if command -v readelf >/dev/null; then
+            if readelf -d "$file" | grep -E 'R(UN)?PATH' | grep -qF "$BUILD_TREE"; then
+                fail "$file has a run path into the build tree"
+            fi
+        fi
+    done
+    for file in "$share"/bash-completion/completions/* "$man1"/* "$share"/applications/* \
+        "$share"/icons/hicolor/*/apps/* "$share"/metainfo/*; do
+        [ -e "$file" ] || continue
+        [ -x "$file" ] && fail "$file is a data file but executable"
+    done
+    for page in "$man1"/*; do
+        gzip -t "$page" 2>/dev/null || fail "$page is not gzip-compressed"
+    done
+
+    if [ "$WITH_GUI" = 1 ]; then
+        png=$share/icons/hicolor/32x32/apps/vorn.png
+        # PNG signature, then the IHDR chunk: width and height as 4-byte big-endian numbers.
+        [ "$(od -An -tx1 -N8 "$png" | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$png is no PNG"
+        size=$(od -An -tu1 -j16 -N8 "$png" | awk '{ print $1*16777216+$2*65536+$3*256+$4 "x" \
+            $5*16777216+$6*65536+$7*256+$8 }')
+        [ "$size" = 32x32 ] || fail "$png is $size, not 32x32"
+        grep -q '<svg' "$share/icons/hicolor/scalable/apps/vorn.svg" || fail "vorn.svg is no SVG"
+    fi
+    finish
+    ;;
+
+programs)
+    for program in vorn-cli vorn-sim; do
+        out=$("$bin/$program" --help) || fail "$program --help exits $?"
+        [[ $out == "Usage: $program "* ]] || fail "$program --help does not start with its usage"
+        out=$("$bin/$program" --version) || fail "$program --version exits $?"
+        [ "$out" = "$program $PROJECT_VERSION" ] ||
+            fail "$program --version says '$out', not '$program $PROJECT_VERSION'"
+    done
+
+    # The installed vorn-cli finds the installed vorn-sim's board and its eeprom at 0x50.
+    scratch=$(mktemp -d)
+    trap 'kill "$sim_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$scratch"' EXIT
+    "$bin/vorn-sim" >"$scratch/sim.out" &
+    sim_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$scratch/sim.out" ] && break
+        sleep 0.05
+    done
+    pty=$(head -n 1 "$scratch/sim.out")
+    if [ -c "$pty" ]; then
+        out=$(VORN_COM1=$pty timeout 30 "$bin/vorn-cli" scan --list) ||
+            fail "vorn-cli scan against vorn-sim exits $?"
+        [[ $out == *a0h* ]] || fail "vorn-cli scan --list did not find the eeprom: $out"
+        if [ "$WITH_GUI" = 1 ]; then
+            # The dialog on the simulator: it shows, finds the board (no box), and ends.
+            out=$(VORN_COM1=$pty QT_QPA_PLATFORM=offscreen VORN_UI_QUIT_ON_SHOW=1 \
+                VORN_UI_TRACE=1 timeout 30 "$bin/vorn" 2>&1 >/dev/null) ||
+                fail "vorn on the simulator exits $?"
+            grep -qx shown <<<"$out" || fail "vorn on the simulator did not show: $out"
+            grep -q '^box' <<<"$out" && fail "vorn on the simulator put up a box: $out"
+        fi
+    else
+        fail "vorn-sim printed no terminal path: '$pty'"
+    fi
+    if [ "$WITH_GUI" = 1 ]; then
+        # With every port pointing nowhere the dialog still shows, after its box.
+        out=$(QT_QPA_PLATFORM=offscreen VORN_UI_QUIT_ON_SHOW=1 VORN_UI_TRACE=1 \
+            timeout 30 "$bin/vorn" 2>&1 >/dev/null) || fail "vorn without a board exits $?"
+        grep -qx shown <<<"$out" || fail "vorn without a board did not show: $out"
+    fi
+    finish
+    ;;
+
+desktop)
+    need_gui
+    entry=$share/applications/vorn.desktop
+    command -v desktop-file-validate >/dev/null ||
+        skip "desktop-file-validate is missing (Debian package desktop-file-utils)"
+    # Hints and warnings count as well as errors.
+    out=$(desktop-file-validate "$entry" 2>&1)
+    [ $? -eq 0 ] && [ -z "$out" ] || fail "desktop-file-validate: $out"
+    # The menu entry starts the installed program and shows the installed icon.
+    exec_line=$(sed -n 's/^Exec=//p' "$entry")
+    [ -x "$bin/${exec_line%% *}" ] || fail "Exec=$exec_line is not an installed program"
+    icon=$(sed -n 's/^Icon=//p' "$entry")
+    [ -e "$share/icons/hicolor/32x32/apps/$icon.png" ] || fail "Icon=$icon has no 32x32 icon"
+    [ -e "$share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon has no SVG icon"
+    finish
+    ;;
+
+metainfo)
+    need_gui
+    command -v appstreamcli >/dev/null || skip "appstreamcli is missing (Debian package appstream)"
+    metainfo=$share/metainfo/example.vorn.vorn.metainfo.xml
+    out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
+    echo "$out"
+    grep -q '<id>example.vorn.vorn</id>' "$metainfo" || fail "the component id is not the file's"
+    launchable=$(sed -nE 's|.*<launchable type="desktop-id">(.*)</launchable>.*|\1|p' "$metainfo")
+    [ -e "$share/applications/$launchable" ] || fail "launchable $launchable is not installed"
+    for binary in $(sed -nE 's|.*<binary>(.*)</binary>.*|\1|p' "$metainfo"); do
+        [ -x "$bin/$binary" ] || fail "provided binary $binary is not installed"
+    done
+    grep -q "<release version=\"$PROJECT_VERSION\"" "$metainfo" ||
+        fail "no release $PROJECT_VERSION in the metainfo"
+    # The screenshot's stated size is that of res/screenshot.png.
+    size=$(od -An -tu1 -j16 -N8 "$SCREENSHOT" | awk '{ print "width=\"" \
+        $1*16777216+$2*65536+$3*256+$4 "\" height=\"" $5*16777216+$6*65536+$7*256+$8 "\"" }')
+    grep -q "<image type=\"source\" $size>https://" "$metainfo" ||
+        fail "the screenshot is not given as an https image of $size"
+    finish
+    ;;
+
+man)
+    command -v man >/dev/null || skip "man is missing (Debian package man-db)"
+    for program in "${programs[@]}"; do
+        page=$man1/$program.1.gz
+        [ -e "$page" ] || { fail "$page is not installed"; continue; }
+        warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+        [ -z "$warnings" ] || fail "man -l $page warns: $warnings"
+        text=$(render "$page")
+        for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+            grep -qx "$heading" <<<"$text" || fail "$program(1) has no $heading section"
+        done
+        grep -qE "^ +$program - " <<<"$text" || fail "$program(1) NAME is not '$program - ...'"
+        # An option in roff must be written \-, or it may come out as a hyphen, not a minus.
+        bare=$(zcat "$page" | grep -v '^\.\\"' | sed -E 's/^\.[A-Za-z]+//' |
+            grep -nE '(^|[ ([|"])-[-a-zA-Z]')
+        [ -z "$bare" ] || fail "$program(1) writes options with a bare '-': $bare"
+    done
+
+    # Every option of vorn-cli and vorn-sim, as their help names them, is in their page.
+    for program in vorn-cli vorn-sim; do
+        text=$(render "$man1/$program.1.gz")
+        for option in $(help_of "$program" | option_words); do
+            grep -qF -- "$option" <<<"$text" || fail "$program(1) does not mention $option"
+        done
+    done
+    text=$(render "$man1/vorn-cli.1.gz")
+    for command in $(cli_commands); do
+        section COMMANDS <<<"$text" | grep -qE "^ {7}$command( |$)" ||
+            fail "vorn-cli(1) COMMANDS does not describe $command"
+    done
+    for status in $("$bin/vorn-cli" --help | sed -n '/^Exit status:/,$p' |
+        sed -nE 's/^  ([0-9][0-9+N]*)  .*/\1/p'); do
+        section "EXIT STATUS" <<<"$text" | grep -qE "^ {7}${status//+/\\+}( |$)" ||
+            fail "vorn-cli(1) EXIT STATUS does not describe $status"
+    done
+    text=$(render "$man1/vorn-sim.1.gz")
+    for fault in $(sim_faults); do
+        grep -qF -- "--fault $fault" <<<"$text" || fail "vorn-sim(1) does not describe --fault $fault"
+    done
+
+    # The pages of the programs that open ports tell how COMn is found and who may open it.
+    for program in vorn-cli vorn; do
+        [ -e "$man1/$program.1.gz" ] || continue
+        text=$(render "$man1/$program.1.gz")
+        for n in 1 2 3 4; do
+            section ENVIRONMENT <<<"$text" | grep -q "VORN_COM$n" ||
+                fail "$program(1) ENVIRONMENT does not name VORN_COM$n"
+        done
+        grep -qF '/dev/ttyS(n-1)' <<<"$text" || fail "$program(1) does not tell COMn's default"
+        grep -q 'set and not empty' <<<"$text" || fail "$program(1) does not tell when VORN_COMn counts"
+        grep -q dialout <<<"$text" || fail "$program(1) does not name the dialout group"
+    done
+    finish
+    ;;
+
+completion)
+    completion=/usr/share/bash-completion/bash_completion
+    [ -r "$completion" ] || skip "bash-completion is missing (Debian package bash-completion)"
+    # A shell of its own, with bash-completion, that loads the completions from the prefix the
+    # way it loads any installed one, then completes each line of the table below.
+    cases=$(mktemp)
+    trap 'rm -f "$cases"' EXIT
+    {
+        # line (the cursor at its end) | words that must be offered ("-" : none at all)
+        cat <<'EOF'
+vorn-cli |ports scan transfer raw get set dump
+vorn-cli -|-p --port -h --help -V --version
+vorn-cli --port |COM1 COM2 COM3 COM4
+vorn-cli --port C|COM1 COM2 COM3 COM4
+vorn-cli --port=COM|COM1 COM2 COM3 COM4
+vorn-cli -p /dev/nul|/dev/null
+vorn-cli --port COM1 s|scan set
+vorn-cli scan -|--list
+vorn-cli raw start |start stop reset write read-ack read-nack
+vorn-cli raw start write |-
+vorn-cli get -y 0x50 0x10 |b w c
+vorn-cli set -y 0x50 0x10 0x42 |b w
+vorn-cli ports |-
+vorn-sim --device |eeprom@ rtc@ sensor@
+vorn-sim --device-10bit s|sensor@
+vorn-sim --fault r|reply=
+vorn-sim --temperature |-
+EOF
+        # The same from the programs' help, so that a new option or command is not forgotten.
+        echo "vorn-cli |$(cli_commands | xargs)"
+        echo "vorn-cli -|$("$bin/vorn-cli" --help | sed -n '/^Options:/,/^$/p' | option_words | xargs)"
+        for command in $(cli_commands); do
+            options=$(cli_command_options "$command" | xargs)
+            [ -n "$options" ] && echo "vorn-cli $command -|$options"
+        done
+        echo "vorn-sim --|$(help_of vorn-sim | option_words | grep -- '^--' | xargs)"
+        echo "vorn-sim --fault |$(sim_faults | xargs)"
+    } >"$cases"
+
+    XDG_DATA_DIRS=$share:/usr/share bash --norc --noprofile -c '
+        source "$1"
+        compopt() { :; }   # only a real completion can set its options
+        failures=0
+        declare -A funcs
+        for program in vorn-cli vorn-sim; do
+            # bash-completion looks in $XDG_DATA_DIRS/bash-completion/completions.
+            __load_completion "$program"
+            spec=$(complete -p "$program" 2>/dev/null)
+            [[ $spec == *" -F "* ]] || { echo "FAIL: no completion loaded for $program"; exit 1; }
+            funcs[$program]=${spec#* -F }
+            funcs[$program]=${funcs[$program]%% *}
+        done
+        while IFS="|" read -r line want; do
+            read -ra COMP_WORDS <<<"$line"
+            [[ $line == *" " ]] && COMP_WORDS+=("")
+            COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+            COMP_LINE=$line
+            COMP_POINT=${#line}
+            COMPREPLY=()
+            "${funcs[${COMP_WORDS[0]}]}" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" \
+                "${COMP_WORDS[COMP_CWORD-1]}"
+            got=" ${COMPREPLY[*]} "
+            if [ "$want" = - ]; then
+                [ ${#COMPREPLY[@]} -eq 0 ] ||
+                    { echo "FAIL: \"$line\" offers ${COMPREPLY[*]}, expected nothing"; ((failures++)); }
+                continue
+            fi
+            for word in $want; do
+                [[ $got == *" $word "* ]] ||
+                    { echo "FAIL: \"$line\" does not offer $word (offers:$got)"; ((failures++)); }
+            done
+        done <"$2"
+        exit $((failures != 0))
+    ' completion-check "$completion" "$cases" || fail "completions (see above)"
+    finish
+    ;;
+
+*)
+    echo "unknown group '$group'" >&2
+    exit 2
+    ;;
+esac

@@ -329,9 +329,9 @@ EOF
         for program in vorn-cli vorn-sim; do
             # bash-completion looks in $XDG_DATA_DIRS/bash-completion/completions.
             __load_completion "$program"
-            spec=$(complete -p "$program" 2>/dev/null)
-            [[ $spec == *" -F "* ]] || { echo "FAIL: no completion loaded for $program"; exit 1; }
-            funcs[$program]=${spec#* -F }
+            loaded=$(complete -p "$program" 2>/dev/null)
+            [[ $loaded == *" -F "* ]] || { echo "FAIL: no completion loaded for $program"; exit 1; }
+            funcs[$program]=${loaded#* -F }
             funcs[$program]=${funcs[$program]%% *}
         done
         while IFS="|" read -r line want; do

@@ -49,6 +49,16 @@ struct ArgvCopy {
     std::vector<char*> pointers;
 };
 
+// A long option is named by its word. A short one by its letter: inside a cluster such as
+// "-xh", optind still points at the cluster's own word, not one past it.
+std::string UnknownOptionText(const ArgvCopy& argv, int next, int letter) {
+    const std::string& word = argv.words[static_cast<std::size_t>(next - 1)];
+    if (letter == 0 || word.starts_with("--")) {
+        return word;
+    }
+    return std::string("-") + static_cast<char>(letter);
+}
+
 void ParseGlobalOptions(ArgvCopy& argv, Invocation& invocation) {
     optind = kRestartScan;
     opterr = 0;
@@ -76,7 +86,8 @@ void ParseGlobalOptions(ArgvCopy& argv, Invocation& invocation) {
                 throw UsageError("--port needs a port name (COM1..COM4 or a device path)");
             case kUnknownOption:
             default:
-                throw UsageError("unknown option '" + argv.words[optind - 1] + "'");
+                throw UsageError("unknown option '" + UnknownOptionText(argv, optind, optopt) +
+                                 "'");
         }
     }
 }

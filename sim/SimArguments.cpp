@@ -343,7 +343,8 @@ std::variant<SimArguments, ParseError> ParseSimArguments(int argc, const char* c
         } else if (name == "--flood") {
             const auto bytes = ParseNumber<std::size_t>(value);
             if (!bytes || *bytes > kMaxFloodBytes) {
-                return Error(name, "expected a number of bytes, at most 1048576");
+                return Error(
+                    name, "expected a number of bytes, at most " + std::to_string(kMaxFloodBytes));
             }
             config.floodBytes = *bytes;
         } else if (name == "--write-cycle-ms") {
@@ -415,8 +416,9 @@ Command faults (one at a time):
   --disconnect-after N     answer N commands, then close the board's side when the next
                            one arrives (the program sees a hang-up)
   --flood BYTES            after the identification and after every reply, send BYTES
-                           random bytes at once, half of them success codes b0-b4: input
-                           that is stale by the next command, which must drop it
+                           (at most 2046) random bytes in the same write, half of them
+                           success codes b0-b4: input that is stale by the next command,
+                           which must drop it
 
 Unknown command codes are answered with the single status byte ee. A read while no
 device drives the bus returns ff with status b2, as a pulled-up line reads.

@@ -56,8 +56,10 @@ enum class IdentFault {
 inline constexpr std::chrono::milliseconds kDefaultLateReply{150};
 inline constexpr std::size_t kTooLongIdentLength = 25;
 inline constexpr std::uint32_t kDefaultFloodSeed = 1;
-// A burst larger than this could never wait in a terminal's input anyway.
-inline constexpr std::size_t kMaxFloodBytes = 1 << 20;
+// The terminal passes a write on in pieces of 2048 bytes; a reply and its burst must go as one
+// piece, so that all of the burst waits in the input before the program can purge it.
+inline constexpr std::size_t kTerminalWriteChunk = 2048;
+inline constexpr std::size_t kMaxFloodBytes = kTerminalWriteChunk - kMaxReplyLength;
 
 struct SimConfig {
     std::vector<DevicePlacement> devices = DefaultDevices();

@@ -231,25 +231,26 @@ void VirtualAdapter::SendIdent() {
 void VirtualAdapter::Send(std::span<const std::uint8_t> bytes) {
     // Nothing sent, nothing follows: a flood in place of a reply would be read as the reply.
     const bool flood = flood_.Enabled() && !bytes.empty();
-    if (!pacer_.Enabled()) {
-        if (!flood) {
-            pty_.Write(bytes);
-            return;
-        }
-        // One write: the flood is in the program's input before it can start its next command.
-        const auto burst = flood_.Next();
-        outgoing_.assign(bytes.begin(), bytes.end());
-        outgoing_.insert(outgoing_.end(), burst.begin(), burst.end());
-        pty_.Write(outgoing_);
-        return;
-    }
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    // Paced, every byte but the last goes on its own; the last one carries the flood.
+    const std::size_t alone = pacer_.Enabled() && !bytes.empty() ? bytes.size() - 1 : 0;
+    for (std::size_t i = 0; i < alone; ++i) {
         pacer_.NextByteOut();
         pty_.Write(bytes.subspan(i, 1));
     }
-    if (flood) {
-        pty_.Write(flood_.Next());
+    if (pacer_.Enabled() && !bytes.empty()) {
+        pacer_.NextByteOut();
     }
+    const auto rest = bytes.subspan(alone);
+    if (!flood) {
+        pty_.Write(rest);
+        return;
+    }
+    // One write, one piece: the flood is in the program's input before it has the last byte
+    // of the reply, so before it can start its next command.
+    const auto burst = flood_.Next();
+    outgoing_.assign(rest.begin(), rest.end());
+    outgoing_.insert(outgoing_.end(), burst.begin(), burst.end());
+    pty_.Write(outgoing_);
 }
 
 bool VirtualAdapter::WaitUntil(SimTime deadline) {

@@ -272,7 +272,7 @@ Bytes Drain(SimClient& client, std::size_t burst) {
 }
 
 TEST(VirtualAdapterTest, FloodFollowsTheIdentificationAndEveryReplyButNeverReplacesOne) {
-    constexpr std::size_t kBurst = 4096;
+    constexpr std::size_t kBurst = kMaxFloodBytes;
     SimConfig config = WithFault(CommandFault::kNoReply, {kCmdStop});
     config.floodBytes = kBurst;
     RunningSim sim(config);

@@ -1,0 +1,86 @@
+// vorn-cli's command line from any words: refused with a usage error or accepted, and what is
+// accepted parses again, from its canonical words, to the same command.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/CliOptions.h"
+#include "cli/UsageError.h"
+#include "fuzz/InvocationWords.h"
+
+namespace {
+
+constexpr char kWordSeparator = '\n';
+
+void Check(bool holds) {
+    if (!holds) {
+        std::abort();
+    }
+}
+
+std::vector<std::string> WordsIn(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> words;
+    if (size == 0) {
+        return words;
+    }
+    words.emplace_back();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == kWordSeparator) {
+            words.emplace_back();
+        } else {
+            words.back().push_back(static_cast<char>(data[i]));
+        }
+    }
+    return words;
+}
+
+// What every accepted command must hold whatever it was typed as.
+void CheckAccepted(const vorn::cli::Invocation& invocation) {
+    using vorn::cli::kMaxMessageLength;
+    for (const vorn::cli::TransferMessage& message : invocation.messages) {
+        Check(message.length <= kMaxMessageLength);
+        Check(message.read ? message.length >= 1 && message.data.empty()
+                           : message.data.size() == message.length);
+        Check(message.address.value <=
+              (message.address.tenBit ? vorn::cli::kMaxAddress10 : vorn::cli::kMaxAddress7));
+    }
+    if (invocation.command == vorn::cli::CommandKind::Dump) {
+        Check(invocation.dump.first <= invocation.dump.last);
+    }
+    if (invocation.command == vorn::cli::CommandKind::Set && !invocation.set.word) {
+        Check(invocation.set.value <= 0xFF);
+    }
+    Check(!invocation.port || !invocation.port->empty());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::string> words = WordsIn(data, size);
+    vorn::cli::Invocation invocation;
+    try {
+        invocation = vorn::cli::ParseCommandLine(words);
+    } catch (const vorn::cli::UsageError& error) {
+        Check(error.what()[0] != '\0');
+        return 0;
+    }
+    if (invocation.help || invocation.version) {
+        return 0;
+    }
+    Check(invocation.command != vorn::cli::CommandKind::None);
+    CheckAccepted(invocation);
+
+    const std::vector<std::string> canonical = vorn::fuzz::WordsFor(invocation);
+    vorn::cli::Invocation again;
+    try {
+        again = vorn::cli::ParseCommandLine(canonical);
+    } catch (const vorn::cli::UsageError&) {
+        std::abort();  // accepted once, refused in its canonical form
+    }
+    Check(vorn::fuzz::SameCommand(invocation, again));
+    Check(vorn::fuzz::WordsFor(again) == canonical);
+    return 0;
+}

@@ -1,0 +1,193 @@
+// The dialog's handlers against a board that vanishes, floods the line, answers late or
+// identifies itself oddly: the failure boxes come, nothing stale counts, the dialog stays usable.
+#include <time.h>
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "tests/ui/DialogHarness.h"
+
+namespace vorn::ui::test {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+const QString kError = QStringLiteral("Error");
+const QString kComError = QStringLiteral("COM Error");
+const QString kTxFailed = QStringLiteral("Data TX Failed");
+const QString kRxFailed = QStringLiteral("Data RX Failed");
+// Boxes without a caption of their own show the program's name.
+const QString kThisProgram = QStringLiteral("vorn_fault_ui_tests");
+
+// The most one exchange may take: the caller's waits for its write and its reply.
+constexpr milliseconds kExchangeBound{100 + 100};
+constexpr int kCpuShareDivisor = 4;
+constexpr milliseconds kCpuAllowance{100};  // the boxes and the fields cost a little CPU
+
+nanoseconds ThreadCpu() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + nanoseconds(now.tv_nsec);
+}
+
+struct Press {
+    const char* button;
+    std::size_t exchanges;
+    BoxTexts boxes;
+    QString status;  // the status line afterwards
+};
+
+TEST(DialogFaults, BoardVanishedEveryHandlerShowsItsFailureAndTheDialogGoesOn) {
+    sim::SimConfig config;
+    config.disconnectAfter = 1;
+    DialogHarness harness(config);
+    harness.Click("IDC_START");
+    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Start"));
+    ASSERT_TRUE(harness.TakeBoxTexts().empty());
+
+    harness.SetText("IDC_ADDRESS", QStringLiteral("A0"));
+    harness.SetText("IDC_WRITE_DATA1", QStringLiteral("0102"));
+    harness.SetText("IDC_ACK_COUNT", QStringLiteral("02"));
+    const Press presses[] = {
+        {"IDC_STOP", 1, {{QStringLiteral("Stop Failed"), kError}}, QStringLiteral("Stop Failed")},
+        {"IDC_START",
+         1,
+         {{QStringLiteral("Start Failed"), kError}},
+         QStringLiteral("Start Failed")},
+        {"IDC_WRITE_ADDR", 1, {{kTxFailed, kError}}, QStringLiteral("Write Address Failed")},
+        {"IDC_READ_ADDR", 1, {{kTxFailed, kError}}, QStringLiteral("Read Address Failed")},
+        {"IDC_WRITE_BYTES1",
+         2,
+         {{kTxFailed, kError}, {kTxFailed, kError}},
+         QStringLiteral("Write Data Failed")},
+        {"IDC_READ_NACK", 1, {{kRxFailed, kComError}}, QStringLiteral("Write Data Failed")},
+        {"IDC_READ_ACK",
+         2,
+         {{kRxFailed, kComError}, {kRxFailed, kComError}},
+         QStringLiteral("Read w/ACK")},
+        {"IDC_RESET_BUS",
+         2,
+         {{QStringLiteral("2-Wire bus could not be reset"), QStringLiteral("ERROR")}},
+         QStringLiteral("Read w/ACK")},
+        {"IDC_FIND_DEVICES", 3 * 128, {}, QStringLiteral("No Addresses Found")},
+        // Still there and still answering the operator after all of it.
+        {"IDC_START",
+         1,
+         {{QStringLiteral("Start Failed"), kError}},
+         QStringLiteral("Start Failed")},
+    };
+    for (const Press& press : presses) {
+        const auto wallStart = std::chrono::steady_clock::now();
+        const nanoseconds cpuStart = ThreadCpu();
+        harness.Click(press.button);
+        const auto wall = std::chrono::steady_clock::now() - wallStart;
+        const nanoseconds cpu = ThreadCpu() - cpuStart;
+        EXPECT_EQ(harness.TakeBoxTexts(), press.boxes) << press.button;
+        EXPECT_EQ(harness.Text("IDC_STATUS"), press.status) << press.button;
+        EXPECT_LT(wall, press.exchanges * kExchangeBound) << press.button;
+        EXPECT_LT(cpu, wall / kCpuShareDivisor + kCpuAllowance) << press.button;
+        EXPECT_TRUE(harness.Dialog().isEnabled());
+        EXPECT_TRUE(harness.Button(press.button)->isEnabled());
+    }
+    EXPECT_EQ(harness.Text("IDC_ACK_DATA"), QStringLiteral("h"));
+    EXPECT_TRUE(harness.Sim()->WaitForLog("disconnect"));
+}
+
+TEST(DialogFaults, FloodedLineScansAsAQuietOneAndStaleSuccessCodesNeverCount) {
+    constexpr std::size_t kBurst = sim::kMaxFloodBytes;
+    sim::SimConfig quietReplies;
+    quietReplies.floodBytes = kBurst;
+    {
+        DialogHarness harness(quietReplies);
+        harness.Click("IDC_FIND_DEVICES");
+        EXPECT_EQ(harness.Text("IDC_STATUS"),
+                  QStringLiteral("The Following Addresses Were Found: 90h a0h d0h "));
+        EXPECT_TRUE(harness.TakeBoxTexts().empty());
+    }
+    sim::SimConfig wrongReplies = FaultyBoard(sim::CommandFault::kWrongStatus);
+    wrongReplies.floodBytes = kBurst;
+    DialogHarness harness(wrongReplies);
+    harness.Click("IDC_FIND_DEVICES");
+    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("No Addresses Found"));
+    constexpr int kPresses = 10;
+    for (int i = 0; i < kPresses; ++i) {
+        harness.Click("IDC_START");
+        harness.Click("IDC_STOP");
+    }
+    BoxTexts expected;
+    for (int i = 0; i < kPresses; ++i) {
+        expected.push_back({QStringLiteral("Start Failed"), kError});
+        expected.push_back({QStringLiteral("Stop Failed"), kError});
+    }
+    EXPECT_EQ(harness.TakeBoxTexts(), expected);
+}
+
+TEST(DialogFaults, ALateStopReplyWaitingInTheInputDoesNotAnswerTheNextStop) {
+    DialogHarness harness(FaultyBoard(sim::CommandFault::kLate, {0xA3}));
+    harness.Click("IDC_STOP");
+    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Stop Failed"));
+    // Its b3 comes after the time-out and waits in the input, a good reply for a stop...
+    ASSERT_TRUE(harness.Sim()->WaitForLog("cmd a3 00 -> b3 (late)"));
+    std::this_thread::sleep_for(milliseconds(10));
+    // ...but the next stop drops it first and sees only its own reply, late again.
+    harness.Click("IDC_STOP");
+    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Stop Failed"));
+    EXPECT_EQ(harness.TakeBoxTexts(), (BoxTexts{{QStringLiteral("Stop Failed"), kError},
+                                                {QStringLiteral("Stop Failed"), kError}}));
+    // Other commands are answered in time, and the board's late stops do not confuse them.
+    ASSERT_TRUE(harness.Sim()->WaitForLog([&](const std::string&) {
+        const auto log = harness.Sim()->LogLines();
+        return std::count(log.begin(), log.end(), std::string("cmd a3 00 -> b3 (late)")) == 2;
+    }));
+    std::this_thread::sleep_for(milliseconds(10));
+    harness.Click("IDC_START");
+    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Start"));
+}
+
+struct IdentCase {
+    const char* name;
+    sim::IdentFault fault;
+    bool found;
+};
+
+void PrintTo(const IdentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DialogIdent : public testing::TestWithParam<IdentCase> {};
+
+TEST_P(DialogIdent, AnyByteIsTheBoardAndNoByteIsNone) {
+    sim::SimConfig config;
+    config.identFault = GetParam().fault;
+    DialogHarness harness(config);
+    BoxTexts startup;
+    for (const ShownBox& box : harness.StartupBoxes()) {
+        startup.push_back({box.text, box.caption});
+    }
+    if (!GetParam().found) {
+        EXPECT_EQ(startup, (BoxTexts{{QStringLiteral("VORN Board Not Found"), kThisProgram}}));
+        harness.Click("IDC_START");
+        EXPECT_EQ(harness.TakeBoxTexts(), (BoxTexts{{QStringLiteral("Start Failed"), kError}}));
+        return;
+    }
+    EXPECT_TRUE(startup.empty());
+    // A long identification's tail waits in the input; the first command drops it.
+    harness.Click("IDC_START");
+    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Start"));
+    EXPECT_TRUE(harness.TakeBoxTexts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DialogIdent,
+                         testing::Values(IdentCase{"None", sim::IdentFault::kSilent, false},
+                                         IdentCase{"OneZeroByte", sim::IdentFault::kZeroByte, true},
+                                         IdentCase{"LongerThan19Bytes", sim::IdentFault::kTooLong,
+                                                   true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vorn::ui::test

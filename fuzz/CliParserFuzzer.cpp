@@ -1,5 +1,6 @@
 // vorn-cli's command line from any words: refused with a usage error or accepted, and what is
 // accepted parses again, from its canonical words, to the same command.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,6 +57,28 @@ void CheckAccepted(const vorn::cli::Invocation& invocation) {
     Check(!invocation.port || !invocation.port->empty());
 }
 
+// An unknown global option is named as one of the words typed, or as "-" and one letter of a
+// cluster of short options.
+void CheckNamed(const std::string& message, const std::vector<std::string>& words) {
+    const std::string prefix = "unknown option '";
+    // A real argument has no zero byte; what() would end at it.
+    const bool zeroByte = std::any_of(words.begin(), words.end(), [](const std::string& word) {
+        return word.find('\0') != std::string::npos;
+    });
+    if (zeroByte || !message.starts_with(prefix) || message.back() != '\'') {
+        return;
+    }
+    const std::string named = message.substr(prefix.size(), message.size() - prefix.size() - 1);
+    for (const std::string& word : words) {
+        const bool cluster = named.size() == 2 && named[0] == '-' && word.size() > 1 &&
+                             word[0] == '-' && word.find(named[1], 1) != std::string::npos;
+        if (word == named || cluster) {
+            return;
+        }
+    }
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -65,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         invocation = vorn::cli::ParseCommandLine(words);
     } catch (const vorn::cli::UsageError& error) {
         Check(error.what()[0] != '\0');
+        CheckNamed(error.what(), words);
         return 0;
     }
     if (invocation.help || invocation.version) {

@@ -416,7 +416,7 @@ Command faults (one at a time):
   --disconnect-after N     answer N commands, then close the board's side when the next
                            one arrives (the program sees a hang-up)
   --flood BYTES            after the identification and after every reply, send BYTES
-                           (at most 2046) random bytes in the same write, half of them
+                           (at most 1022) random bytes in the same write, half of them
                            success codes b0-b4: input that is stale by the next command,
                            which must drop it
 

@@ -56,10 +56,12 @@ enum class IdentFault {
 inline constexpr std::chrono::milliseconds kDefaultLateReply{150};
 inline constexpr std::size_t kTooLongIdentLength = 25;
 inline constexpr std::uint32_t kDefaultFloodSeed = 1;
-// The terminal passes a write on in pieces of 2048 bytes; a reply and its burst must go as one
-// piece, so that all of the burst waits in the input before the program can purge it.
-inline constexpr std::size_t kTerminalWriteChunk = 2048;
-inline constexpr std::size_t kMaxFloodBytes = kTerminalWriteChunk - kMaxReplyLength;
+// A reply and its burst must reach the program's input as one piece, so that all of the burst
+// waits there before the program can purge it. The terminal hands a write on in pieces of at
+// most one of its receive buffers (1792 bytes with 4 KiB pages); a burst spread over two could
+// still be arriving after the purge that the first piece's reply let the program make.
+inline constexpr std::size_t kTerminalPiece = 1024;
+inline constexpr std::size_t kMaxFloodBytes = kTerminalPiece - kMaxReplyLength;
 
 struct SimConfig {
     std::vector<DevicePlacement> devices = DefaultDevices();

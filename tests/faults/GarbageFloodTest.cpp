@@ -17,10 +17,10 @@ namespace vorn::faults {
 namespace {
 
 // Behind the identification and every reply, as much as a terminal passes on in one piece:
-// two scans' 768 replies bring 1.5 MB.
+// three scans' 1152 replies bring 1.1 MB.
 constexpr std::size_t kBurst = sim::kMaxFloodBytes;
 constexpr std::size_t kScanExchanges = 3 * 128;
-constexpr std::size_t kScans = 2;
+constexpr std::size_t kScans = 3;
 constexpr std::size_t kMegabyte = 1 << 20;
 
 sim::SimConfig Flooding(sim::CommandFault fault = sim::CommandFault::kNone) {

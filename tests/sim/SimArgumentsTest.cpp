@@ -84,7 +84,7 @@ TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
         {{"--fault", "zero-ident"},
          [](auto& a) { return IdentBytes(a.config) == std::vector<std::uint8_t>{0}; }},
         {{"--disconnect-after", "0"}, [](auto& a) { return a.config.disconnectAfter == 0u; }},
-        {{"--flood", "2046"}, [](auto& a) { return a.config.floodBytes == 2046u; }},
+        {{"--flood", "1022"}, [](auto& a) { return a.config.floodBytes == 1022u; }},
         {{}, [](auto& a) { return a.config.floodBytes == 0u; }},
         {{"--pace", "--write-cycle-ms", "0.5", "--temperature", "-20.5"},
          [](auto& a) {
@@ -139,7 +139,7 @@ TEST(SimArgumentsTest, RejectsBadCommandLines) {
         {"--fault", "no-ident", "--fault", "zero-ident"},
         {"--fault-on", "a3"},
         {"--flood", "-1"},
-        {"--flood", "2047"},
+        {"--flood", "1023"},
         {"--flood", "many"},
         {"--fault", "late", "--fault-on", "a3,"},
         {"--fault", "no-ident", "--ident", "X"},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/Bus.h"
+#include "tests/sim/BusMaster.h"
 #include "tests/sim/FakeClock.h"
 
 namespace vorn::sim {
@@ -23,38 +24,16 @@ class EepromTest : public ::testing::Test {
     }
 
     // A complete page write: start, address, word address, data, stop.
-    void WriteAt(std::uint8_t word, const std::vector<std::uint8_t>& data) {
-        bus.Start();
-        ASSERT_TRUE(bus.Write(kAddress));
-        ASSERT_TRUE(bus.Write(word));
-        for (auto byte : data) {
-            ASSERT_TRUE(bus.Write(byte));
-        }
-        bus.Stop();
+    void WriteAt(std::uint8_t word, std::vector<std::uint8_t> data) {
+        data.insert(data.begin(), word);
+        test::WriteTransaction(bus, kAddress, data);
     }
     std::vector<std::uint8_t> ReadCurrent(std::size_t count) {
-        bus.Start();
-        EXPECT_TRUE(bus.Write(kAddress | kReadBit));
-        std::vector<std::uint8_t> bytes;
-        for (std::size_t i = 0; i < count; ++i) {
-            bytes.push_back(bus.Read(i + 1 < count));
-        }
-        bus.Stop();
-        return bytes;
+        return test::ReadTransaction(bus, kAddress, count);
     }
     // A random read: the word address is written, then a repeated start turns to reading.
     std::vector<std::uint8_t> ReadAt(std::uint8_t word, std::size_t count) {
-        bus.Start();
-        EXPECT_TRUE(bus.Write(kAddress));
-        EXPECT_TRUE(bus.Write(word));
-        bus.Start();
-        EXPECT_TRUE(bus.Write(kAddress | kReadBit));
-        std::vector<std::uint8_t> bytes;
-        for (std::size_t i = 0; i < count; ++i) {
-            bytes.push_back(bus.Read(i + 1 < count));
-        }
-        bus.Stop();
-        return bytes;
+        return test::ReadFrom(bus, kAddress, word, count);
     }
     bool Acknowledges() {
         bus.Start();

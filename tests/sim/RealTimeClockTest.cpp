@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/Bus.h"
+#include "tests/sim/BusMaster.h"
 #include "tests/sim/FakeClock.h"
 
 namespace vorn::sim {
@@ -42,27 +43,12 @@ class RealTimeClockTest : public ::testing::Test {
         rtc = owned.get();
         bus.Attach(kAddress, std::move(owned));
     }
-    void WriteAt(std::uint8_t pointer, const std::vector<std::uint8_t>& data) {
-        bus.Start();
-        ASSERT_TRUE(bus.Write(kAddress));
-        ASSERT_TRUE(bus.Write(pointer));
-        for (auto byte : data) {
-            ASSERT_TRUE(bus.Write(byte));
-        }
-        bus.Stop();
+    void WriteAt(std::uint8_t pointer, std::vector<std::uint8_t> data) {
+        data.insert(data.begin(), pointer);
+        test::WriteTransaction(bus, kAddress, data);
     }
     std::vector<std::uint8_t> ReadAt(std::uint8_t pointer, std::size_t count) {
-        bus.Start();
-        EXPECT_TRUE(bus.Write(kAddress));
-        EXPECT_TRUE(bus.Write(pointer));
-        bus.Start();
-        EXPECT_TRUE(bus.Write(kAddress | kReadBit));
-        std::vector<std::uint8_t> bytes;
-        for (std::size_t i = 0; i < count; ++i) {
-            bytes.push_back(bus.Read(i + 1 < count));
-        }
-        bus.Stop();
-        return bytes;
+        return test::ReadFrom(bus, kAddress, pointer, count);
     }
 
     test::FakeClock clock;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/Bus.h"
+#include "tests/sim/BusMaster.h"
 
 namespace vorn::sim {
 namespace {
@@ -26,22 +27,10 @@ class TemperatureSensorTest : public ::testing::Test {
     TemperatureSensorTest() { bus.Attach(kAddress, std::make_unique<TemperatureSensor>(-10.5)); }
 
     void Write(const std::vector<std::uint8_t>& bytes) {
-        bus.Start();
-        ASSERT_TRUE(bus.Write(kAddress));
-        for (auto byte : bytes) {
-            ASSERT_TRUE(bus.Write(byte));
-        }
-        bus.Stop();
+        test::WriteTransaction(bus, kAddress, bytes);
     }
     std::vector<std::uint8_t> Read(std::size_t count) {
-        bus.Start();
-        EXPECT_TRUE(bus.Write(kAddress | kReadBit));
-        std::vector<std::uint8_t> bytes;
-        for (std::size_t i = 0; i < count; ++i) {
-            bytes.push_back(bus.Read(i + 1 < count));
-        }
-        bus.Stop();
-        return bytes;
+        return test::ReadTransaction(bus, kAddress, count);
     }
     Bus bus;
 };

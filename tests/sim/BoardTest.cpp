@@ -5,17 +5,12 @@
 
 #include "sim/DeviceFactory.h"
 #include "tests/sim/FakeClock.h"
+#include "tests/sim/ReplyOf.h"
 
 namespace vorn::sim {
 namespace {
 
-Reply R(std::initializer_list<std::uint8_t> bytes) {
-    Reply reply;
-    for (auto byte : bytes) {
-        reply.Push(byte);
-    }
-    return reply;
-}
+using test::R;
 
 class BoardTest : public ::testing::Test {
   protected:

@@ -8,16 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/sim/ReplyOf.h"
+
 namespace vorn::sim {
 namespace {
 
-Reply R(std::initializer_list<std::uint8_t> bytes) {
-    Reply reply;
-    for (auto byte : bytes) {
-        reply.Push(byte);
-    }
-    return reply;
-}
+using test::R;
 
 TEST(EventLogTest, FormatsCommandsAndIdentification) {
     EventLog log(std::nullopt, true);

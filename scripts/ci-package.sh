@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
+source "$source_dir/scripts/lib/vorn-sim.sh"
 build_dir=$(realpath -m "${1:-${VORN_BUILD_DIR:-build}}")
 started=$SECONDS
 
@@ -92,14 +93,8 @@ export VORN_COM3=/nonexistent/vorn-com3 VORN_COM4=/nonexistent/vorn-com4
 
 step "vorn-cli --help, vorn-cli scan against vorn-sim"
 vorn-cli --help | grep -q '^Usage: vorn-cli' || die "vorn-cli --help shows no usage"
-/usr/bin/vorn-sim >"$scratch/sim.out" &
-sim_pid=$!
-for _ in $(seq 100); do
-    [ -s "$scratch/sim.out" ] && break
-    sleep 0.05
-done
-pty=$(head -n 1 "$scratch/sim.out")
-[ -c "$pty" ] || die "vorn-sim printed no terminal path: '$pty'"
+start_vorn_sim /usr/bin/vorn-sim || die "vorn-sim printed no terminal path: '$sim_pty'"
+pty=$sim_pty
 scan=$(VORN_COM1=$pty timeout 60 vorn-cli scan) || die "vorn-cli scan exits $?"
 echo "$scan"
 grep -qE '^50: 50 ' <<<"$scan" || die "vorn-cli scan did not find the eeprom at 0x50"

@@ -7,19 +7,14 @@ scripts/install-deps.sh
 scripts/build.sh
 bin=${VORN_BUILD_DIR:-build}
 
-slave_file=$(mktemp)
-"$bin/bin/vorn-sim" >"$slave_file" &
-sim_pid=$!
-trap 'kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; rm -f "$slave_file"' EXIT
-for _ in $(seq 50); do
-    [ -s "$slave_file" ] && break
-    sleep 0.1
-done
-slave=$(head -n 1 "$slave_file")
-echo "vorn-sim is serving a virtual adapter on $slave (as COM1)"
+source scripts/lib/vorn-sim.sh
+sim_pid=
+trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null' EXIT
+start_vorn_sim "$bin/bin/vorn-sim" || { echo "demo.sh: vorn-sim gave no terminal" >&2; exit 1; }
+echo "vorn-sim is serving a virtual adapter on $sim_pty (as COM1)"
 
 # Only COM1 points at the simulator; the others point nowhere, so no real port is touched.
-export VORN_COM1=$slave VORN_COM2=/nonexistent VORN_COM3=/nonexistent VORN_COM4=/nonexistent
+export VORN_COM1=$sim_pty VORN_COM2=/nonexistent VORN_COM3=/nonexistent VORN_COM4=/nonexistent
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "Starting vorn, the operator dialog; close it to end the demo."
     "$bin/bin/vorn"

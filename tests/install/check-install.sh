@@ -10,6 +10,7 @@
 # The environment (set by CMakeLists.txt) names the prefix, the build tree, the version, the
 # install directories and VORN_COM1..VORN_COM4, which point nowhere. Exit 77 is a skip.
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/vorn-sim.sh"
 
 group=${1:?usage: check-install.sh GROUP}
 prefix=$INSTALL_PREFIX
@@ -155,16 +156,10 @@ programs)
     done
 
     # The installed vorn-cli finds the installed vorn-sim's board and its eeprom at 0x50.
-    scratch=$(mktemp -d)
-    trap 'kill "$sim_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$scratch"' EXIT
-    "$bin/vorn-sim" >"$scratch/sim.out" &
-    sim_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$scratch/sim.out" ] && break
-        sleep 0.05
-    done
-    pty=$(head -n 1 "$scratch/sim.out")
-    if [ -c "$pty" ]; then
+    sim_pid=
+    trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null' EXIT
+    if start_vorn_sim "$bin/vorn-sim"; then
+        pty=$sim_pty
         out=$(VORN_COM1=$pty timeout 30 "$bin/vorn-cli" scan --list) ||
             fail "vorn-cli scan against vorn-sim exits $?"
         [[ $out == *a0h* ]] || fail "vorn-cli scan --list did not find the eeprom: $out"
@@ -177,7 +172,7 @@ programs)
             grep -q '^box' <<<"$out" && fail "vorn on the simulator put up a box: $out"
         fi
     else
-        fail "vorn-sim printed no terminal path: '$pty'"
+        fail "vorn-sim printed no terminal path: '$sim_pty'"
     fi
     if [ "$WITH_GUI" = 1 ]; then
         # With every port pointing nowhere the dialog still shows, after its box.

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "base/UniqueFd.h"
+
 namespace vorn::sim {
 
 // A packet read from the master: control flags, or data the program wrote.
@@ -19,13 +21,10 @@ class PseudoTerminal {
   public:
     // Creates the pair; throws std::system_error on failure.
     PseudoTerminal();
-    ~PseudoTerminal();
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
-    int Fd() const { return master_; }
+    int Fd() const { return master_.Get(); }
     const std::string& SlavePath() const { return slavePath_; }
-    bool IsClosed() const { return master_ < 0; }
+    bool IsClosed() const { return !master_.IsValid(); }
 
     // Reads one packet; false when none is waiting (or the program's side is closed and empty).
     bool ReadPacket(PtyPacket& packet);
@@ -45,7 +44,7 @@ class PseudoTerminal {
   private:
     static constexpr std::size_t kBufferSize = 4096;
 
-    int master_ = -1;
+    UniqueFd master_;
     std::string slavePath_;
     std::uint8_t buffer_[kBufferSize]{};
 };

@@ -13,24 +13,17 @@ namespace {
 constexpr std::size_t kEventBufferSize = 4096;
 }
 
-SlaveWatch::SlaveWatch(const std::string& slavePath) {
-    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ >= 0 && inotify_add_watch(fd_, slavePath.c_str(), IN_OPEN | IN_CLOSE) < 0) {
-        close(fd_);
-        fd_ = -1;
-    }
-}
-
-SlaveWatch::~SlaveWatch() {
-    if (fd_ >= 0) {
-        close(fd_);
+SlaveWatch::SlaveWatch(const std::string& slavePath)
+    : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ && inotify_add_watch(fd_.Get(), slavePath.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+        fd_.Reset();
     }
 }
 
 void SlaveWatch::Drain(std::vector<SlaveEvent>& events) {
     alignas(inotify_event) char buffer[kEventBufferSize];
     while (true) {
-        const ssize_t n = read(fd_, buffer, sizeof buffer);
+        const ssize_t n = read(fd_.Get(), buffer, sizeof buffer);
         if (n <= 0) {
             return;
         }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/UniqueFd.h"
+
 namespace vorn::sim {
 
 enum class SlaveEvent { kOpened, kClosed };
@@ -14,17 +16,14 @@ class SlaveWatch {
   public:
     // Without inotify Fd() is -1 and the caller falls back to the hang-up flag.
     explicit SlaveWatch(const std::string& slavePath);
-    ~SlaveWatch();
-    SlaveWatch(const SlaveWatch&) = delete;
-    SlaveWatch& operator=(const SlaveWatch&) = delete;
 
-    int Fd() const { return fd_; }
-    bool Available() const { return fd_ >= 0; }
+    int Fd() const { return fd_.Get(); }
+    bool Available() const { return fd_.IsValid(); }
     // Appends the events queued so far, in order: the first open and the last close only.
     void Drain(std::vector<SlaveEvent>& events);
 
   private:
-    int fd_ = -1;
+    UniqueFd fd_;
     int holders_ = 0;
 };
 

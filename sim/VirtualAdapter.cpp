@@ -35,23 +35,19 @@ VirtualAdapter::VirtualAdapter(SimConfig config)
       log_(config_.logPath, config_.keepLog),
       pacer_(config_.pace),
       flood_(config_.floodBytes, config_.floodSeed),
-      ident_(IdentBytes(config_)) {
+      ident_(IdentBytes(config_)),
+      wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     AttachDevices(bus_, config_, clock_, HostTime());
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd_ < 0) {
+    if (!wakeFd_) {
         throw std::system_error(errno, std::generic_category(), "eventfd");
     }
-}
-
-VirtualAdapter::~VirtualAdapter() {
-    close(wakeFd_);
 }
 
 void VirtualAdapter::Run(std::stop_token stop) {
     pacer_.PrepareThread();
     const std::stop_callback wake(stop, [this] {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const auto ignored = write(wakeFd_, &one, sizeof one);
+        [[maybe_unused]] const auto ignored = write(wakeFd_.Get(), &one, sizeof one);
     });
     std::vector<SlaveEvent> events;
     events.reserve(kExpectedSlaveEvents);
@@ -59,7 +55,7 @@ void VirtualAdapter::Run(std::stop_token stop) {
     while (!stop.stop_requested()) {
         std::array<pollfd, kMaxPollFds> fds{};
         nfds_t count = 0;
-        fds[count++] = {wakeFd_, POLLIN, 0};
+        fds[count++] = {wakeFd_.Get(), POLLIN, 0};
         const int watchAt = watch_.Available() ? static_cast<int>(count) : -1;
         if (watchAt >= 0) {
             fds[count++] = {watch_.Fd(), POLLIN, 0};
@@ -96,7 +92,7 @@ void VirtualAdapter::Run(std::stop_token stop) {
         }
         if (hangUp && (revents & POLLIN) == 0) {
             // Nobody holds the slave, so the hang-up shows at once on every poll.
-            std::array<pollfd, 2> idle{{{wakeFd_, POLLIN, 0}, {watch_.Fd(), POLLIN, 0}}};
+            std::array<pollfd, 2> idle{{{wakeFd_.Get(), POLLIN, 0}, {watch_.Fd(), POLLIN, 0}}};
             poll(idle.data(), watch_.Available() ? 2 : 1, PollMs(kIdlePoll));
         }
     }
@@ -259,7 +255,7 @@ bool VirtualAdapter::WaitUntil(SimTime deadline) {
         if (left.count() <= 0) {
             return true;
         }
-        pollfd wake{wakeFd_, POLLIN, 0};
+        pollfd wake{wakeFd_.Get(), POLLIN, 0};
         if (poll(&wake, 1, PollMs(left)) > 0) {
             return false;
         }

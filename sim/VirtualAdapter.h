@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/UniqueFd.h"
 #include "sim/Board.h"
 #include "sim/Bus.h"
 #include "sim/Clock.h"
@@ -26,7 +27,6 @@ class VirtualAdapter {
     // Creates the pseudo-terminal and the devices; throws std::system_error when the terminal
     // or the log cannot be made, std::invalid_argument for a bad device list.
     explicit VirtualAdapter(SimConfig config);
-    ~VirtualAdapter();
     VirtualAdapter(const VirtualAdapter&) = delete;
     VirtualAdapter& operator=(const VirtualAdapter&) = delete;
 
@@ -71,7 +71,7 @@ class VirtualAdapter {
     unsigned commandsServed_ = 0;
     int ownSettingsChanges_ = 0;  // settings packets our own EXTPROC fix-ups will cause
     bool slaveHeld_ = false;      // fallback without inotify: from the hang-up flag
-    int wakeFd_ = -1;             // signalled when a stop is requested
+    UniqueFd wakeFd_;             // signalled when a stop is requested
 };
 
 }  // namespace vorn::sim

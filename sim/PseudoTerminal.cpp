@@ -25,8 +25,8 @@ constexpr std::uint8_t kPurgeFlags = TIOCPKT_FLUSHREAD | TIOCPKT_FLUSHWRITE;
 
 PseudoTerminal::PseudoTerminal()
     // Not inherited: a child that kept the master open would keep the terminal from hanging up.
-    : master_(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
-    if (!master_) {
+    : m_master(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+    if (!m_master) {
         ThrowErrno("posix_openpt");
     }
     if (grantpt(Fd()) != 0 || unlockpt(Fd()) != 0) {
@@ -36,7 +36,7 @@ PseudoTerminal::PseudoTerminal()
     if (ptsname_r(Fd(), name, sizeof name) != 0) {
         ThrowErrno("ptsname");
     }
-    slavePath_ = name;
+    m_slavePath = name;
     int on = 1;
     if (ioctl(Fd(), TIOCPKT, &on) != 0) {
         ThrowErrno("TIOCPKT");
@@ -44,22 +44,22 @@ PseudoTerminal::PseudoTerminal()
     RestoreExtproc();
     // Until the slave has been opened once, the master does not report that nobody holds
     // it; open and close it so a hang-up shows until the program opens it.
-    if (!UniqueFd(open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))) {
+    if (!UniqueFd(open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))) {
         ThrowErrno("open slave");
     }
     ParkLine();
 }
 
 bool PseudoTerminal::ReadPacket(PtyPacket& packet) {
-    const ssize_t n = read(Fd(), buffer_, kBufferSize);
+    const ssize_t n = read(Fd(), m_buffer, kBufferSize);
     if (n <= 0) {
         return false;
     }
-    const std::uint8_t control = buffer_[0];
+    const std::uint8_t control = m_buffer[0];
     packet.purge = control != TIOCPKT_DATA && (control & kPurgeFlags) != 0;
     packet.settingsChanged = control != TIOCPKT_DATA && (control & TIOCPKT_IOCTL) != 0;
     packet.data = control == TIOCPKT_DATA
-                      ? std::span<const std::uint8_t>(buffer_ + 1, static_cast<std::size_t>(n - 1))
+                      ? std::span<const std::uint8_t>(m_buffer + 1, static_cast<std::size_t>(n - 1))
                       : std::span<const std::uint8_t>();
     return true;
 }
@@ -113,7 +113,7 @@ void PseudoTerminal::ParkLine() {
 }
 
 void PseudoTerminal::Close() {
-    master_.Reset();
+    m_master.Reset();
 }
 
 }  // namespace vorn::sim

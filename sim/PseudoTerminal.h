@@ -22,9 +22,9 @@ class PseudoTerminal {
     // Creates the pair; throws std::system_error on failure.
     PseudoTerminal();
 
-    int Fd() const { return master_.Get(); }
-    const std::string& SlavePath() const { return slavePath_; }
-    bool IsClosed() const { return !master_.IsValid(); }
+    int Fd() const { return m_master.Get(); }
+    const std::string& SlavePath() const { return m_slavePath; }
+    bool IsClosed() const { return !m_master.IsValid(); }
 
     // Reads one packet; false when none is waiting (or the program's side is closed and empty).
     bool ReadPacket(PtyPacket& packet);
@@ -44,9 +44,9 @@ class PseudoTerminal {
   private:
     static constexpr std::size_t kBufferSize = 4096;
 
-    UniqueFd master_;
-    std::string slavePath_;
-    std::uint8_t buffer_[kBufferSize]{};
+    UniqueFd m_master;
+    std::string m_slavePath;
+    std::uint8_t m_buffer[kBufferSize]{};
 };
 
 }  // namespace vorn::sim

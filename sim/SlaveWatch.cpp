@@ -14,16 +14,16 @@ constexpr std::size_t kEventBufferSize = 4096;
 }
 
 SlaveWatch::SlaveWatch(const std::string& slavePath)
-    : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ && inotify_add_watch(fd_.Get(), slavePath.c_str(), IN_OPEN | IN_CLOSE) < 0) {
-        fd_.Reset();
+    : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (m_fd && inotify_add_watch(m_fd.Get(), slavePath.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+        m_fd.Reset();
     }
 }
 
 void SlaveWatch::Drain(std::vector<SlaveEvent>& events) {
     alignas(inotify_event) char buffer[kEventBufferSize];
     while (true) {
-        const ssize_t n = read(fd_.Get(), buffer, sizeof buffer);
+        const ssize_t n = read(m_fd.Get(), buffer, sizeof buffer);
         if (n <= 0) {
             return;
         }
@@ -33,11 +33,11 @@ void SlaveWatch::Drain(std::vector<SlaveEvent>& events) {
             at += static_cast<ssize_t>(sizeof event + event.len);
             // Another process may hold the slave too (the program checks with TIOCEXCL):
             // only the first open and the last close count.
-            if ((event.mask & IN_OPEN) != 0 && holders_++ == 0) {
-                events.push_back(SlaveEvent::kOpened);
+            if ((event.mask & IN_OPEN) != 0 && m_holders++ == 0) {
+                events.push_back(SlaveEvent::Opened);
             }
-            if ((event.mask & IN_CLOSE) != 0 && holders_ > 0 && --holders_ == 0) {
-                events.push_back(SlaveEvent::kClosed);
+            if ((event.mask & IN_CLOSE) != 0 && m_holders > 0 && --m_holders == 0) {
+                events.push_back(SlaveEvent::Closed);
             }
         }
     }

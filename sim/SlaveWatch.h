@@ -8,7 +8,7 @@
 
 namespace vorn::sim {
 
-enum class SlaveEvent { kOpened, kClosed };
+enum class SlaveEvent { Opened, Closed };
 
 // Watches the slave's device node with inotify. The master's hang-up flag says only whether
 // someone holds the slave now; between two looks a program can close and reopen it.
@@ -17,14 +17,14 @@ class SlaveWatch {
     // Without inotify Fd() is -1 and the caller falls back to the hang-up flag.
     explicit SlaveWatch(const std::string& slavePath);
 
-    int Fd() const { return fd_.Get(); }
-    bool Available() const { return fd_.IsValid(); }
+    int Fd() const { return m_fd.Get(); }
+    bool Available() const { return m_fd.IsValid(); }
     // Appends the events queued so far, in order: the first open and the last close only.
     void Drain(std::vector<SlaveEvent>& events);
 
   private:
-    UniqueFd fd_;
-    int holders_ = 0;
+    UniqueFd m_fd;
+    int m_holders = 0;
 };
 
 }  // namespace vorn::sim

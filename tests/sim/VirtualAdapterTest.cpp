@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sim/Bus.h"
+#include "sim/Pacer.h"
 #include "tests/sim/SimClient.h"
 #include "tests/support/RunningSim.h"
 

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "cli/ExitCodes.h"
-#include "tests/cli/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PortEnvironment.h"
 
 namespace vorn::cli::test {
 namespace {
 
 using std::chrono::milliseconds;
+using vorn::test::ChildProcess;
 
 // Generous bounds: they only catch a program that hangs, never measure speed.
 constexpr milliseconds kStartupLimit{5000};

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "tests/cli/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace vorn::faults {
 namespace {
@@ -37,7 +37,7 @@ CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::strin
     // Children reaped before this one are already counted, so the difference is this child's.
     const auto cpuBefore = ChildrenCpu();
     const auto start = std::chrono::steady_clock::now();
-    cli::test::ChildProcess child(argv);
+    vorn::test::ChildProcess child(argv);
     const auto wait = child.WaitForExit(kRunLimit);
     run.wall = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - start);

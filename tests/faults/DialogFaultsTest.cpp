@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/ui/DialogHarness.h"
+#include "tests/support/DialogHarness.h"
 
 namespace vorn::ui::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "tests/ui/DialogHarness.h"
+#include "tests/support/DialogHarness.h"
 #include "tests/ui/HandlerExpectations.h"
 
 namespace vorn::ui::test {

@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <optional>
 
-#include "tests/ui/DialogHarness.h"
+#include "tests/support/DialogHarness.h"
 
 namespace vorn::ui::test {
 namespace {

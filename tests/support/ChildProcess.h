@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vorn::cli::test {
+namespace vorn::test {
 
 class ChildProcess {
   public:
@@ -37,4 +37,4 @@ class ChildProcess {
     std::optional<int> m_status;
 };
 
-}  // namespace vorn::cli::test
+}  // namespace vorn::test

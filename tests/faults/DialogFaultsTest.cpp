@@ -9,11 +9,13 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/CaseName.h"
 #include "tests/support/DialogHarness.h"
 
 namespace vorn::ui::test {
 namespace {
 
+using vorn::test::PrintTo;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
@@ -155,10 +157,6 @@ struct IdentCase {
     bool found;
 };
 
-void PrintTo(const IdentCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class DialogIdent : public testing::TestWithParam<IdentCase> {};
 
 TEST_P(DialogIdent, AnyByteIsTheBoardAndNoByteIsNone) {
@@ -187,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, DialogIdent,
                                          IdentCase{"OneZeroByte", sim::IdentFault::kZeroByte, true},
                                          IdentCase{"LongerThan19Bytes", sim::IdentFault::kTooLong,
                                                    true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::ui::test

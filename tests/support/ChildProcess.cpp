@@ -128,4 +128,18 @@ std::string ChildProcess::ErrorOutput() {
     return Drain(m_err);
 }
 
+ChildEnd ChildProcess::RunToEnd(std::chrono::milliseconds timeout) {
+    ChildEnd end;
+    const auto wait = WaitForExit(timeout);
+    if (!wait) {
+        return end;
+    }
+    if (WIFEXITED(*wait)) {
+        end.status = WEXITSTATUS(*wait);
+    }
+    end.out = RestOfOutput();
+    end.err = ErrorOutput();
+    return end;
+}
+
 }  // namespace vorn::test

@@ -133,8 +133,7 @@ TEST_P(BadReadReplyTest, FailsTheReadAlone) {
     EXPECT_TRUE(m_adapter->SendStop());  // only the read is off
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, BadReadReplyTest, testing::ValuesIn(kBadReads),
-                         test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Replies, BadReadReplyTest, testing::ValuesIn(kBadReads), test::CaseName());
 
 TEST_F(AdapterProtocolTest, ABoardThatDoesNotAnswerFailsEveryOperationWithinItsTimeOut) {
     sim::SimConfig config;

@@ -16,8 +16,8 @@
 namespace vorn::cli::test {
 namespace {
 
-using vorn::test::PrintTo;
 using sim::CommandFault;
+using vorn::test::PrintTo;
 using Commands = std::vector<std::string>;
 
 TEST(TransferCommand, WritesThenReadsBackTheEepromWithRepeatedStart) {

@@ -15,9 +15,9 @@
 namespace vorn::ui::test {
 namespace {
 
-using vorn::test::PrintTo;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
+using vorn::test::PrintTo;
 
 const QString kError = QStringLiteral("Error");
 const QString kComError = QStringLiteral("COM Error");

@@ -9,8 +9,8 @@
 
 #include "cli/ExitCodes.h"
 #include "sim/SimConfig.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/faults/CliRun.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
 

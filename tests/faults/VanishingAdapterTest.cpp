@@ -16,8 +16,8 @@
 namespace vorn::faults {
 namespace {
 
-using vorn::test::PrintTo;
 using std::chrono::milliseconds;
+using vorn::test::PrintTo;
 
 // The most one exchange may take: the caller's waits for its write and its one-byte reply.
 constexpr milliseconds kExchangeBound{100 + 80};

@@ -11,8 +11,8 @@
 namespace vorn::sim {
 namespace {
 
-using vorn::test::PrintTo;
 using test::R;
+using vorn::test::PrintTo;
 
 class BoardTest : public ::testing::Test {
   protected:

@@ -15,8 +15,8 @@
 namespace vorn::sim {
 namespace {
 
-using vorn::test::PrintTo;
 using test::SimClient;
+using vorn::test::PrintTo;
 using vorn::test::RunningSim;
 using Bytes = std::vector<std::uint8_t>;
 using std::chrono::milliseconds;

@@ -11,8 +11,8 @@
 namespace vorn::ui::test {
 namespace {
 
-using vorn::test::PrintTo;
 using sim::CommandFault;
+using vorn::test::PrintTo;
 using Commands = std::vector<std::string>;
 
 const QString kError = QStringLiteral("Error");

@@ -10,8 +10,8 @@
 namespace vorn::ui::test {
 namespace {
 
-using vorn::test::PrintTo;
 using sim::DeviceKind;
+using vorn::test::PrintTo;
 
 constexpr std::size_t kProbes = 128;
 constexpr std::size_t kCommandsPerProbe = 3;

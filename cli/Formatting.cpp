@@ -1,8 +1,13 @@
 // Formatting helpers shared by the commands.
 #include "cli/Formatting.h"
 
+#include "transaction/StepFailure.h"
+
 namespace vorn::cli {
 namespace {
+
+using transaction::GotCompleteReply;
+using transaction::ReplyStatus;
 
 constexpr std::size_t kGridColumns = 16;
 constexpr char kGridHeader[] = "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n";
@@ -49,14 +54,6 @@ std::string EscapeBytes(std::span<const std::uint8_t> bytes) {
         }
     }
     return text;
-}
-
-bool GotCompleteReply(const ExchangeRecord& exchange) {
-    return exchange.replyLength > 0 && exchange.received >= exchange.replyLength;
-}
-
-std::uint8_t ReplyStatus(const ExchangeRecord& exchange) {
-    return exchange.reply[exchange.replyLength - 1];
 }
 
 std::string DescribeFailure(const ExchangeRecord& exchange) {

@@ -24,10 +24,6 @@ std::string EscapeBytes(std::span<const std::uint8_t> bytes);
 
 // Why an exchange failed: "no reply", "incomplete reply (1 of 2 bytes)", "wrong status 0xe1".
 std::string DescribeFailure(const ExchangeRecord& exchange);
-// True when the board answered in full (so the failure is a status byte, not silence).
-bool GotCompleteReply(const ExchangeRecord& exchange);
-// The status byte of a complete reply: its last byte.
-std::uint8_t ReplyStatus(const ExchangeRecord& exchange);
 
 enum class ProbeResult : std::uint8_t { Absent, Present, NoReply };
 

@@ -7,6 +7,7 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
+#include "transaction/StepFailure.h"
 
 namespace vorn::cli {
 namespace {
@@ -31,7 +32,7 @@ ProbeResult Classify(bool acknowledged, const ExchangeRecord& exchange) {
     if (acknowledged) {
         return ProbeResult::Present;
     }
-    return GotCompleteReply(exchange) ? ProbeResult::Absent : ProbeResult::NoReply;
+    return transaction::GotCompleteReply(exchange) ? ProbeResult::Absent : ProbeResult::NoReply;
 }
 
 std::string FoundList(const ScanTally& tally) {

@@ -7,6 +7,7 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
+#include "cli/ScanGrid.h"
 #include "transaction/StepFailure.h"
 
 namespace vorn::cli {

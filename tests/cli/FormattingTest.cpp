@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/DumpGrid.h"
+#include "cli/ScanGrid.h"
 #include "transaction/StepFailure.h"
 
 #include <array>

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandWords.h"
+#include "cli/commands/Commands.h"
 #include "cli/BusSteps.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
@@ -11,6 +13,14 @@
 
 namespace vorn::cli {
 namespace {
+
+std::string SetPlan(const SetRequest& request) {
+    return "I will write to " + Chip(request.device) + ", data address " + CHexByte(request.reg) +
+           ", data " +
+           (request.word ? CHexWord(request.value)
+                         : CHexByte(static_cast<std::uint8_t>(request.value))) +
+           ", mode " + (request.word ? "word." : "byte.");
+}
 
 using transaction::kWordBytes;
 using transaction::WordFromBytes;
@@ -67,6 +77,50 @@ int RunSet(const CommandContext& context, const SetRequest& request) {
         return Abandon(context, bus, kCommand);
     }
     return request.readBack ? ReadBack(context, request) : kExitOk;
+}
+
+
+extern const CommandEntry kSetEntry{
+    .name = "set",
+    .synopsis = "set [-y] [-a] [-r] [--ten-bit] ADDR REG VALUE [MODE]",
+    .help = R"(write a register as i2cset does: start, address+W, REG, the
+value, stop. MODE b (a byte, the default) or w (a word
+0..0xffff, low byte first). -r reads the register back and
+compares ("Value 0x42 written, readback matched"; a mismatch
+is exit 1). A device busy with the write (an eeprom's write
+cycle) is asked again for up to 100 ms before the read-back.
+  vorn-cli set -y 0x50 0x10 0x42       (eeprom: 0x42 at 0x10)
+  vorn-cli set -y -r 0x68 0x08 0x5a    (rtc: RAM byte at 0x08)
+  vorn-cli set -y 0x48 0x03 0x0050 w   (sensor: limit 80.0 C,
+                                        bytes 50 00: MSB first)
+)",
+    .parse = ParseSetRequest,
+};
+
+ParsedCommand ParseSetRequest(std::span<const std::string> words) {
+    const CommandWords split = SplitCommandWords("set", words, kSetFlags);
+    return {ParseSet(split), split.Has('y')};
+}
+
+std::optional<Question> QuestionFor(const SetRequest& request) {
+    return Question{SetPlan(request), true};
+}
+
+int Run(const CommandContext& context, const SetRequest& request) {
+    return RunSet(context, request);
+}
+
+std::vector<std::string> WordsOf(const SetRequest& request) {
+    std::vector<std::string> words;
+    AddRangeFlag(request.device, words);
+    if (request.readBack) {
+        words.emplace_back("-r");
+    }
+    words.push_back(CHexNumber(request.device.value));
+    words.push_back(CHexByte(request.reg));
+    words.push_back(CHexNumber(request.value));
+    words.emplace_back(request.word ? "w" : "b");
+    return words;
 }
 
 }  // namespace vorn::cli

@@ -1,4 +1,6 @@
 // The device scan of the dialog, 0x00 to 0xFE in ascending order.
+#include "cli/commands/Commands.h"
+#include "cli/UsageError.h"
 #include "cli/ScanCommand.h"
 
 #include <array>
@@ -91,6 +93,48 @@ int RunScan(const CommandContext& context, bool listOnly) {
     ReportFailures(context, tally);
     const bool failed = tally.noReplyCount > 0 || tally.startFailures > 0 || tally.stopFailures > 0;
     return failed ? kExitBusFailure : kExitOk;
+}
+
+
+extern const CommandEntry kScanEntry{
+    .name = "scan",
+    .synopsis = "scan [--list]",
+    .help = R"(probe every 8-bit address 0x00..0xfe (start, address, stop)
+and print the grid of 7-bit addresses as i2cdetect does:
+an address where a device acknowledged, -- where none did,
+XX where the adapter gave no reply at all.
+--list prints the found 8-bit addresses in one line instead.
+  vorn-cli scan
+  vorn-cli scan --list
+)",
+    .parse = ParseScanRequest,
+};
+
+ParsedCommand ParseScanRequest(std::span<const std::string> words) {
+    ScanRequest request;
+    for (const auto& word : words) {
+        if (word == "--list" && !request.list) {
+            request.list = true;
+        } else {
+            throw UsageError("scan: unexpected '" + word + "' (only --list is known)");
+        }
+    }
+    return {request};
+}
+
+std::optional<Question> QuestionFor(const ScanRequest&) {
+    return std::nullopt;
+}
+
+int Run(const CommandContext& context, const ScanRequest& request) {
+    return RunScan(context, request.list);
+}
+
+std::vector<std::string> WordsOf(const ScanRequest& request) {
+    if (request.list) {
+        return {"--list"};
+    }
+    return {};
 }
 
 }  // namespace vorn::cli

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandWords.h"
+#include "cli/commands/Commands.h"
 #include "cli/BusSteps.h"
 #include "cli/DumpGrid.h"
 #include "cli/ExitCodes.h"
@@ -12,6 +14,14 @@
 
 namespace vorn::cli {
 namespace {
+
+std::string DumpPlan(const DumpRequest& request) {
+    std::string plan = "I will probe " + Chip(request.device) + ", mode byte";
+    if (request.first != 0 || request.last != kLastRegister) {
+        plan += ", registers " + CHexByte(request.first) + " to " + CHexByte(request.last);
+    }
+    return plan + (request.sequential ? ", in one sequential read." : ".");
+}
 
 constexpr char kCommand[] = "dump";
 
@@ -85,6 +95,48 @@ int DumpEach(const CommandContext& context, const DumpRequest& request) {
 
 int RunDump(const CommandContext& context, const DumpRequest& request) {
     return request.sequential ? DumpSequential(context, request) : DumpEach(context, request);
+}
+
+
+extern const CommandEntry kDumpEntry{
+    .name = "dump",
+    .synopsis = "dump [-y] [-a] [-s] [--ten-bit] ADDR [FIRST LAST]",
+    .help = R"(the registers FIRST..LAST (default 0x00..0xff) in i2cdump's
+grid with the text column; cells outside the range are blank,
+XX marks a register whose read failed (exit 1). Each register
+is read in a transaction of its own, as get does; -s reads
+them in one: start, address+W, FIRST, repeated start,
+address+R, read with ACK up to LAST, NACK on LAST, stop (the
+eeprom's sequential read).
+  vorn-cli dump -y -s 0x50           (eeprom: all 256 bytes)
+  vorn-cli dump -y 0x68 0x00 0x3f    (rtc: time, control, RAM)
+)",
+    .parse = ParseDumpRequest,
+};
+
+ParsedCommand ParseDumpRequest(std::span<const std::string> words) {
+    const CommandWords split = SplitCommandWords("dump", words, kDumpFlags);
+    return {ParseDump(split), split.Has('y')};
+}
+
+std::optional<Question> QuestionFor(const DumpRequest& request) {
+    return Question{DumpPlan(request), false};
+}
+
+int Run(const CommandContext& context, const DumpRequest& request) {
+    return RunDump(context, request);
+}
+
+std::vector<std::string> WordsOf(const DumpRequest& request) {
+    std::vector<std::string> words;
+    AddRangeFlag(request.device, words);
+    if (request.sequential) {
+        words.emplace_back("-s");
+    }
+    words.push_back(CHexNumber(request.device.value));
+    words.push_back(CHexByte(request.first));
+    words.push_back(CHexByte(request.last));
+    return words;
 }
 
 }  // namespace vorn::cli

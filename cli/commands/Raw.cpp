@@ -1,4 +1,5 @@
 // Lines such as "start: ok", "write a2: failed (wrong status 0xe1)", "read-ack: 5a".
+#include "cli/commands/Commands.h"
 #include "cli/RawCommand.h"
 
 #include <cstdint>
@@ -75,6 +76,45 @@ int RunRaw(const CommandContext& context, std::span<const RawOp> ops) {
         return kExitBusFailure;
     }
     return kExitOk;
+}
+
+
+extern const CommandEntry kRawEntry{
+    .name = "raw",
+    .synopsis = "raw OP...",
+    .help = R"(the adapter's own operations in the order given, bytes as
+they go on the wire (8-bit addresses):
+  start, stop, reset, write HH, read-ack, read-nack
+every operation is carried out whatever became of the ones
+before; one line of outcome each.
+  vorn-cli raw start write a0 write 00 start write a1 read-nack stop
+)",
+    .parse = ParseRawRequest,
+};
+
+ParsedCommand ParseRawRequest(std::span<const std::string> words) {
+    return {RawRequest{ParseRawOps(words)}};
+}
+
+std::optional<Question> QuestionFor(const RawRequest&) {
+    return std::nullopt;
+}
+
+int Run(const CommandContext& context, const RawRequest& request) {
+    return RunRaw(context, request.ops);
+}
+
+std::vector<std::string> WordsOf(const RawRequest& request) {
+    std::vector<std::string> words;
+    for (const RawOp& op : request.ops) {
+        if (op.kind == RawOpKind::Write) {
+            words.emplace_back("write");
+            words.push_back(HexByte(op.byte));
+        } else {
+            words.push_back(OpName(op));
+        }
+    }
+    return words;
 }
 
 }  // namespace vorn::cli

@@ -1,4 +1,6 @@
 // The search's attempts in words, with hints for the usual causes.
+#include "cli/commands/Commands.h"
+#include "cli/UsageError.h"
 #include "cli/PortsCommand.h"
 
 #include <cstdint>
@@ -80,6 +82,35 @@ std::string NoAdapterMessage(const CBusAdapter& bus) {
     }
     return "no adapter found (tried " + (tried.empty() ? std::string("no port") : tried) +
            "); 'vorn-cli ports' shows what happened on each port";
+}
+
+
+extern const CommandEntry kPortsEntry{
+    .name = "ports",
+    .synopsis = "ports",
+    .help = R"(what the search found on each port it tried
+  vorn-cli ports
+)",
+    .parse = ParsePortsRequest,
+};
+
+ParsedCommand ParsePortsRequest(std::span<const std::string> words) {
+    if (!words.empty()) {
+        throw UsageError("ports: unexpected '" + words.front() + "'");
+    }
+    return {PortsRequest{}};
+}
+
+std::optional<Question> QuestionFor(const PortsRequest&) {
+    return std::nullopt;
+}
+
+int Run(const CommandContext& context, const PortsRequest&) {
+    return RunPorts(context.bus, context.out, context.err);
+}
+
+std::vector<std::string> WordsOf(const PortsRequest&) {
+    return {};
 }
 
 }  // namespace vorn::cli

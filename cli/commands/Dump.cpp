@@ -9,6 +9,8 @@
 #include "cli/DumpGrid.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
+#include "cli/NumberParse.h"
+#include "cli/UsageError.h"
 #include "cli/RegisterCommands.h"
 #include "transaction/RegisterOps.h"
 
@@ -97,6 +99,29 @@ int RunDump(const CommandContext& context, const DumpRequest& request) {
     return request.sequential ? DumpSequential(context, request) : DumpEach(context, request);
 }
 
+
+namespace {
+
+DumpRequest ParseDump(const CommandWords& words) {
+    CheckCount("dump", words, 1, 3, "dump ADDR [FIRST LAST]");
+    if (words.operands.size() == 2) {
+        throw UsageError("dump: FIRST needs LAST (dump ADDR [FIRST LAST])");
+    }
+    DumpRequest request;
+    request.device = ParseAddressOperand("dump", words);
+    request.sequential = words.Has('s');
+    if (words.operands.size() == 3) {
+        request.first = ParseRegister("dump", "FIRST", words.operands[1]);
+        request.last = ParseRegister("dump", "LAST", words.operands[2]);
+        if (request.first > request.last) {
+            throw UsageError("dump: FIRST " + CHexByte(request.first) + " is after LAST " +
+                             CHexByte(request.last));
+        }
+    }
+    return request;
+}
+
+}  // namespace
 
 extern const CommandEntry kDumpEntry{
     .name = "dump",

@@ -7,6 +7,8 @@
 #include "cli/BusSteps.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
+#include "cli/NumberParse.h"
+#include "cli/UsageError.h"
 #include "cli/RegisterCommands.h"
 #include "transaction/RegisterOps.h"
 
@@ -48,6 +50,32 @@ int RunGet(const CommandContext& context, const GetRequest& request) {
     return kExitOk;
 }
 
+
+namespace {
+
+GetRequest ParseGet(const CommandWords& words) {
+    CheckCount("get", words, 1, 3, "get ADDR [REG [MODE]]");
+    GetRequest request;
+    request.device = ParseAddressOperand("get", words);
+    if (words.operands.size() > 1) {
+        request.reg = ParseRegister("get", "register", words.operands[1]);
+    }
+    if (words.operands.size() > 2) {
+        const std::string& mode = words.operands[2];
+        if (mode == "b") {
+            request.mode = GetMode::Byte;
+        } else if (mode == "w") {
+            request.mode = GetMode::Word;
+        } else if (mode == "c") {
+            request.mode = GetMode::WriteThenRead;
+        } else {
+            throw UsageError("get: bad mode '" + mode + "' (b byte, w word, c write then read)");
+        }
+    }
+    return request;
+}
+
+}  // namespace
 
 extern const CommandEntry kGetEntry{
     .name = "get",

@@ -1,5 +1,6 @@
 // set: one register written as i2cset writes it, with -r read back and compared.
 #include <chrono>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "cli/BusSteps.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
+#include "cli/NumberParse.h"
+#include "cli/UsageError.h"
 #include "cli/RegisterCommands.h"
 #include "transaction/RegisterOps.h"
 
@@ -79,6 +82,40 @@ int RunSet(const CommandContext& context, const SetRequest& request) {
     return request.readBack ? ReadBack(context, request) : kExitOk;
 }
 
+
+namespace {
+
+constexpr unsigned kMaxByte = std::numeric_limits<std::uint8_t>::max();
+constexpr unsigned kMaxWord = std::numeric_limits<std::uint16_t>::max();
+
+SetRequest ParseSet(const CommandWords& words) {
+    CheckCount("set", words, 3, 4, "set ADDR REG VALUE [MODE]");
+    SetRequest request;
+    request.device = ParseAddressOperand("set", words);
+    request.reg = ParseRegister("set", "register", words.operands[1]);
+    request.readBack = words.Has('r');
+    if (words.operands.size() > 3) {
+        const std::string& mode = words.operands[3];
+        if (mode != "b" && mode != "w") {
+            throw UsageError("set: bad mode '" + mode + "' (b byte, w word)");
+        }
+        request.word = mode == "w";
+    }
+    const std::string& text = words.operands[2];
+    const unsigned max = request.word ? kMaxWord : kMaxByte;
+    auto value = ParseNumber(text, std::numeric_limits<unsigned>::max());
+    if (!value) {
+        throw UsageError("set: bad value '" + text + "' (0x-hex or decimal)");
+    }
+    if (*value > max) {
+        throw UsageError("set: value '" + text + "' is too large for mode " +
+                         (request.word ? "w (at most 0xffff)" : "b (at most 0xff; w takes words)"));
+    }
+    request.value = static_cast<std::uint16_t>(*value);
+    return request;
+}
+
+}  // namespace
 
 extern const CommandEntry kSetEntry{
     .name = "set",

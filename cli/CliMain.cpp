@@ -9,8 +9,8 @@
 #include "cli/CliOptions.h"
 #include "cli/CommandContext.h"
 #include "cli/ExitCodes.h"
+#include "cli/commands/Commands.h"
 #include "cli/HelpText.h"
-#include "cli/PortsCommand.h"
 #include "cli/SignalGuard.h"
 #include "cli/UsageError.h"
 

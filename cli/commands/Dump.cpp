@@ -3,15 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandWords.h"
-#include "cli/commands/Commands.h"
 #include "cli/BusSteps.h"
+#include "cli/CommandWords.h"
 #include "cli/DumpGrid.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
 #include "cli/NumberParse.h"
 #include "cli/UsageError.h"
-#include "cli/RegisterCommands.h"
+#include "cli/commands/Commands.h"
 #include "transaction/RegisterOps.h"
 
 namespace vorn::cli {
@@ -95,10 +94,10 @@ int DumpEach(const CommandContext& context, const DumpRequest& request) {
 
 }  // namespace
 
-int RunDump(const CommandContext& context, const DumpRequest& request) {
+// Prints the i2cdump grid; exit 1 when any register failed (XX).
+int Run(const CommandContext& context, const DumpRequest& request) {
     return request.sequential ? DumpSequential(context, request) : DumpEach(context, request);
 }
-
 
 namespace {
 
@@ -146,10 +145,6 @@ ParsedCommand ParseDumpRequest(std::span<const std::string> words) {
 
 std::optional<Question> QuestionFor(const DumpRequest& request) {
     return Question{DumpPlan(request), false};
-}
-
-int Run(const CommandContext& context, const DumpRequest& request) {
-    return RunDump(context, request);
 }
 
 std::vector<std::string> WordsOf(const DumpRequest& request) {

@@ -2,14 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandWords.h"
-#include "cli/commands/Commands.h"
 #include "cli/BusSteps.h"
+#include "cli/CommandWords.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
 #include "cli/NumberParse.h"
 #include "cli/UsageError.h"
-#include "cli/RegisterCommands.h"
+#include "cli/commands/Commands.h"
 #include "transaction/RegisterOps.h"
 
 namespace vorn::cli {
@@ -37,7 +36,8 @@ std::string GetPlan(const GetRequest& request) {
 using transaction::kWordBytes;
 using transaction::WordFromBytes;
 
-int RunGet(const CommandContext& context, const GetRequest& request) {
+// Prints the value as i2cget does ("0x5a", a word "0x1234"); exit 1 when a step failed.
+int Run(const CommandContext& context, const GetRequest& request) {
     auto bus = NewTransaction(context);
     const bool word = request.mode == GetMode::Word;
     std::vector<std::uint8_t> bytes;
@@ -49,7 +49,6 @@ int RunGet(const CommandContext& context, const GetRequest& request) {
                 << '\n';
     return kExitOk;
 }
-
 
 namespace {
 
@@ -103,10 +102,6 @@ ParsedCommand ParseGetRequest(std::span<const std::string> words) {
 
 std::optional<Question> QuestionFor(const GetRequest& request) {
     return Question{GetPlan(request), false};
-}
-
-int Run(const CommandContext& context, const GetRequest& request) {
-    return RunGet(context, request);
 }
 
 std::vector<std::string> WordsOf(const GetRequest& request) {

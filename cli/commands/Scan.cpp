@@ -1,7 +1,6 @@
 // The device scan of the dialog, 0x00 to 0xFE in ascending order.
-#include "cli/commands/Commands.h"
 #include "cli/UsageError.h"
-#include "cli/ScanCommand.h"
+#include "cli/commands/Commands.h"
 
 #include <array>
 #include <cstdint>
@@ -65,7 +64,10 @@ void ReportFailures(const CommandContext& context, const ScanTally& tally) {
 
 }  // namespace
 
-int RunScan(const CommandContext& context, bool listOnly) {
+// Each probe is SendStart, WriteByte(address), SendStop, whatever the results. Exit 1 when the
+// adapter gave no reply to an address byte or a start or stop failed, 0 otherwise.
+int Run(const CommandContext& context, const ScanRequest& request) {
+    const bool listOnly = request.list;
     ScanTally tally;
     for (unsigned address = kFirstAddress8; address <= kLastAddress8; address += kAddressStep) {
         if (int signal = context.pendingSignal()) {
@@ -95,7 +97,6 @@ int RunScan(const CommandContext& context, bool listOnly) {
     return failed ? kExitBusFailure : kExitOk;
 }
 
-
 extern const CommandEntry kScanEntry{
     .name = "scan",
     .synopsis = "scan [--list]",
@@ -124,10 +125,6 @@ ParsedCommand ParseScanRequest(std::span<const std::string> words) {
 
 std::optional<Question> QuestionFor(const ScanRequest&) {
     return std::nullopt;
-}
-
-int Run(const CommandContext& context, const ScanRequest& request) {
-    return RunScan(context, request.list);
 }
 
 std::vector<std::string> WordsOf(const ScanRequest& request) {

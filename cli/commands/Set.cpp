@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandWords.h"
-#include "cli/commands/Commands.h"
 #include "cli/BusSteps.h"
+#include "cli/CommandWords.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
 #include "cli/NumberParse.h"
 #include "cli/UsageError.h"
-#include "cli/RegisterCommands.h"
+#include "cli/commands/Commands.h"
 #include "transaction/RegisterOps.h"
 
 namespace vorn::cli {
@@ -74,14 +73,14 @@ int ReadBack(const CommandContext& context, const SetRequest& request) {
 
 }  // namespace
 
-int RunSet(const CommandContext& context, const SetRequest& request) {
+// Prints nothing, or with -r the outcome of the read-back; exit 1 on a failure or mismatch.
+int Run(const CommandContext& context, const SetRequest& request) {
     auto bus = NewTransaction(context);
     if (!transaction::WriteRegister(bus, request.device, request.reg, ValueBytes(request))) {
         return Abandon(context, bus, kCommand);
     }
     return request.readBack ? ReadBack(context, request) : kExitOk;
 }
-
 
 namespace {
 
@@ -141,10 +140,6 @@ ParsedCommand ParseSetRequest(std::span<const std::string> words) {
 
 std::optional<Question> QuestionFor(const SetRequest& request) {
     return Question{SetPlan(request), true};
-}
-
-int Run(const CommandContext& context, const SetRequest& request) {
-    return RunSet(context, request);
 }
 
 std::vector<std::string> WordsOf(const SetRequest& request) {

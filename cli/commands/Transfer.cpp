@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "cli/CommandWords.h"
-#include "cli/TransferCommand.h"
 
 #include <cstdint>
 #include <string>
@@ -32,7 +31,10 @@ std::string FormatReadLine(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-int RunTransfer(const CommandContext& context, std::span<const TransferMessage> messages) {
+// Prints one line per read message. Stops at the first failure, sends a stop to release the
+// bus and names the message and byte on err (exit 1).
+int Run(const CommandContext& context, const TransferRequest& request) {
+    const std::vector<TransferMessage>& messages = request.messages;
     auto bus = NewTransaction(context);
     const std::vector<transaction::Message> plain(messages.begin(), messages.end());
     const transaction::TransferResult result = transaction::Transfer(bus, plain);
@@ -49,7 +51,6 @@ int RunTransfer(const CommandContext& context, std::span<const TransferMessage> 
     return Abandon(context, bus, kCommand,
                    "message " + std::to_string(index + 1) + " (" + messages[index].text + ")");
 }
-
 
 extern const CommandEntry kTransferEntry{
     .name = "transfer",
@@ -87,10 +88,6 @@ bool TransferRequest::operator==(const TransferRequest& other) const {
 
 std::optional<Question> QuestionFor(const TransferRequest&) {
     return std::nullopt;
-}
-
-int Run(const CommandContext& context, const TransferRequest& request) {
-    return RunTransfer(context, request.messages);
 }
 
 std::vector<std::string> WordsOf(const TransferRequest& request) {

@@ -23,7 +23,7 @@ class SlaveWatch {
     void Drain(std::vector<SlaveEvent>& events);
 
   private:
-    UniqueFd m_fd;
+    base::UniqueFd m_fd;
     int m_holders = 0;
 };
 

@@ -74,7 +74,7 @@ class VirtualAdapter::Server {
     std::vector<std::uint8_t> m_ident;
     unsigned m_commandsServed = 0;
     int m_ownSettingsChanges = 0;  // settings packets our own EXTPROC fix-ups will cause
-    UniqueFd m_wakeFd;             // signalled when a stop is requested
+    base::UniqueFd m_wakeFd;       // signalled when a stop is requested
     std::stop_token m_stop;
 };
 

@@ -80,12 +80,20 @@ std::optional<std::pair<DeviceKind, std::string_view>> SplitPlacement(std::strin
     return std::pair{kind->kind, value.substr(at + 1)};
 }
 
-constexpr std::string_view kExpectedPlacement = "expected eeprom@ADDR, rtc@ADDR or sensor@ADDR";
+// "expected eeprom@ADDR, rtc@ADDR or sensor@ADDR", from the kinds there are.
+std::string ExpectedPlacement() {
+    std::string text = "expected ";
+    for (std::size_t i = 0; i < kDeviceKinds.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == kDeviceKinds.size() ? " or " : ", ";
+        text += std::string(kDeviceKinds[i].word) + "@ADDR";
+    }
+    return text;
+}
 
 Outcome ApplyDevice(Parsing& p, std::string_view value) {
     const auto placement = SplitPlacement(value);
     if (!placement) {
-        return std::string(kExpectedPlacement);
+        return ExpectedPlacement();
     }
     const auto address = ParseHexByte(placement->second);
     if (!address) {
@@ -106,7 +114,7 @@ Outcome ApplyDevice(Parsing& p, std::string_view value) {
 Outcome ApplyTenBitDevice(Parsing& p, std::string_view value) {
     const auto placement = SplitPlacement(value);
     if (!placement) {
-        return std::string(kExpectedPlacement);
+        return ExpectedPlacement();
     }
     const auto address = ParseTenBitAddress(placement->second);
     if (!address) {

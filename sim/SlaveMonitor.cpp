@@ -12,7 +12,8 @@ namespace {
 constexpr std::chrono::milliseconds kIdlePoll{5};
 }  // namespace
 
-SlaveMonitor::SlaveMonitor(const PseudoTerminal& pty) : m_pty(pty), m_watch(pty.SlavePath()) {}
+SlaveMonitor::SlaveMonitor(const PseudoTerminal& pty, bool useInotify)
+    : m_pty(pty), m_watch(useInotify ? SlaveWatch(pty.SlavePath()) : SlaveWatch()) {}
 
 SlaveMonitor::Wait SlaveMonitor::NextWait() {
     const int watchFd = m_watch.Available() ? m_watch.Fd() : -1;

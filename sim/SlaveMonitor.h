@@ -13,7 +13,8 @@ namespace vorn::sim {
 // that is missing, the master's hang-up flag, which says only whether someone holds it now.
 class SlaveMonitor {
   public:
-    explicit SlaveMonitor(const PseudoTerminal& pty);
+    // useInotify false: the hang-up flag alone, as where inotify is missing.
+    SlaveMonitor(const PseudoTerminal& pty, bool useInotify);
 
     // What the next poll waits on besides the wake-up.
     struct Wait {

@@ -32,7 +32,7 @@ class VirtualAdapter::Server {
     explicit Server(SimConfig config)
         : m_config(std::move(config)),
           m_board(m_bus, m_config),
-          m_monitor(m_pty),
+          m_monitor(m_pty, m_config.watchSlaveNode),
           m_log(m_config.logPath, m_config.keepLog),
           m_writer(m_pty, m_config),
           m_ident(IdentBytes(m_config)),

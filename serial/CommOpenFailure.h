@@ -20,6 +20,9 @@ enum class CommOpenFailure : std::uint8_t {
 };
 
 struct CommOpenError {
+    CommOpenError() = default;
+    CommOpenError(CommOpenFailure why, int error = 0) : reason(why), sysError(error) {}
+
     CommOpenFailure reason = CommOpenFailure::None;
     int sysError = 0;      // errno of the failing call, 0 where none
     long lockOwner = 0;    // pid in the lock file, for Locked

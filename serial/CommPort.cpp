@@ -35,13 +35,6 @@ std::filesystem::path LockDirectory() {
     return dir != nullptr && *dir != '\0' ? dir : kDefaultLockDir;
 }
 
-CommOpenError Because(CommOpenFailure reason, int sysError = 0) {
-    CommOpenError error;
-    error.reason = reason;
-    error.sysError = sysError;
-    return error;
-}
-
 int Fail(CommSlot& record, CommOpenError error) {
     record.hPort = platform::kNoPort;
     record.lastOpen = std::move(error);
@@ -70,13 +63,13 @@ int CommInitPort(int slot, const char* name) {
     record.console = false;
     const std::string device = DevicePathForPort(name);
     if (device.empty()) {
-        return Fail(record, Because(CommOpenFailure::Missing, ENOENT));
+        return Fail(record, CommOpenError(CommOpenFailure::Missing, ENOENT));
     }
 
     // A lock file says the device is in use before the device itself is touched.
     const platform::UucpLock lock = platform::TakeUucpLock(LockDirectory(), device);
     if (lock.outcome == platform::UucpLock::Outcome::HeldByOther) {
-        CommOpenError locked = Because(CommOpenFailure::Locked);
+        CommOpenError locked = CommOpenError(CommOpenFailure::Locked);
         locked.lockOwner = lock.owner;
         locked.lockFile = lock.file.string();
         return Fail(record, std::move(locked));
@@ -88,29 +81,29 @@ int CommInitPort(int slot, const char* name) {
     const platform::OpenResult opened = platform::OpenDevice(device.c_str());
     if (opened.handle == platform::kNoPort) {
         return FailHeld(record, opened.handle, false,
-                        Because(OpenFailureForError(opened.sysError), opened.sysError));
+                        CommOpenError(OpenFailureForError(opened.sysError), opened.sysError));
     }
     const platform::PortHandle port = opened.handle;
     if (!platform::IsTerminal(port)) {
-        return FailHeld(record, port, false, Because(CommOpenFailure::NotATerminal, ENOTTY));
+        return FailHeld(record, port, false, CommOpenError(CommOpenFailure::NotATerminal, ENOTTY));
     }
     switch (platform::SessionOf(port)) {
         case platform::TerminalSession::Own:
-            return FailHeld(record, port, false, Because(CommOpenFailure::OwnTerminal));
+            return FailHeld(record, port, false, CommOpenError(CommOpenFailure::OwnTerminal));
         case platform::TerminalSession::Other:
-            return FailHeld(record, port, false, Because(CommOpenFailure::SessionTerminal));
+            return FailHeld(record, port, false, CommOpenError(CommOpenFailure::SessionTerminal));
         case platform::TerminalSession::None:
             break;
     }
     if (const int error = platform::TakeExclusive(port); error != 0) {
-        return FailHeld(record, port, false, Because(OpenFailureForError(error), error));
+        return FailHeld(record, port, false, CommOpenError(OpenFailureForError(error), error));
     }
     platform::RememberSettings(port);
     record.hPort = port;
     platform::RequestLowLatency(port);
     if (!platform::ApplyAdapterLineSettings(port)) {
         const int error = errno;
-        return FailHeld(record, port, true, Because(CommOpenFailure::SettingsRefused, error));
+        return FailHeld(record, port, true, CommOpenError(CommOpenFailure::SettingsRefused, error));
     }
     platform::SetDtr(port, true);
     platform::SetRts(port, true);

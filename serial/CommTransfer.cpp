@@ -27,8 +27,8 @@ int CommRead(int slot, std::int32_t n, std::uint8_t* buffer) {
     if (record.hPort == platform::kNoPort || n <= 0) {
         return 0;
     }
-    const platform::TransferResult result = platform::ReadWithin(
-        record.hPort, buffer, static_cast<std::size_t>(n), CommPortTimeout(n));
+    const platform::TransferResult result =
+        platform::ReadWithin(record.hPort, buffer, static_cast<std::size_t>(n), CommPortTimeout(n));
     record.lastTransferError = result.sysError;
     return result.sysError != 0 ? 0 : static_cast<int>(result.count);
 }

@@ -53,10 +53,10 @@ std::vector<ComAssignment> AssignComPorts(const std::vector<SerialDevice>& devic
     auto next = devices.begin();
     for (ComAssignment& port : ports) {
         if (port.fromEnvironment) {
-            const auto known = std::find_if(devices.begin(), devices.end(),
-                                            [&port](const SerialDevice& device) {
-                                                return SameNode(port.devicePath, device.node);
-                                            });
+            const auto known =
+                std::find_if(devices.begin(), devices.end(), [&port](const SerialDevice& device) {
+                    return SameNode(port.devicePath, device.node);
+                });
             if (known != devices.end()) {
                 port.device = *known;
             }

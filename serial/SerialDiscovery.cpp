@@ -74,7 +74,8 @@ std::string KernelName(const fs::path& path) {
 std::vector<std::pair<std::string, fs::path>> StableNames(const fs::path& devDir) {
     std::vector<std::pair<std::string, fs::path>> names;
     std::error_code error;
-    for (const fs::directory_entry& link : fs::directory_iterator(devDir / "serial" / "by-id", error)) {
+    for (const fs::directory_entry& link :
+         fs::directory_iterator(devDir / "serial" / "by-id", error)) {
         names.emplace_back(KernelName(link.path()), link.path());
     }
     std::sort(names.begin(), names.end());

@@ -15,12 +15,12 @@ inline constexpr std::size_t kCommPortNameSize = 128;
 
 struct CommSlot {
     platform::PortHandle hPort = platform::kNoPort;  // kNoPort while closed
-    char szPort[kCommPortNameSize] = {};  // name of the last successful open, cut to fit
-    std::string portName;                 // the same name whole
-    CommOpenError lastOpen;               // why the last open failed
-    int lastTransferError = 0;            // errno of the last transfer that failed on the device
-    bool console = false;                 // the open device is a kernel console
-    std::filesystem::path lockFile;       // the UUCP lock held while open, empty where none
+    char szPort[kCommPortNameSize] = {};             // name of the last successful open, cut to fit
+    std::string portName;                            // the same name whole
+    CommOpenError lastOpen;                          // why the last open failed
+    int lastTransferError = 0;       // errno of the last transfer that failed on the device
+    bool console = false;            // the open device is a kernel console
+    std::filesystem::path lockFile;  // the UUCP lock held while open, empty where none
 };
 
 CommSlot& CommSlotForUpdate(int slot);

@@ -6,12 +6,17 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
+#include <fstream>
 #include <map>
+#include <sstream>
+#include <string>
 
 namespace vorn::platform {
 namespace {
@@ -79,6 +84,36 @@ int TransferError(ssize_t moved) {
     return moved == 0 ? EIO : errno;
 }
 
+// True when some process has the device as its controlling terminal: the seventh field of
+// /proc/PID/stat, tty_nr, in the kernel's encoding of a device number.
+bool ControlsAnyProcess(dev_t device) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) {
+            continue;  // not a process, or gone meanwhile
+        }
+        const std::size_t nameEnd = line.rfind(')');
+        if (nameEnd == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(line.substr(nameEnd + 1));
+        std::string state;
+        long parent = 0, group = 0, session = 0;
+        unsigned long ttyNr = 0;
+        if (!(fields >> state >> parent >> group >> session >> ttyNr) || ttyNr == 0) {
+            continue;
+        }
+        const unsigned long ttyMajor = (ttyNr >> 8) & 0xfff;
+        const unsigned long ttyMinor = (ttyNr & 0xff) | ((ttyNr >> 12) & 0xfff00);
+        if (ttyMajor == major(device) && ttyMinor == minor(device)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool SetModemLine(PortHandle port, int line, bool on) {
     return ::ioctl(port, on ? TIOCMBIS : TIOCMBIC, &line) == 0;
 }
@@ -99,12 +134,15 @@ bool IsTerminal(PortHandle port) {
 }
 
 TerminalSession SessionOf(PortHandle port) {
-    // Fails (ENOTTY) for a terminal that is nobody's controlling terminal.
-    const pid_t session = ::tcgetsid(port);
-    if (session < 0) {
+    // Answers only for the caller's own controlling terminal (ENOTTY for any other).
+    if (::tcgetsid(port) >= 0) {
+        return TerminalSession::Own;
+    }
+    struct stat device {};
+    if (::fstat(port, &device) != 0) {
         return TerminalSession::None;
     }
-    return session == ::getsid(0) ? TerminalSession::Own : TerminalSession::Other;
+    return ControlsAnyProcess(device.st_rdev) ? TerminalSession::Other : TerminalSession::None;
 }
 
 int TakeExclusive(PortHandle port) {
@@ -181,8 +219,7 @@ bool ApplyAdapterLineSettings(PortHandle port) {
     }
     return ::cfgetispeed(&actual) == kAdapterSpeed && ::cfgetospeed(&actual) == kAdapterSpeed &&
            (actual.c_cflag & kAdapterControlBits) == kAdapterControlValue &&
-           (actual.c_cflag & kHangUpOnClose) != 0 &&
-           (actual.c_iflag & kSoftwareFlowBits) == 0 &&
+           (actual.c_cflag & kHangUpOnClose) != 0 && (actual.c_iflag & kSoftwareFlowBits) == 0 &&
            (actual.c_lflag & (ICANON | ECHO | ISIG)) == 0 && actual.c_cc[VMIN] == 0 &&
            actual.c_cc[VTIME] == 0;
 }

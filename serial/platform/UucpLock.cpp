@@ -38,8 +38,8 @@ bool ProcessLives(long pid) {
 // Writes our pid into a file of our own beside the lock, then links it in under the lock's
 // name: the lock appears whole or not at all. 0, or the errno of the step that failed.
 int CreateLock(const fs::path& file) {
-    const fs::path draft = file.parent_path() / (".vorn-" + std::to_string(::getpid()) + "-" +
-                                                 file.filename().string());
+    const fs::path draft = file.parent_path() /
+                           (".vorn-" + std::to_string(::getpid()) + "-" + file.filename().string());
     const int fd = ::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         return errno;
@@ -62,8 +62,8 @@ std::string UucpLockName(const fs::path& devicePath) {
         real = devicePath.lexically_normal();
     }
     const std::string path = real.string();
-    std::string name = path.starts_with(kDevDir) ? path.substr(kDevDir.size())
-                                                 : real.filename().string();
+    std::string name =
+        path.starts_with(kDevDir) ? path.substr(kDevDir.size()) : real.filename().string();
     std::replace(name.begin(), name.end(), '/', '_');
     return "LCK.." + name;
 }

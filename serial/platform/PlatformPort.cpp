@@ -1,6 +1,7 @@
 // POSIX serial device access: termios line settings, modem lines, and transfers bounded by poll().
 #include "serial/platform/PlatformPort.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -12,11 +13,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <map>
-#include <sstream>
-#include <string>
 
 namespace vorn::platform {
 namespace {
@@ -85,33 +85,46 @@ int TransferError(ssize_t moved) {
 }
 
 // True when some process has the device as its controlling terminal: the seventh field of
-// /proc/PID/stat, tty_nr, in the kernel's encoding of a device number.
+// /proc/PID/stat, tty_nr, in the kernel's encoding of a device number. Plain reads: this runs
+// over every process at every open.
 bool ControlsAnyProcess(dev_t device) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) {
-            continue;  // not a process, or gone meanwhile
+    DIR* processes = ::opendir("/proc");
+    if (processes == nullptr) {
+        return false;
+    }
+    bool found = false;
+    char path[sizeof "/proc//stat" + sizeof(dirent::d_name)];
+    char line[512];
+    while (const dirent* entry = ::readdir(processes)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') {
+            continue;  // not a process
         }
-        const std::size_t nameEnd = line.rfind(')');
-        if (nameEnd == std::string::npos) {
+        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;  // gone meanwhile
+        }
+        const ssize_t length = ::read(fd, line, sizeof line - 1);
+        ::close(fd);
+        if (length <= 0) {
             continue;
         }
-        std::istringstream fields(line.substr(nameEnd + 1));
-        std::string state;
-        long parent = 0, group = 0, session = 0;
+        line[length] = '\0';
+        const char* nameEnd = std::strrchr(line, ')');  // the command name may hold anything
         unsigned long ttyNr = 0;
-        if (!(fields >> state >> parent >> group >> session >> ttyNr) || ttyNr == 0) {
+        if (nameEnd == nullptr || std::sscanf(nameEnd + 1, " %*c %*d %*d %*d %lu", &ttyNr) != 1 ||
+            ttyNr == 0) {
             continue;
         }
         const unsigned long ttyMajor = (ttyNr >> 8) & 0xfff;
         const unsigned long ttyMinor = (ttyNr & 0xff) | ((ttyNr >> 12) & 0xfff00);
         if (ttyMajor == major(device) && ttyMinor == minor(device)) {
-            return true;
+            found = true;
+            break;
         }
     }
-    return false;
+    ::closedir(processes);
+    return found;
 }
 
 bool SetModemLine(PortHandle port, int line, bool on) {

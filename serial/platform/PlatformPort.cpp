@@ -242,8 +242,9 @@ void RequestLowLatency(PortHandle port) {
     if (::ioctl(port, TIOCGSERIAL, &info) != 0) {
         return;  // not a UART-style driver: nothing to ask for
     }
-    if ((info.flags & ASYNC_LOW_LATENCY) == 0) {
-        info.flags |= ASYNC_LOW_LATENCY;
+    constexpr int kLowLatency = static_cast<int>(ASYNC_LOW_LATENCY);
+    if ((info.flags & kLowLatency) == 0) {
+        info.flags |= kLowLatency;
         ::ioctl(port, TIOCSSERIAL, &info);  // a driver that refuses keeps its timer; still works
     }
 }

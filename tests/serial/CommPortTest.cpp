@@ -164,7 +164,7 @@ TEST_F(CommPortTest, OpenSetsTheAdapterLineAndLeavesOtherBitsAlone) {
     termios before = PeerSettings();
     before.c_iflag |= IUTF8;
     before.c_cflag |= PARODD;  // meaningless without PARENB, and not the adapter's
-    before.c_cflag &= ~HUPCL;
+    before.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
     ASSERT_EQ(::tcsetattr(m_peer.MasterFd(), TCSANOW, &before), 0);
     m_environment.Set(1, m_peer.SlavePath());
 

@@ -109,7 +109,7 @@ TEST_F(PortHoldingTest, CloseGivesTheEarlierSettingsBackAndHupclIsOnOnlyWhileHel
     before.c_lflag |= ECHO | ICANON | ISIG;
     before.c_iflag |= ICRNL | IXON;
     before.c_oflag |= OPOST | ONLCR;
-    before.c_cflag &= ~HUPCL;
+    before.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
     before.c_cc[VMIN] = 5;
     before.c_cc[VTIME] = 3;
     ASSERT_EQ(::tcsetattr(m_peer.MasterFd(), TCSANOW, &before), 0);

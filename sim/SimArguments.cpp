@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
@@ -232,7 +233,8 @@ constexpr NumberRange<unsigned> kLateRange{"milliseconds", 0, 60'000};
 constexpr NumberRange<double> kWriteCycleRange{"milliseconds", 0, 60'000};
 constexpr NumberRange<double> kTemperatureRange{"degrees Celsius", kSensorMinimum, kSensorMaximum};
 constexpr NumberRange<std::size_t> kFloodRange{"bytes", 0, kMaxFloodBytes};
-constexpr NumberRange<unsigned> kDisconnectRange{"commands", 0, 4'294'967'295U};
+constexpr NumberRange<unsigned> kDisconnectRange{"commands", 0,
+                                                 std::numeric_limits<unsigned>::max()};
 
 // Parses a number in range and hands it on; the error in words otherwise.
 template <typename Number, typename Store>

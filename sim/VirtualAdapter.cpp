@@ -198,18 +198,18 @@ bool VirtualAdapter::Server::HandleCommand(std::uint8_t code, std::uint8_t argum
         }
         m_writer.BeginSending(m_clock.Now());
     }
-    m_writer.Send({answer.reply.bytes.data(), answer.reply.size});
-    // Logged after the reply is out, so logging never delays the program.
+    // Logged before the reply goes out: whoever holds the reply finds its command in the log.
     m_log.Command(code, argument, answer.reply, answer.late);
+    m_writer.Send({answer.reply.bytes.data(), answer.reply.size});
     return !m_pty.IsClosed() && !m_stop.stop_requested();
 }
 
 void VirtualAdapter::Server::SendIdent() {
+    m_log.Ident(m_ident);
     if (!m_ident.empty()) {
         m_writer.BeginSending(m_clock.Now());
         m_writer.Send(m_ident);
     }
-    m_log.Ident(m_ident);
 }
 
 bool VirtualAdapter::Server::WaitUntil(SimTime deadline) {

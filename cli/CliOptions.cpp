@@ -3,6 +3,8 @@
 
 #include <getopt.h>
 
+#include <cstddef>
+
 #include <string_view>
 
 #include "cli/UsageError.h"
@@ -107,7 +109,9 @@ Invocation ParseCommandLine(std::span<const std::string> args) {
         return invocation;
     }
 
-    std::span<const std::string> rest = std::span(argv.words).subspan(optind);
+    // getopt leaves optind between 1 and the number of words.
+    std::span<const std::string> rest =
+        std::span(argv.words).subspan(static_cast<std::size_t>(optind));
     if (rest.empty()) {
         throw UsageError("no command given (" + CommandList() + ")");
     }

@@ -52,7 +52,7 @@ sanitizer_suite() {
 fuzz_build() {
     cmake -S "$root" -B "$work/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVORN_BUILD_FUZZERS=ON -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_BENCHMARKS=OFF \
-        -DVORN_BUILD_GUI=OFF >/dev/null &&
+        -DVORN_BUILD_GUI=OFF -DVORN_WERROR="${VORN_WERROR:-OFF}" >/dev/null &&
         cmake --build "$work/fuzz" --target vorn_fuzzers -j "$jobs" >/dev/null
 }
 

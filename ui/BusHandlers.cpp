@@ -76,14 +76,14 @@ void CUtilityDlg::OnReadAddr() {
 
 void CUtilityDlg::WriteBytesFrom(QLineEdit* field) {
     const CWaitCursor wait;
-    const HexFieldResult data = ParseHexField(field->text(), kDataLimit);
-    if (!data.valid) {
+    const HexFieldResult parsed = ParseHexField(field->text(), kDataLimit);
+    if (!parsed.valid) {
         MessageBox(Text(kBoxWriteDataInvalid));
         return;
     }
     // Every byte goes out whatever became of the ones before it.
-    for (int i = 0; i < data.count; ++i) {
-        if (m_adapter.WriteByte(data.bytes[static_cast<std::size_t>(i)])) {
+    for (int i = 0; i < parsed.count; ++i) {
+        if (m_adapter.WriteByte(parsed.bytes[static_cast<std::size_t>(i)])) {
             SetStatus(Text(kStatusWriteData));
         } else {
             SetStatus(Text(kStatusWriteDataFailed));

@@ -87,8 +87,10 @@ void CUtilityDlg::ConnectButtons() {
     for (const auto& [identifier, handler] : routes) {
         auto* button = findChild<QPushButton*>(QString::fromLatin1(identifier));
         Q_ASSERT(button != nullptr);
-        // A lambda keeps OnCancel a virtual call, as the Exit button's route must be.
-        connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        // A lambda keeps OnCancel a virtual call, as the Exit button's route must be. The handler
+        // is copied by name: clang 14 cannot capture a structured binding.
+        connect(button, &QPushButton::clicked, this,
+                [this, handler = handler] { (this->*handler)(); });
     }
 }
 

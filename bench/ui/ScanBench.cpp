@@ -25,7 +25,8 @@ vorn::sim::SimConfig Paced() {
 }
 
 void SetWireCounters(benchmark::State& state, double seconds) {
-    const double mean = state.iterations() > 0 ? seconds / state.iterations() : 0;
+    const double mean =
+        state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0;
     state.counters["wire_ms"] = kWireSeconds * 1e3;
     state.counters["times_wire"] = mean / kWireSeconds;
 }

@@ -100,10 +100,11 @@ void BM_ProgramStartupToShown(benchmark::State& state) {
     }
     ::unsetenv("VORN_UI_QUIT_ON_SHOW");
     ::unsetenv("VORN_UI_TRACE");
-    const double mean = state.iterations() > 0 ? total / state.iterations() : 0;
+    const double mean =
+        state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0;
     state.counters["search_ms"] = search * 1e3;
     state.counters["beyond_search_ms"] = (mean - search) * 1e3;
-    state.counters["peak_rss_MB"] = peakKb / kKilobytesPerMegabyte;
+    state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / kKilobytesPerMegabyte;
     state.SetLabel(withAdapter ? "adapter on COM1" : "no adapter");
 }
 BENCHMARK(BM_ProgramStartupToShown)

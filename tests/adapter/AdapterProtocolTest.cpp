@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,7 +85,7 @@ TEST_F(AdapterProtocolTest, AnAddressNobodyAcknowledgesFails) {
 TEST_F(AdapterProtocolTest, ReadGivesTheDataByteOnlyWithTheReadStatusBehindIt) {
     Start();
     // Put 5A and B2 into the EEPROM at 00 and 01, then read them back.
-    for (std::uint8_t b : {0xA0, 0x00, 0x5A, 0xB2}) {
+    for (const std::uint8_t b : std::initializer_list<std::uint8_t>{0xA0, 0x00, 0x5A, 0xB2}) {
         if (b == 0xA0) {
             ASSERT_TRUE(m_adapter->SendStart());
         }

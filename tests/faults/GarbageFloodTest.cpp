@@ -73,8 +73,8 @@ TEST_P(FloodBehindWrongReplies, NoOperationSucceeds) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FloodBehindWrongReplies,
                          testing::Values(sim::CommandFault::WrongStatus, sim::CommandFault::Echo),
-                         [](const auto& info) {
-                             return info.param == sim::CommandFault::Echo ? "Echo" : "WrongStatus";
+                         [](const auto& fault) {
+                             return fault.param == sim::CommandFault::Echo ? "Echo" : "WrongStatus";
                          });
 
 }  // namespace

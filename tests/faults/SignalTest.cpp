@@ -51,8 +51,8 @@ TEST_P(SignalDuringScan, TheProgramDropsDtrAndClosesThePortBeforeItEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringScan, testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) {
-                             return info.param == SIGINT ? "SIGINT" : "SIGTERM";
+                         [](const auto& signal) {
+                             return signal.param == SIGINT ? "SIGINT" : "SIGTERM";
                          });
 
 }  // namespace

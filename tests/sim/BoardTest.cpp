@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "sim/DeviceFactory.h"
 #include "tests/sim/FakeClock.h"
 #include "tests/sim/ReplyOf.h"
@@ -46,7 +48,7 @@ TEST_F(BoardTest, AnswersEachCommandWithItsStatus) {
 TEST_F(BoardTest, NacksAbsentAddressesAndAnEmptyBus) {
     config.devices.clear();
     Build();
-    for (const std::uint8_t address : {0xA0, 0xD0, 0x90, 0x00}) {
+    for (const std::uint8_t address : std::initializer_list<std::uint8_t>{0xA0, 0xD0, 0x90, 0x00}) {
         Send(kCmdStart, 0);
         EXPECT_EQ(Send(kCmdWrite, address), R({kStatusNack})) << int{address};
         Send(kCmdStop, 0);
@@ -55,7 +57,7 @@ TEST_F(BoardTest, NacksAbsentAddressesAndAnEmptyBus) {
 
 TEST_F(BoardTest, UnknownCodesGetTheUnknownStatus) {
     Build();
-    for (const std::uint8_t code : {0x00, 0xA5, 0xB0, 0xFF}) {
+    for (const std::uint8_t code : std::initializer_list<std::uint8_t>{0x00, 0xA5, 0xB0, 0xFF}) {
         EXPECT_EQ(Send(code, 0), R({kStatusUnknownCommand})) << int{code};
     }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace vorn::sim {
@@ -37,10 +38,10 @@ TEST(PortSessionTest, FindsThePulseInEveryWayThePacketsCanArrive) {
         PortSession session;
         session.Open(false);
         int pulseAt = -1;
-        for (int i = 0; i < static_cast<int>(c.packets.size()); ++i) {
+        for (std::size_t i = 0; i < c.packets.size(); ++i) {
             if (session.OnControl(c.packets[i].purge, c.packets[i].settings)) {
                 EXPECT_EQ(pulseAt, -1) << c.what << ": a second pulse at " << i;
-                pulseAt = i;
+                pulseAt = static_cast<int>(i);
             }
         }
         EXPECT_EQ(pulseAt, c.pulseAt) << c.what;

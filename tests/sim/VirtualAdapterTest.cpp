@@ -117,7 +117,7 @@ TEST(VirtualAdapterTest, EepromIsBusyAfterAPageWriteAndKeepsItsDataAcrossOpens) 
         SimClient client(sim.SlavePath());
         ASSERT_EQ(client.Identify(), kIdent);
         EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
-        for (const std::uint8_t byte : {0xA0, 0x27, 0x11, 0x22}) {
+        for (const std::uint8_t byte : Bytes{0xA0, 0x27, 0x11, 0x22}) {
             EXPECT_EQ(client.Command(kCmdWrite, byte, 1), Bytes{0xB1});
         }
         EXPECT_EQ(client.Command(kCmdStop, 0, 1), Bytes{0xB3});

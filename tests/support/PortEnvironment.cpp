@@ -1,6 +1,7 @@
 // Saves, overrides and restores the VORN_COMn variables around a test.
 #include "tests/support/PortEnvironment.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 
@@ -34,9 +35,10 @@ std::string MissingDevicePath(int comNumber) {
 }
 
 PortEnvironment::PortEnvironment() {
-    for (int n = 1; n <= static_cast<int>(m_saved.size()); ++n) {
+    for (std::size_t i = 0; i < m_saved.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;  // m_saved[i] is COM(i + 1)
         if (const char* value = std::getenv(VariableName(n).c_str())) {
-            m_saved[n - 1] = value;
+            m_saved[i] = value;
         }
         Set(n, MissingDevicePath(n));
     }
@@ -51,8 +53,8 @@ PortEnvironment::PortEnvironment() {
 }
 
 PortEnvironment::~PortEnvironment() {
-    for (int n = 1; n <= static_cast<int>(m_saved.size()); ++n) {
-        Restore(VariableName(n).c_str(), m_saved[n - 1]);
+    for (std::size_t i = 0; i < m_saved.size(); ++i) {
+        Restore(VariableName(static_cast<int>(i) + 1).c_str(), m_saved[i]);
     }
     Restore(kSystemRootVariable, m_savedSystemRoot);
     Restore(kLockDirVariable, m_savedLockDir);

@@ -9,7 +9,7 @@
 
 #include "adapter/BusAdapter.h"
 #include "cli/ExitCodes.h"
-#include "cli/ScanCommand.h"
+#include "cli/commands/Commands.h"
 #include "tests/cli/SimBench.h"
 
 namespace vorn::cli::test {
@@ -25,7 +25,7 @@ std::vector<std::string> ExpectedProbes(int count = kProbes) {
     std::vector<std::string> commands;
     for (int i = 0; i < count; ++i) {
         char address[3];
-        std::snprintf(address, sizeof address, "%02x", i * 2);
+        std::snprintf(address, sizeof address, "%02x", static_cast<std::uint8_t>(i * 2));
         commands.push_back("a0 00");
         commands.push_back(std::string("a1 ") + address);
         commands.push_back("a3 00");
@@ -110,7 +110,7 @@ TEST(ScanCommand, StopsBetweenProbesWhenASignalIsPending) {
         CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
                                    return ++checks > kProbesBeforeSignal ? SIGTERM : 0;
                                }};
-        EXPECT_EQ(RunScan(context, false), kExitSignalBase + SIGTERM);
+        EXPECT_EQ(cli::Run(context, ScanRequest{false}), kExitSignalBase + SIGTERM);
         EXPECT_EQ(out.str(), "") << "no grid from a scan cut short";
     }
     ASSERT_TRUE(bench.Sim().WaitForLog("close"));

@@ -8,14 +8,16 @@
 
 #include "adapter/BusAdapter.h"
 #include "cli/ExitCodes.h"
-#include "cli/TransferCommand.h"
+#include "cli/commands/Commands.h"
 #include "cli/TransferMessages.h"
 #include "tests/cli/SimBench.h"
+#include "tests/support/CaseName.h"
 
 namespace vorn::cli::test {
 namespace {
 
 using sim::CommandFault;
+using vorn::test::PrintTo;
 using Commands = std::vector<std::string>;
 
 TEST(TransferCommand, WritesThenReadsBackTheEepromWithRepeatedStart) {
@@ -97,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"transfer", "w1@0x50", "0x00"},
                     "stop: no reply",
                     {"a0 00", "a1 a0", "a1 00", "a3 00"}}),
-    [](const auto& info) { return info.param.name; });
+    vorn::test::CaseName());
 
 TEST(TransferCommand, AdapterLostMidWriteNamesTheDataByteAndTheFailedRelease) {
     sim::SimConfig config;
@@ -125,7 +127,7 @@ TEST(TransferCommand, InterruptBetweenBytesStillReleasesTheBus) {
         CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
                                    return ++checks > kOperationsBeforeSignal ? SIGINT : 0;
                                }};
-        EXPECT_EQ(RunTransfer(context, messages), kExitSignalBase + SIGINT);
+        EXPECT_EQ(cli::Run(context, TransferRequest{messages}), kExitSignalBase + SIGINT);
     }
     ASSERT_TRUE(bench.Sim().WaitForLog("close"));
     EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 a1", "a2 01", "a2 01", "a3 00"}));

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "serial/CommLines.h"
 #include "serial/CommPort.h"
 #include "serial/CommSlots.h"
 #include "serial/CommTimeouts.h"
@@ -127,6 +128,8 @@ TEST_F(CommTransferTest, ClosedSlotFailsEverythingAtOnce) {
     EXPECT_EQ(CommWrite(kSlot, 2, buffer), 0);
     EXPECT_EQ(CommRead(kSlot, 2, buffer), 0);
     EXPECT_EQ(CommPurge(kSlot), 0);
+    EXPECT_FALSE(CommSetDtr(kSlot, false));
+    EXPECT_EQ(CommLastTransferError(kSlot), 0) << "no device was tried";
     EXPECT_LT(Clock::now() - start, kPromptly);
     EXPECT_EQ(buffer[0], 0xA0);
 }

@@ -142,6 +142,21 @@ TEST_F(PortHoldingTest, TheExclusiveFlagIsSetWhileHeldAndClearedAtClose) {
     EXPECT_FALSE(Exclusive());
 }
 
+TEST_F(PortHoldingTest, AHolderThatOnlySetTheExclusiveFlagKeepsThePortAndItsFlag) {
+    // A terminal program without flock: root gets past its flag, but must not take the port.
+    const int holder = ::open(m_peer.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::ioctl(holder, TIOCEXCL), 0);
+    const speed_t before = PeerSpeed();
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::Busy);
+    EXPECT_EQ(PeerSpeed(), before);
+    EXPECT_TRUE(Exclusive()) << "the holder's flag was cleared";
+    ::ioctl(holder, TIOCNXCL);
+    ::close(holder);
+    EXPECT_TRUE(Open());
+}
+
 TEST_F(PortHoldingTest, UucpLocksAreHonouredTakenOverWhenStaleAndRemovedAtClose) {
     struct Case {
         const char* name;

@@ -50,6 +50,8 @@ TEST_P(PlainHandlerTest, ReportsAndSends) {
 
 const QString kResetFailed = QStringLiteral("2-Wire bus could not be reset");
 const QString kResetCaption = QStringLiteral("ERROR");
+const QString kResetStatusFailed = QStringLiteral("2-Wire Bus Reset Failed");
+const QString kReadNackFailed = QStringLiteral("Read w/NACK Failed");
 
 INSTANTIATE_TEST_SUITE_P(
     Handlers, PlainHandlerTest,
@@ -102,29 +104,31 @@ INSTANTIATE_TEST_SUITE_P(
             "ResetWithTheStopFailing",
             "IDC_RESET_BUS",
             FaultyBoard(CommandFault::kNoReply, {0xA3}),
-            {std::nullopt, {{kResetFailed, kResetCaption}}, {"cmd a4 00 -> b4", "cmd a3 00 -> -"}}},
+            {kResetStatusFailed,
+             {{kResetFailed, kResetCaption}},
+             {"cmd a4 00 -> b4", "cmd a3 00 -> -"}}},
         PlainCase{"ResetFailingStopStillSent",
                   "IDC_RESET_BUS",
                   FaultyBoard(CommandFault::kWrongStatus, {0xA4}),
-                  {std::nullopt,
+                  {kResetStatusFailed,
                    {{kResetFailed, kResetCaption}},
                    {"cmd a4 00 -> b5", "cmd a3 00 -> b3"}}},
         PlainCase{"ResetNoAdapter",
                   "IDC_RESET_BUS",
                   NoAdapter(),
-                  {std::nullopt, {{kResetFailed, kResetCaption}}, {}}},
+                  {kResetStatusFailed, {{kResetFailed, kResetCaption}}, {}}},
         PlainCase{"ReadNackNoReply",
                   "IDC_READ_NACK",
                   FaultyBoard(CommandFault::kNoReply, {0xA2}),
-                  {std::nullopt, {{kDataRx, kComError}}, {"cmd a2 00 -> -"}}},
+                  {kReadNackFailed, {{kDataRx, kComError}}, {"cmd a2 00 -> -"}}},
         PlainCase{"ReadNackWrongStatus",
                   "IDC_READ_NACK",
                   FaultyBoard(CommandFault::kWrongStatus, {0xA2}),
-                  {std::nullopt, {{kDataRx, kComError}}, {"cmd a2 00 -> ff b3"}}},
+                  {kReadNackFailed, {{kDataRx, kComError}}, {"cmd a2 00 -> ff b3"}}},
         PlainCase{"ReadNackNoAdapter",
                   "IDC_READ_NACK",
                   NoAdapter(),
-                  {std::nullopt, {{kDataRx, kComError}}, {}}}),
+                  {kReadNackFailed, {{kDataRx, kComError}}, {}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Reads: the byte read shows as two digits and h ----
@@ -170,6 +174,7 @@ TEST_P(ReadAckTest, ReadsTheCountWithAcknowledge) {
 }
 
 const QString kReadAck = QStringLiteral("Read w/ACK");
+const QString kReadAckFailed = QStringLiteral("Read w/ACK Failed");
 const BoxTexts kRangeBox{
     {QStringLiteral("Valid Values For Byte Count Are 1 To 8"), QStringLiteral("Range Error")}};
 const BoxTexts kCountInvalidBox{{QStringLiteral("Number Of Bytes Invalid"), kTestAppName}};
@@ -231,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                   u"03",
                   FaultyBoard(CommandFault::kNoReply, {0xA2}),
                   QStringLiteral("h"),
-                  {kReadAck,
+                  {kReadAckFailed,
                    {{kDataRx, kComError}, {kDataRx, kComError}, {kDataRx, kComError}},
                    AckReads({"-", "-", "-"}),
                    kPreviousStatus}},
@@ -239,7 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
                   u"02",
                   NoAdapter(),
                   QStringLiteral("h"),
-                  {kReadAck, {{kDataRx, kComError}, {kDataRx, kComError}}, {}, kPreviousStatus}}),
+                  {kReadAckFailed,
+                   {{kDataRx, kComError}, {kDataRx, kComError}},
+                   {},
+                   kPreviousStatus}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadAck, AFailedReadAddsNothingAndTheNextStillGoes) {
@@ -252,7 +260,7 @@ TEST(ReadAck, AFailedReadAddsNothingAndTheNextStillGoes) {
     // The first byte (0a) was read on the bus but its reply was lost; the second is 5a.
     EXPECT_EQ(harness.Text("IDC_ACK_DATA"), QStringLiteral("5ah"));
     ExpectOutcome(harness,
-                  {kReadAck, {{kDataRx, kComError}}, AckReads({"-", "5a b2"}), kPreviousStatus});
+                  {kReadAckFailed, {{kDataRx, kComError}}, AckReads({"-", "5a b2"}), kPreviousStatus});
 }
 
 TEST(ReadAck, CountStartsAsOneSoAPlainPressReadsOneByte) {
@@ -520,10 +528,10 @@ INSTANTIATE_TEST_SUITE_P(
                  u"112233",
                  BusSetup::kEepromAddressed,
                  FaultyBoardAt(CommandFault::kNoReply, {0xA1}, 4),
-                 {kWriteData,
+                 // The third byte went well, but the line must not read as if all had.
+                 {kWriteDataFailed,
                   {{kDataTx, kError}},
-                  Writes({"11 -> b1", "22 -> -", "33 -> b1"}),
-                  kWriteDataFailed}},
+                  Writes({"11 -> b1", "22 -> -", "33 -> b1"})}},
         DataCase{"EveryByteFailsEveryByteSent",
                  false,
                  u"1234ab",

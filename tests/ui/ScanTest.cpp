@@ -36,6 +36,7 @@ struct ScanCase {
     std::vector<int> answered;  // addresses whose address byte the board acknowledges
     const char* startReply;     // what the board answers to each start
     const char* stopReply;
+    BoxTexts boxes = {};
 };
 
 void PrintTo(const ScanCase& c, std::ostream* os) {
@@ -56,7 +57,7 @@ TEST_P(ScanTest, ProbesEveryEvenAddressAndListsThoseThatAnswered) {
     EXPECT_EQ(harness.Text("IDC_STATUS"), c.status);
     EXPECT_EQ(statusChanges.count(), 1) << "the status line is set once, at the end";
     EXPECT_EQ(harness.Text("IDC_ADDRESS"), c.address);
-    EXPECT_TRUE(harness.TakeBoxes().empty()) << "the scan shows no box";
+    EXPECT_EQ(harness.TakeBoxTexts(), c.boxes);
 
     if (!harness.Adapter().IsFound()) {
         return;
@@ -117,13 +118,92 @@ INSTANTIATE_TEST_SUITE_P(
                                {0x68},
                                "b0",
                                "b2"},
+                      // Without an adapter nothing answers: the scan says so, not "none found".
                       ScanCase{"NoAdapter",
                                std::nullopt,
-                               QStringLiteral("No Addresses Found"),
+                               QStringLiteral("Scan Stopped: No Reply To 128 Of 128 Probes"),
                                kOperatorAddress,
                                {},
                                "",
-                               ""}),
+                               "",
+                               {{QStringLiteral("The Adapter Stopped Answering: No Reply To 128 Of "
+                                                "128 Probes"),
+                                 QStringLiteral("Error")}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Probes whose start, address and stop all got no reply: they are counted, the list is not
+// presented as the bus, and a silent adapter ends the scan after a few of them.
+struct SilentCase {
+    const char* name;
+    sim::SimConfig board;
+    QString status;
+    BoxTexts boxes;
+    std::size_t commands;  // what reached the board, the silent ones included
+};
+
+void PrintTo(const SilentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SilentProbesTest : public ::testing::TestWithParam<SilentCase> {};
+
+TEST_P(SilentProbesTest, NameHowManyProbesWentUnanswered) {
+    const SilentCase& c = GetParam();
+    DialogHarness harness(c.board);
+    harness.Click("IDC_FIND_DEVICES");
+    EXPECT_EQ(harness.Text("IDC_STATUS"), c.status);
+    EXPECT_EQ(harness.TakeBoxTexts(), c.boxes);
+    EXPECT_EQ(harness.TakeCommands(c.commands).size(), c.commands);
+}
+
+// Commands n to n + 2 of the scan are the probe of address 2 * (n - 1) / 3.
+sim::SimConfig SilentProbesAt(std::initializer_list<unsigned> firstCommands) {
+    sim::SimConfig config = FaultyBoard(sim::CommandFault::kNoReply);
+    for (const unsigned first : firstCommands) {
+        config.faultAt.insert({first, first + 1, first + 2});
+    }
+    return config;
+}
+
+sim::SimConfig StopsAnsweringAfter(unsigned commands) {
+    sim::SimConfig config = FaultyBoard(sim::CommandFault::kNoReply);
+    for (unsigned n = commands + 1; n <= kProbes * kCommandsPerProbe; ++n) {
+        config.faultAt.insert(n);
+    }
+    return config;
+}
+
+const QString kError = QStringLiteral("Error");
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, SilentProbesTest,
+    ::testing::Values(
+        // The probes of 02 and 92 went unanswered: 90h a0h d0h may not be all of the bus.
+        SilentCase{"TwoProbesUnanswered",
+                   SilentProbesAt({4, 3 * 0x49 + 1}),
+                   QStringLiteral("Scan Incomplete: No Reply To 2 Of 128 Probes - Answered: "
+                                  "90h a0h d0h "),
+                   {{QStringLiteral("The Adapter Did Not Reply To 2 Of 128 Probes"), kError}},
+                   kProbes * kCommandsPerProbe},
+        // One exchange of a probe answered is a reply: the probe counts as answered.
+        SilentCase{"OnlyTheStopUnanswered",
+                   FaultyBoardAt(sim::CommandFault::kNoReply, {0xA3}, 5),
+                   kHeading + QStringLiteral("90h a0h d0h "),
+                   {},
+                   kProbes * kCommandsPerProbe},
+        SilentCase{"SilentFromTheStart",
+                   FaultyBoard(sim::CommandFault::kNoReply),
+                   QStringLiteral("Scan Stopped: No Reply To 128 Of 128 Probes"),
+                   {{QStringLiteral("The Adapter Stopped Answering: No Reply To 128 Of 128 Probes"),
+                     kError}},
+                   4 * kCommandsPerProbe},
+        // Ten probes answered, then four without a reply: the other 114 are not waited out.
+        SilentCase{"StopsAnsweringHalfWay",
+                   StopsAnsweringAfter(10 * kCommandsPerProbe),
+                   QStringLiteral("Scan Stopped: No Reply To 118 Of 128 Probes"),
+                   {{QStringLiteral("The Adapter Stopped Answering: No Reply To 118 Of 128 Probes"),
+                     kError}},
+                   14 * kCommandsPerProbe}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Scan, AddressFieldTakesEachFoundAddressInTurn) {

@@ -217,3 +217,26 @@ TEST(Scan, AddressFieldTakesEachFoundAddressInTurn) {
 
 }  // namespace
 }  // namespace vorn::ui::test
+
+namespace vorn::ui::test {
+namespace {
+
+TEST(Scan, TheWholeListIsInTheStatusLinesTooltipAndAccessibleDescription) {
+    // 24 devices: more than the status line shows.
+    std::vector<sim::DevicePlacement> devices;
+    QString list = QStringLiteral("The Following Addresses Were Found: ");
+    for (int a = 0x10; a < 0x10 + 24 * 2; a += 2) {
+        devices.push_back({DeviceKind::kSensor, static_cast<std::uint8_t>(a)});
+        list += QString::asprintf("%02xh ", a);
+    }
+    DialogHarness harness(Devices(devices));
+    harness.Click("IDC_FIND_DEVICES");
+    QLineEdit* status = harness.Field("IDC_STATUS");
+    ASSERT_EQ(status->text(), list);
+    EXPECT_GT(status->fontMetrics().horizontalAdvance(list), status->width());
+    EXPECT_EQ(status->toolTip(), list);
+    EXPECT_EQ(status->accessibleDescription(), list);
+}
+
+}  // namespace
+}  // namespace vorn::ui::test

@@ -15,16 +15,16 @@ constexpr unsigned long kTimerSlackNs = 1;
 constexpr long long kNanosPerSecond = 1'000'000'000;
 }  // namespace
 
-Pacer::Pacer(bool enabled) : enabled_(enabled) {}
+Pacer::Pacer(bool enabled) : m_enabled(enabled) {}
 
 void Pacer::PrepareThread() const {
-    if (enabled_) {
+    if (m_enabled) {
         prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
     }
 }
 
 void Pacer::BeginSending(SimTime now) {
-    lineFreeAt_ = std::max(now, lineFreeAt_);
+    m_lineFreeAt = std::max(now, m_lineFreeAt);
 }
 
 void Pacer::SleepUntil(SimTime deadline) {
@@ -39,19 +39,19 @@ void Pacer::SleepUntil(SimTime deadline) {
 }
 
 void Pacer::CommandReceived(SimTime arrived) {
-    if (!enabled_) {
+    if (!m_enabled) {
         return;
     }
-    lineFreeAt_ = std::max(arrived, lineFreeAt_) + kCommandBytes * kByteTime;
-    SleepUntil(lineFreeAt_);
+    m_lineFreeAt = std::max(arrived, m_lineFreeAt) + kCommandBytes * kByteTime;
+    SleepUntil(m_lineFreeAt);
 }
 
 void Pacer::NextByteOut() {
-    if (!enabled_) {
+    if (!m_enabled) {
         return;
     }
-    lineFreeAt_ += kByteTime;
-    SleepUntil(lineFreeAt_);
+    m_lineFreeAt += kByteTime;
+    SleepUntil(m_lineFreeAt);
 }
 
 }  // namespace vorn::sim

@@ -20,19 +20,19 @@ constexpr std::string_view kHexPrefix = "0x";
 constexpr std::string_view kHexPrefixUpper = "0X";
 
 const std::map<std::string_view, DeviceKind> kDeviceKinds = {
-    {"eeprom", DeviceKind::kEeprom}, {"rtc", DeviceKind::kRtc}, {"sensor", DeviceKind::kSensor}};
+    {"eeprom", DeviceKind::Eeprom}, {"rtc", DeviceKind::Rtc}, {"sensor", DeviceKind::Sensor}};
 
 const std::map<std::string_view, CommandFault> kCommandFaults = {
-    {"no-reply", CommandFault::kNoReply},
-    {"wrong-status", CommandFault::kWrongStatus},
-    {"echo", CommandFault::kEcho},
-    {"late", CommandFault::kLate}};
+    {"no-reply", CommandFault::NoReply},
+    {"wrong-status", CommandFault::WrongStatus},
+    {"echo", CommandFault::Echo},
+    {"late", CommandFault::Late}};
 
 constexpr std::string_view kFixedReplyPrefix = "reply=";
 
-const std::map<std::string_view, IdentFault> kIdentFaults = {{"no-ident", IdentFault::kSilent},
-                                                             {"zero-ident", IdentFault::kZeroByte},
-                                                             {"long-ident", IdentFault::kTooLong}};
+const std::map<std::string_view, IdentFault> kIdentFaults = {{"no-ident", IdentFault::Silent},
+                                                             {"zero-ident", IdentFault::ZeroByte},
+                                                             {"long-ident", IdentFault::TooLong}};
 
 const std::set<std::string_view> kValueOptions = {
     "--device",         "--device-10bit", "--ident",   "--fault",
@@ -116,38 +116,38 @@ std::optional<std::vector<unsigned>> ParseNumberList(std::string_view text) {
 // Walks argv, handing out option names and their values ("--name value" or "--name=value").
 class OptionReader {
   public:
-    OptionReader(int argc, const char* const argv[]) : args_(argv + 1, argv + argc) {}
+    OptionReader(int argc, const char* const argv[]) : m_args(argv + 1, argv + argc) {}
 
     bool Next() {
-        if (index_ >= args_.size()) {
+        if (m_index >= m_args.size()) {
             return false;
         }
-        std::string_view arg = args_[index_++];
-        inlineValue_.reset();
+        std::string_view arg = m_args[m_index++];
+        m_inlineValue.reset();
         if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            inlineValue_ = arg.substr(eq + 1);
+            m_inlineValue = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
         }
-        name_ = arg;
+        m_name = arg;
         return true;
     }
-    std::string_view Name() const { return name_; }
-    bool HasInlineValue() const { return inlineValue_.has_value(); }
+    std::string_view Name() const { return m_name; }
+    bool HasInlineValue() const { return m_inlineValue.has_value(); }
     std::optional<std::string_view> Value() {
-        if (inlineValue_) {
-            return inlineValue_;
+        if (m_inlineValue) {
+            return m_inlineValue;
         }
-        if (index_ >= args_.size()) {
+        if (m_index >= m_args.size()) {
             return std::nullopt;
         }
-        return args_[index_++];
+        return m_args[m_index++];
     }
 
   private:
-    std::vector<std::string_view> args_;
-    std::size_t index_ = 0;
-    std::string_view name_;
-    std::optional<std::string_view> inlineValue_;
+    std::vector<std::string_view> m_args;
+    std::size_t m_index = 0;
+    std::string_view m_name;
+    std::optional<std::string_view> m_inlineValue;
 };
 
 ParseError Error(std::string_view option, std::string_view what) {
@@ -195,13 +195,13 @@ std::optional<ParseError> CheckConsistency(const SimConfig& config, bool identGi
         return error;
     }
     if ((!config.faultCodes.empty() || !config.faultAt.empty()) &&
-        config.commandFault == CommandFault::kNone) {
+        config.commandFault == CommandFault::None) {
         return ParseError{
             "--fault-on and --fault-at need a command fault (no-reply, wrong-status, echo, late, "
             "reply=)"};
     }
     if (identGiven &&
-        (config.identFault == IdentFault::kSilent || config.identFault == IdentFault::kZeroByte)) {
+        (config.identFault == IdentFault::Silent || config.identFault == IdentFault::ZeroByte)) {
         return ParseError{"--ident has no effect with --fault no-ident or zero-ident"};
     }
     return std::nullopt;
@@ -231,11 +231,11 @@ std::variant<SimArguments, ParseError> ParseSimArguments(int argc, const char* c
             return Error(name, "takes no value");
         }
         if (name == "--help") {
-            result.action = SimAction::kHelp;
+            result.action = SimAction::Help;
             continue;
         }
         if (name == "--version") {
-            result.action = SimAction::kVersion;
+            result.action = SimAction::Version;
             continue;
         }
         if (name == "--pace") {
@@ -291,24 +291,24 @@ std::variant<SimArguments, ParseError> ParseSimArguments(int argc, const char* c
             identGiven = true;
         } else if (name == "--fault") {
             if (const auto command = kCommandFaults.find(value); command != kCommandFaults.end()) {
-                if (config.commandFault != CommandFault::kNone) {
+                if (config.commandFault != CommandFault::None) {
                     return Error(name, "only one command fault at a time");
                 }
                 config.commandFault = command->second;
             } else if (const auto ident = kIdentFaults.find(value); ident != kIdentFaults.end()) {
-                if (config.identFault != IdentFault::kNone) {
+                if (config.identFault != IdentFault::None) {
                     return Error(name, "only one identification fault at a time");
                 }
                 config.identFault = ident->second;
             } else if (value.starts_with(kFixedReplyPrefix)) {
-                if (config.commandFault != CommandFault::kNone) {
+                if (config.commandFault != CommandFault::None) {
                     return Error(name, "only one command fault at a time");
                 }
                 const auto bytes = ParseHexBytes(value.substr(kFixedReplyPrefix.size()));
                 if (!bytes || bytes->size() > kMaxReplyLength) {
                     return Error(name, "reply= takes one or two hex bytes, e.g. reply=b2,5a");
                 }
-                config.commandFault = CommandFault::kFixedReply;
+                config.commandFault = CommandFault::FixedReply;
                 config.fixedReply = Reply{};
                 for (const std::uint8_t byte : *bytes) {
                     config.fixedReply.Push(byte);

@@ -28,30 +28,26 @@ int PollMs(std::chrono::milliseconds ms) {
 }  // namespace
 
 VirtualAdapter::VirtualAdapter(SimConfig config)
-    : config_(std::move(config)),
-      board_(bus_, config_),
-      slavePath_(pty_.SlavePath()),
-      watch_(slavePath_),
-      log_(config_.logPath, config_.keepLog),
-      pacer_(config_.pace),
-      flood_(config_.floodBytes, config_.floodSeed),
-      ident_(IdentBytes(config_)) {
-    AttachDevices(bus_, config_, clock_, HostTime());
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd_ < 0) {
+    : m_config(std::move(config)),
+      m_board(m_bus, m_config),
+      m_slavePath(m_pty.SlavePath()),
+      m_watch(m_slavePath),
+      m_log(m_config.logPath, m_config.keepLog),
+      m_pacer(m_config.pace),
+      m_flood(m_config.floodBytes, m_config.floodSeed),
+      m_ident(IdentBytes(m_config)),
+      m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    AttachDevices(m_bus, m_config, m_clock, HostTime());
+    if (!m_wakeFd) {
         throw std::system_error(errno, std::generic_category(), "eventfd");
     }
 }
 
-VirtualAdapter::~VirtualAdapter() {
-    close(wakeFd_);
-}
-
 void VirtualAdapter::Run(std::stop_token stop) {
-    pacer_.PrepareThread();
+    m_pacer.PrepareThread();
     const std::stop_callback wake(stop, [this] {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const auto ignored = write(wakeFd_, &one, sizeof one);
+        [[maybe_unused]] const auto ignored = write(m_wakeFd.Get(), &one, sizeof one);
     });
     std::vector<SlaveEvent> events;
     events.reserve(kExpectedSlaveEvents);
@@ -59,16 +55,16 @@ void VirtualAdapter::Run(std::stop_token stop) {
     while (!stop.stop_requested()) {
         std::array<pollfd, kMaxPollFds> fds{};
         nfds_t count = 0;
-        fds[count++] = {wakeFd_, POLLIN, 0};
-        const int watchAt = watch_.Available() ? static_cast<int>(count) : -1;
+        fds[count++] = {m_wakeFd.Get(), POLLIN, 0};
+        const int watchAt = m_watch.Available() ? static_cast<int>(count) : -1;
         if (watchAt >= 0) {
-            fds[count++] = {watch_.Fd(), POLLIN, 0};
+            fds[count++] = {m_watch.Fd(), POLLIN, 0};
         }
         // With inotify the master is only worth watching while the program holds the slave.
-        const bool pollMaster = !pty_.IsClosed() && (slaveHeld_ || !watch_.Available());
+        const bool pollMaster = !m_pty.IsClosed() && (m_slaveHeld || !m_watch.Available());
         const int masterAt = pollMaster ? static_cast<int>(count) : -1;
         if (pollMaster) {
-            fds[count++] = {pty_.Fd(), POLLIN, 0};
+            fds[count++] = {m_pty.Fd(), POLLIN, 0};
         }
         if (poll(fds.data(), count, -1) < 0 && errno != EINTR) {
             throw std::system_error(errno, std::generic_category(), "poll");
@@ -79,25 +75,25 @@ void VirtualAdapter::Run(std::stop_token stop) {
         }
         if (watchAt >= 0 && (fds[watchAt].revents & POLLIN) != 0) {
             events.clear();
-            watch_.Drain(events);
+            m_watch.Drain(events);
             HandleSlaveEvents(stop, events);
         }
-        if (masterAt < 0 || pty_.IsClosed()) {
+        if (masterAt < 0 || m_pty.IsClosed()) {
             continue;
         }
         const short revents = fds[masterAt].revents;
         const bool hangUp = (revents & POLLHUP) != 0;
-        if (!watch_.Available()) {
-            if (!hangUp && !slaveHeld_) {
+        if (!m_watch.Available()) {
+            if (!hangUp && !m_slaveHeld) {
                 OnOpened(stop);
-            } else if (hangUp && slaveHeld_) {
+            } else if (hangUp && m_slaveHeld) {
                 OnClosed(stop);
             }
         }
         if (hangUp && (revents & POLLIN) == 0) {
             // Nobody holds the slave, so the hang-up shows at once on every poll.
-            std::array<pollfd, 2> idle{{{wakeFd_, POLLIN, 0}, {watch_.Fd(), POLLIN, 0}}};
-            poll(idle.data(), watch_.Available() ? 2 : 1, PollMs(kIdlePoll));
+            std::array<pollfd, 2> idle{{{m_wakeFd.Get(), POLLIN, 0}, {m_watch.Fd(), POLLIN, 0}}};
+            poll(idle.data(), m_watch.Available() ? 2 : 1, PollMs(kIdlePoll));
         }
     }
 }
@@ -105,7 +101,7 @@ void VirtualAdapter::Run(std::stop_token stop) {
 void VirtualAdapter::HandleSlaveEvents(std::stop_token& stop,
                                        const std::vector<SlaveEvent>& events) {
     for (const SlaveEvent event : events) {
-        if (event == SlaveEvent::kOpened) {
+        if (event == SlaveEvent::Opened) {
             OnOpened(stop);
         } else {
             OnClosed(stop);
@@ -114,16 +110,16 @@ void VirtualAdapter::HandleSlaveEvents(std::stop_token& stop,
 }
 
 void VirtualAdapter::OnOpened(std::stop_token& stop) {
-    slaveHeld_ = true;
-    pendingCode_.reset();
+    m_slaveHeld = true;
+    m_pendingCode.reset();
     // A program can open and set the line up before the board notices the open. If the set-up's
     // packet still waits, it is read as the set-up; if it went with the last packets of the
     // previous holder, only the pulse is left to wait for.
-    const bool setUp = pty_.LineIsUp();
+    const bool setUp = m_pty.LineIsUp();
     PtyPacket packet;
-    const bool pending = setUp && pty_.ReadPacket(packet);
-    session_.Open(setUp && !(pending && packet.settingsChanged));
-    log_.Add("open");
+    const bool pending = setUp && m_pty.ReadPacket(packet);
+    m_session.Open(setUp && !(pending && packet.settingsChanged));
+    m_log.Add("open");
     if (!pending) {
         return;
     }
@@ -136,24 +132,24 @@ void VirtualAdapter::OnOpened(std::stop_token& stop) {
 
 void VirtualAdapter::OnClosed(std::stop_token& stop) {
     DrainMaster(stop);
-    slaveHeld_ = false;
-    session_.Close();
-    log_.Add("close");
+    m_slaveHeld = false;
+    m_session.Close();
+    m_log.Add("close");
     // The program drops DTR when it closes; if it did not, drop it here, but only while the
     // slave is still free, so a program that has just reopened keeps its settings.
-    if (!pty_.IsClosed() && pty_.LineIsUp() && NobodyHoldsSlave()) {
-        pty_.ParkLine();
+    if (!m_pty.IsClosed() && m_pty.LineIsUp() && NobodyHoldsSlave()) {
+        m_pty.ParkLine();
     }
 }
 
 bool VirtualAdapter::NobodyHoldsSlave() const {
-    pollfd p{pty_.Fd(), 0, 0};
+    pollfd p{m_pty.Fd(), 0, 0};
     return poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
 }
 
 void VirtualAdapter::DrainMaster(std::stop_token& stop) {
     PtyPacket packet;
-    while (!pty_.IsClosed() && !stop.stop_requested() && pty_.ReadPacket(packet)) {
+    while (!m_pty.IsClosed() && !stop.stop_requested() && m_pty.ReadPacket(packet)) {
         if (packet.data.empty()) {
             HandleControl(packet);
         } else {
@@ -164,37 +160,37 @@ void VirtualAdapter::DrainMaster(std::stop_token& stop) {
 
 void VirtualAdapter::HandleControl(const PtyPacket& packet) {
     bool settingsChanged = packet.settingsChanged;
-    if (settingsChanged && ownSettingsChanges_ > 0) {
-        --ownSettingsChanges_;
+    if (settingsChanged && m_ownSettingsChanges > 0) {
+        --m_ownSettingsChanges;
         settingsChanged = false;
     }
-    if (packet.settingsChanged && pty_.RestoreExtproc()) {
-        ++ownSettingsChanges_;
+    if (packet.settingsChanged && m_pty.RestoreExtproc()) {
+        ++m_ownSettingsChanges;
     }
-    const bool identified = session_.IsIdentified();
+    const bool identified = m_session.IsIdentified();
     if (packet.purge) {
-        log_.Add("purge");
-        pendingCode_.reset();  // half a command the program threw away
+        m_log.Add("purge");
+        m_pendingCode.reset();  // half a command the program threw away
     }
-    if (session_.OnControl(packet.purge, settingsChanged)) {
-        log_.Add("dtr-pulse");
+    if (m_session.OnControl(packet.purge, settingsChanged)) {
+        m_log.Add("dtr-pulse");
         SendIdent();
-    } else if (identified && settingsChanged && !pty_.LineIsUp()) {
-        log_.Add("dtr-drop");  // the program lets go of the board, as it does before closing
+    } else if (identified && settingsChanged && !m_pty.LineIsUp()) {
+        m_log.Add("dtr-drop");  // the program lets go of the board, as it does before closing
     }
 }
 
 void VirtualAdapter::HandleData(std::span<const std::uint8_t> data, std::stop_token& stop) {
-    const SimTime arrived = clock_.Now();
+    const SimTime arrived = m_clock.Now();
     for (const std::uint8_t byte : data) {
-        if (!pendingCode_) {
-            pendingCode_ = byte;
+        if (!m_pendingCode) {
+            m_pendingCode = byte;
             continue;
         }
-        const std::uint8_t code = *pendingCode_;
-        pendingCode_.reset();
+        const std::uint8_t code = *m_pendingCode;
+        m_pendingCode.reset();
         HandleCommand(code, byte, arrived, stop);
-        if (pty_.IsClosed() || stop.stop_requested()) {
+        if (m_pty.IsClosed() || stop.stop_requested()) {
             return;
         }
     }
@@ -202,64 +198,64 @@ void VirtualAdapter::HandleData(std::span<const std::uint8_t> data, std::stop_to
 
 void VirtualAdapter::HandleCommand(std::uint8_t code, std::uint8_t argument, SimTime arrived,
                                    std::stop_token& stop) {
-    if (config_.disconnectAfter && commandsServed_ >= *config_.disconnectAfter) {
+    if (m_config.disconnectAfter && m_commandsServed >= *m_config.disconnectAfter) {
         Disconnect();
         return;
     }
-    ++commandsServed_;
-    pacer_.CommandReceived(arrived);
-    const Answer answer = board_.Handle(code, argument);
+    ++m_commandsServed;
+    m_pacer.CommandReceived(arrived);
+    const Answer answer = m_board.Handle(code, argument);
     if (answer.late) {
-        if (!WaitUntil(arrived + config_.lateReply) || stop.stop_requested()) {
+        if (!WaitUntil(arrived + m_config.lateReply) || stop.stop_requested()) {
             return;
         }
-        pacer_.BeginSending(clock_.Now());
+        m_pacer.BeginSending(m_clock.Now());
     }
     Send({answer.reply.bytes.data(), answer.reply.size});
     // Logged after the reply is out, so logging never delays the program.
-    log_.Command(code, argument, answer.reply, answer.late);
+    m_log.Command(code, argument, answer.reply, answer.late);
 }
 
 void VirtualAdapter::SendIdent() {
-    if (!ident_.empty()) {
-        pacer_.BeginSending(clock_.Now());
-        Send(ident_);
+    if (!m_ident.empty()) {
+        m_pacer.BeginSending(m_clock.Now());
+        Send(m_ident);
     }
-    log_.Ident(ident_);
+    m_log.Ident(m_ident);
 }
 
 void VirtualAdapter::Send(std::span<const std::uint8_t> bytes) {
     // Nothing sent, nothing follows: a flood in place of a reply would be read as the reply.
-    const bool flood = flood_.Enabled() && !bytes.empty();
+    const bool flood = m_flood.Enabled() && !bytes.empty();
     // Paced, every byte but the last goes on its own; the last one carries the flood.
-    const std::size_t alone = pacer_.Enabled() && !bytes.empty() ? bytes.size() - 1 : 0;
+    const std::size_t alone = m_pacer.Enabled() && !bytes.empty() ? bytes.size() - 1 : 0;
     for (std::size_t i = 0; i < alone; ++i) {
-        pacer_.NextByteOut();
-        pty_.Write(bytes.subspan(i, 1));
+        m_pacer.NextByteOut();
+        m_pty.Write(bytes.subspan(i, 1));
     }
-    if (pacer_.Enabled() && !bytes.empty()) {
-        pacer_.NextByteOut();
+    if (m_pacer.Enabled() && !bytes.empty()) {
+        m_pacer.NextByteOut();
     }
     const auto rest = bytes.subspan(alone);
     if (!flood) {
-        pty_.Write(rest);
+        m_pty.Write(rest);
         return;
     }
     // One write, one piece: the flood is in the program's input before it has the last byte
     // of the reply, so before it can start its next command.
-    const auto burst = flood_.Next();
-    outgoing_.assign(rest.begin(), rest.end());
-    outgoing_.insert(outgoing_.end(), burst.begin(), burst.end());
-    pty_.Write(outgoing_);
+    const auto burst = m_flood.Next();
+    m_outgoing.assign(rest.begin(), rest.end());
+    m_outgoing.insert(m_outgoing.end(), burst.begin(), burst.end());
+    m_pty.Write(m_outgoing);
 }
 
 bool VirtualAdapter::WaitUntil(SimTime deadline) {
     while (true) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock_.Now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_clock.Now());
         if (left.count() <= 0) {
             return true;
         }
-        pollfd wake{wakeFd_, POLLIN, 0};
+        pollfd wake{m_wakeFd.Get(), POLLIN, 0};
         if (poll(&wake, 1, PollMs(left)) > 0) {
             return false;
         }
@@ -267,10 +263,10 @@ bool VirtualAdapter::WaitUntil(SimTime deadline) {
 }
 
 void VirtualAdapter::Disconnect() {
-    pty_.Close();
-    slaveHeld_ = false;
-    session_.Close();
-    log_.Add("disconnect");
+    m_pty.Close();
+    m_slaveHeld = false;
+    m_session.Close();
+    m_log.Add("disconnect");
 }
 
 }  // namespace vorn::sim

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/UniqueFd.h"
 #include "sim/Board.h"
 #include "sim/Bus.h"
 #include "sim/Clock.h"
@@ -26,16 +27,15 @@ class VirtualAdapter {
     // Creates the pseudo-terminal and the devices; throws std::system_error when the terminal
     // or the log cannot be made, std::invalid_argument for a bad device list.
     explicit VirtualAdapter(SimConfig config);
-    ~VirtualAdapter();
     VirtualAdapter(const VirtualAdapter&) = delete;
     VirtualAdapter& operator=(const VirtualAdapter&) = delete;
 
-    const std::string& SlavePath() const { return slavePath_; }
+    const std::string& SlavePath() const { return m_slavePath; }
     // Serves until stop is requested; returns promptly after that.
     void Run(std::stop_token stop);
     // A copy of the log lines so far; safe to call while Run is serving.
-    std::vector<std::string> LogLines() const { return log_.Lines(); }
-    void ClearLog() { log_.Clear(); }
+    std::vector<std::string> LogLines() const { return m_log.Lines(); }
+    void ClearLog() { m_log.Clear(); }
 
   private:
     void HandleSlaveEvents(std::stop_token& stop, const std::vector<SlaveEvent>& events);
@@ -54,24 +54,24 @@ class VirtualAdapter {
     bool WaitUntil(SimTime deadline);
     void Disconnect();
 
-    SimConfig config_;
-    SteadyClock clock_;
-    Bus bus_;
-    Board board_;
-    PseudoTerminal pty_;
-    std::string slavePath_;
-    SlaveWatch watch_;
-    EventLog log_;
-    Pacer pacer_;
-    Flood flood_;
-    std::vector<std::uint8_t> outgoing_;  // a reply and its flood, written together
-    PortSession session_;
-    std::vector<std::uint8_t> ident_;
-    std::optional<std::uint8_t> pendingCode_;  // first byte of a command still arriving
-    unsigned commandsServed_ = 0;
-    int ownSettingsChanges_ = 0;  // settings packets our own EXTPROC fix-ups will cause
-    bool slaveHeld_ = false;      // fallback without inotify: from the hang-up flag
-    int wakeFd_ = -1;             // signalled when a stop is requested
+    SimConfig m_config;
+    SteadyClock m_clock;
+    Bus m_bus;
+    Board m_board;
+    PseudoTerminal m_pty;
+    std::string m_slavePath;
+    SlaveWatch m_watch;
+    EventLog m_log;
+    Pacer m_pacer;
+    Flood m_flood;
+    std::vector<std::uint8_t> m_outgoing;  // a reply and its flood, written together
+    PortSession m_session;
+    std::vector<std::uint8_t> m_ident;
+    std::optional<std::uint8_t> m_pendingCode;  // first byte of a command still arriving
+    unsigned m_commandsServed = 0;
+    int m_ownSettingsChanges = 0;  // settings packets our own EXTPROC fix-ups will cause
+    bool m_slaveHeld = false;      // fallback without inotify: from the hang-up flag
+    UniqueFd m_wakeFd;             // signalled when a stop is requested
 };
 
 }  // namespace vorn::sim

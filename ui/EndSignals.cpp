@@ -16,26 +16,33 @@ namespace {
 
 constexpr std::array kEndSignals{SIGTERM, SIGINT, SIGHUP};
 
-int g_signalPipe[2] = {-1, -1};
+// The pipe's write end, for the signal handler; owned by the EndSignals object.
+int g_signalWrite = -1;
 
 void OnEndSignal(int) {
     const char byte = 0;
     // Nothing but an async-signal-safe write here; the event loop does the rest.
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(g_signalWrite, &byte, 1);
 }
 
 }  // namespace
 
 EndSignals::EndSignals(CUtilityDlg& dlg) {
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;
     }
-    m_notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, &dlg, [&dlg] {
+    m_readEnd.Reset(ends[0]);
+    m_writeEnd.Reset(ends[1]);
+    g_signalWrite = m_writeEnd.Get();
+    m_notifier = std::make_unique<QSocketNotifier>(m_readEnd.Get(), QSocketNotifier::Read);
+    const int readEnd = m_readEnd.Get();
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, &dlg, [&dlg, readEnd] {
         char byte = 0;
-        while (::read(g_signalPipe[0], &byte, 1) == 1) {
+        while (::read(readEnd, &byte, 1) == 1) {
         }
-        // A box may be up inside a handler: close it, then the dialog.
+        // A box may be up inside a handler: close it, then the dialog (after the handler, if
+        // one runs).
         if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != &dlg) {
             modal->close();
         }
@@ -59,9 +66,7 @@ EndSignals::~EndSignals() {
         ::sigaction(signal, &action, nullptr);
     }
     m_notifier.reset();
-    ::close(g_signalPipe[0]);
-    ::close(g_signalPipe[1]);
-    g_signalPipe[0] = g_signalPipe[1] = -1;
+    g_signalWrite = -1;  // the pipe closes with its owners
 }
 
 }  // namespace vorn::ui

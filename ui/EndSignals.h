@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "base/UniqueFd.h"
+
 class QSocketNotifier;
 
 namespace vorn::ui {
@@ -19,6 +21,8 @@ class EndSignals {
     EndSignals& operator=(const EndSignals&) = delete;
 
   private:
+    UniqueFd m_readEnd;
+    UniqueFd m_writeEnd;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 

@@ -110,7 +110,7 @@ TEST_F(AdapterProtocolTest, ReadRepliesInTheWrongOrderOrCutShortFail) {
     for (const Case c : {Case{{{0xB2, 0x5A}, 2}, 0xB2}, Case{{{0x5A}, 1}, 0x5A}}) {
         m_adapter.reset();
         sim::SimConfig config;
-        config.commandFault = sim::CommandFault::kFixedReply;
+        config.commandFault = sim::CommandFault::FixedReply;
         config.fixedReply = c.reply;
         config.faultCodes = {protocol::kCmdRead};
         Start(config);
@@ -123,7 +123,7 @@ TEST_F(AdapterProtocolTest, ReadRepliesInTheWrongOrderOrCutShortFail) {
 
 TEST_F(AdapterProtocolTest, ABoardThatDoesNotAnswerFailsEveryOperationWithinItsTimeOut) {
     sim::SimConfig config;
-    config.commandFault = sim::CommandFault::kNoReply;
+    config.commandFault = sim::CommandFault::NoReply;
     Start(config);
     std::uint8_t byte = 0x77;
     const auto start = std::chrono::steady_clock::now();
@@ -141,7 +141,7 @@ TEST_F(AdapterProtocolTest, ABoardThatDoesNotAnswerFailsEveryOperationWithinItsT
 
 TEST_F(AdapterProtocolTest, EchoesAndWrongStatusCodesFailEveryOperation) {
     for (const sim::CommandFault fault :
-         {sim::CommandFault::kEcho, sim::CommandFault::kWrongStatus}) {
+         {sim::CommandFault::Echo, sim::CommandFault::WrongStatus}) {
         m_adapter.reset();
         sim::SimConfig config;
         config.commandFault = fault;
@@ -159,7 +159,7 @@ TEST_F(AdapterProtocolTest, EchoesAndWrongStatusCodesFailEveryOperation) {
 
 TEST_F(AdapterProtocolTest, ALateReplyNeverCountsForTheNextCommand) {
     sim::SimConfig config;
-    config.commandFault = sim::CommandFault::kLate;
+    config.commandFault = sim::CommandFault::Late;
     config.faultCodes = {protocol::kCmdStart};
     Start(config);
 

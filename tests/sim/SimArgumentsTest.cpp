@@ -28,27 +28,27 @@ TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
     const GoodCase cases[] = {
         {{},
          [](auto& a) {
-             return a.action == SimAction::kRun && a.config.devices == DefaultDevices();
+             return a.action == SimAction::Run && a.config.devices == DefaultDevices();
          }},
-        {{"--help"}, [](auto& a) { return a.action == SimAction::kHelp; }},
-        {{"--version"}, [](auto& a) { return a.action == SimAction::kVersion; }},
+        {{"--help"}, [](auto& a) { return a.action == SimAction::Help; }},
+        {{"--version"}, [](auto& a) { return a.action == SimAction::Version; }},
         {{"--no-devices"}, [](auto& a) { return a.config.devices.empty(); }},
         {{"--device", "eeprom@a0", "--device=rtc@0xD0", "--device", "sensor@0X9e"},
          [](auto& a) {
-             return a.config.devices == std::vector<D>{{DeviceKind::kEeprom, 0xA0},
-                                                       {DeviceKind::kRtc, 0xD0},
-                                                       {DeviceKind::kSensor, 0x9E}};
+             return a.config.devices == std::vector<D>{{DeviceKind::Eeprom, 0xA0},
+                                                       {DeviceKind::Rtc, 0xD0},
+                                                       {DeviceKind::Sensor, 0x9E}};
          }},
         {{"--device", "eeprom@A2"},
          [](auto& a) {
-             return a.config.devices == std::vector<D>{{DeviceKind::kEeprom, 0xA2}};
+             return a.config.devices == std::vector<D>{{DeviceKind::Eeprom, 0xA2}};
          }},
         {{"--device-10bit", "eeprom@2a5", "--device-10bit=sensor@0x001"},
          [](auto& a) {
              return a.config.devices == DefaultDevices() &&
                     a.config.tenBitDevices ==
-                        std::vector<TenBitPlacement>{{DeviceKind::kEeprom, 0x2A5},
-                                                     {DeviceKind::kSensor, 0x001}};
+                        std::vector<TenBitPlacement>{{DeviceKind::Eeprom, 0x2A5},
+                                                     {DeviceKind::Sensor, 0x001}};
          }},
         {{"--ident", "ACME"},
          [](auto& a) {
@@ -56,17 +56,17 @@ TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
          }},
         {{"--fault", "late", "--late-ms", "300"},
          [](auto& a) {
-             return a.config.commandFault == CommandFault::kLate &&
+             return a.config.commandFault == CommandFault::Late &&
                     a.config.lateReply == std::chrono::milliseconds(300);
          }},
         {{"--fault", "wrong-status", "--fault-on", "a3", "--fault-on=0xa1,a2"},
          [](auto& a) {
-             return a.config.commandFault == CommandFault::kWrongStatus &&
+             return a.config.commandFault == CommandFault::WrongStatus &&
                     a.config.faultCodes == std::set<std::uint8_t>{0xA1, 0xA2, 0xA3};
          }},
         {{"--fault", "reply=b2,5a", "--fault-on", "a2"},
          [](auto& a) {
-             return a.config.commandFault == CommandFault::kFixedReply &&
+             return a.config.commandFault == CommandFault::FixedReply &&
                     a.config.fixedReply == Reply{{0xB2, 0x5A}, 2} &&
                     a.config.faultCodes == std::set<std::uint8_t>{0xA2};
          }},
@@ -76,8 +76,8 @@ TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
          }},
         {{"--fault", "echo", "--fault", "no-ident"},
          [](auto& a) {
-             return a.config.commandFault == CommandFault::kEcho &&
-                    a.config.identFault == IdentFault::kSilent;
+             return a.config.commandFault == CommandFault::Echo &&
+                    a.config.identFault == IdentFault::Silent;
          }},
         {{"--fault", "long-ident", "--ident", "X"},
          [](auto& a) { return IdentBytes(a.config).size() == kTooLongIdentLength; }},

@@ -165,22 +165,21 @@ TEST_P(WireFaultTest, ReplyOnTheWireAndInTheLog) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, WireFaultTest,
     ::testing::Values(
-        WireFaultCase{
-            "NoReply", WithFault(CommandFault::kNoReply), kCmdStart, {}, "cmd a0 00 -> -"},
+        WireFaultCase{"NoReply", WithFault(CommandFault::NoReply), kCmdStart, {}, "cmd a0 00 -> -"},
         WireFaultCase{"WrongStatus",
-                      WithFault(CommandFault::kWrongStatus),
+                      WithFault(CommandFault::WrongStatus),
                       kCmdStart,
                       {0xB1},
                       "cmd a0 00 -> b1"},
         WireFaultCase{
-            "Echo", WithFault(CommandFault::kEcho), kCmdStop, {0xA3, 0x00}, "cmd a3 00 -> a3 00"},
+            "Echo", WithFault(CommandFault::Echo), kCmdStop, {0xA3, 0x00}, "cmd a3 00 -> a3 00"},
         WireFaultCase{"OnlyOnStopLeavesStart",
-                      WithFault(CommandFault::kWrongStatus, {kCmdStop}),
+                      WithFault(CommandFault::WrongStatus, {kCmdStop}),
                       kCmdStart,
                       {0xB0},
                       "cmd a0 00 -> b0"},
         WireFaultCase{"OnlyOnStopHitsStop",
-                      WithFault(CommandFault::kWrongStatus, {kCmdStop}),
+                      WithFault(CommandFault::WrongStatus, {kCmdStop}),
                       kCmdStop,
                       {0xB2},
                       "cmd a3 00 -> b2"},
@@ -189,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VirtualAdapterTest, LateReplyComesAfterTheProgramGaveUp) {
-    RunningSim sim(WithFault(CommandFault::kLate));
+    RunningSim sim(WithFault(CommandFault::Late));
     SimClient client(sim.SlavePath());
     ASSERT_EQ(client.Identify(), kIdent);
     const auto sent = std::chrono::steady_clock::now();
@@ -235,12 +234,12 @@ TEST_P(IdentFaultTest, AnswersThePulse) {
 INSTANTIATE_TEST_SUITE_P(
     Idents, IdentFaultTest,
     ::testing::Values(
-        IdentCase{"Silent", IdentFault::kSilent, "", {}, "ident -"},
-        IdentCase{"ZeroByte", IdentFault::kZeroByte, "", {0x00}, "ident 00"},
-        IdentCase{"Custom", IdentFault::kNone, "AB", {'A', 'B'}, "ident 41 42"},
+        IdentCase{"Silent", IdentFault::Silent, "", {}, "ident -"},
+        IdentCase{"ZeroByte", IdentFault::ZeroByte, "", {0x00}, "ident 00"},
+        IdentCase{"Custom", IdentFault::None, "AB", {'A', 'B'}, "ident 41 42"},
         IdentCase{
             "TooLong",
-            IdentFault::kTooLong,
+            IdentFault::TooLong,
             "AB",
             {'A', 'B', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-',
              '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-'},
@@ -273,7 +272,7 @@ Bytes Drain(SimClient& client, std::size_t burst) {
 
 TEST(VirtualAdapterTest, FloodFollowsTheIdentificationAndEveryReplyButNeverReplacesOne) {
     constexpr std::size_t kBurst = kMaxFloodBytes;
-    SimConfig config = WithFault(CommandFault::kNoReply, {kCmdStop});
+    SimConfig config = WithFault(CommandFault::NoReply, {kCmdStop});
     config.floodBytes = kBurst;
     RunningSim sim(config);
     SimClient client(sim.SlavePath());
@@ -372,7 +371,7 @@ TEST(VirtualAdapterTest, WritesTheLogFile) {
 
 TEST(VirtualAdapterTest, ClashingDevicesAreRejected) {
     SimConfig config;
-    config.devices = {{DeviceKind::kEeprom, 0xA0}, {DeviceKind::kRtc, 0xA0}};
+    config.devices = {{DeviceKind::Eeprom, 0xA0}, {DeviceKind::Rtc, 0xA0}};
     EXPECT_THROW(VirtualAdapter{config}, std::invalid_argument);
 }
 

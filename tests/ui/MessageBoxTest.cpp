@@ -63,7 +63,7 @@ TEST(MessageBox, TheStartUpBoxIsCentredOnTheScreen) {
 }
 
 TEST(MessageBox, ShowsTheOrdinaryPointerAndTheWaitCursorComesBack) {
-    DialogHarness harness(FaultyBoard(sim::CommandFault::kNoReply));
+    DialogHarness harness(FaultyBoard(sim::CommandFault::NoReply));
     std::vector<Qt::CursorShape> shapes;
     const auto shape = [] {
         const QCursor* cursor = QApplication::overrideCursor();

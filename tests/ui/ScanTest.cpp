@@ -74,7 +74,7 @@ TEST_P(ScanTest, ProbesEveryEvenAddressAndListsThoseThatAnswered) {
 }
 
 sim::SimConfig FaultOn(sim::SimConfig config, std::uint8_t code) {
-    config.commandFault = sim::CommandFault::kWrongStatus;
+    config.commandFault = sim::CommandFault::WrongStatus;
     config.faultCodes = {code};
     return config;
 }
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "b0",
                                "b3"},
                       ScanCase{"FirstAndLastAddress",
-                               Devices({{DeviceKind::kEeprom, 0x00}, {DeviceKind::kSensor, 0xFE}}),
+                               Devices({{DeviceKind::Eeprom, 0x00}, {DeviceKind::Sensor, 0xFE}}),
                                kHeading + QStringLiteral("00h feh "),
                                QStringLiteral("fe"),
                                {0x00, 0xFE},
@@ -105,14 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
                                "b0",
                                "b3"},
                       ScanCase{"FailingStartsAreIgnored",
-                               FaultOn(Devices({{DeviceKind::kRtc, 0x68}}), 0xA0),
+                               FaultOn(Devices({{DeviceKind::Rtc, 0x68}}), 0xA0),
                                kHeading + QStringLiteral("68h "),
                                QStringLiteral("68"),
                                {0x68},
                                "b1",
                                "b3"},
                       ScanCase{"FailingStopsAreIgnored",
-                               FaultOn(Devices({{DeviceKind::kRtc, 0x68}}), 0xA3),
+                               FaultOn(Devices({{DeviceKind::Rtc, 0x68}}), 0xA3),
                                kHeading + QStringLiteral("68h "),
                                QStringLiteral("68"),
                                {0x68},
@@ -158,7 +158,7 @@ TEST_P(SilentProbesTest, NameHowManyProbesWentUnanswered) {
 
 // Commands n to n + 2 of the scan are the probe of address 2 * (n - 1) / 3.
 sim::SimConfig SilentProbesAt(std::initializer_list<unsigned> firstCommands) {
-    sim::SimConfig config = FaultyBoard(sim::CommandFault::kNoReply);
+    sim::SimConfig config = FaultyBoard(sim::CommandFault::NoReply);
     for (const unsigned first : firstCommands) {
         config.faultAt.insert({first, first + 1, first + 2});
     }
@@ -166,7 +166,7 @@ sim::SimConfig SilentProbesAt(std::initializer_list<unsigned> firstCommands) {
 }
 
 sim::SimConfig StopsAnsweringAfter(unsigned commands) {
-    sim::SimConfig config = FaultyBoard(sim::CommandFault::kNoReply);
+    sim::SimConfig config = FaultyBoard(sim::CommandFault::NoReply);
     for (unsigned n = commands + 1; n <= kProbes * kCommandsPerProbe; ++n) {
         config.faultAt.insert(n);
     }
@@ -187,12 +187,12 @@ INSTANTIATE_TEST_SUITE_P(
                    kProbes * kCommandsPerProbe},
         // One exchange of a probe answered is a reply: the probe counts as answered.
         SilentCase{"OnlyTheStopUnanswered",
-                   FaultyBoardAt(sim::CommandFault::kNoReply, {0xA3}, 5),
+                   FaultyBoardAt(sim::CommandFault::NoReply, {0xA3}, 5),
                    kHeading + QStringLiteral("90h a0h d0h "),
                    {},
                    kProbes * kCommandsPerProbe},
         SilentCase{"SilentFromTheStart",
-                   FaultyBoard(sim::CommandFault::kNoReply),
+                   FaultyBoard(sim::CommandFault::NoReply),
                    QStringLiteral("Scan Stopped: No Reply To 128 Of 128 Probes"),
                    {{QStringLiteral("The Adapter Stopped Answering: No Reply To 128 Of 128 Probes"),
                      kError}},
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Scan, AddressFieldTakesEachFoundAddressInTurn) {
-    DialogHarness harness(Devices({{DeviceKind::kEeprom, 0x10}, {DeviceKind::kRtc, 0x20}}));
+    DialogHarness harness(Devices({{DeviceKind::Eeprom, 0x10}, {DeviceKind::Rtc, 0x20}}));
     QSignalSpy addressChanges(harness.Field("IDC_ADDRESS"), &QLineEdit::textChanged);
     harness.Click("IDC_FIND_DEVICES");
     ASSERT_EQ(addressChanges.count(), 2);
@@ -226,7 +226,7 @@ TEST(Scan, TheWholeListIsInTheStatusLinesTooltipAndAccessibleDescription) {
     std::vector<sim::DevicePlacement> devices;
     QString list = QStringLiteral("The Following Addresses Were Found: ");
     for (int a = 0x10; a < 0x10 + 24 * 2; a += 2) {
-        devices.push_back({DeviceKind::kSensor, static_cast<std::uint8_t>(a)});
+        devices.push_back({DeviceKind::Sensor, static_cast<std::uint8_t>(a)});
         list += QString::asprintf("%02xh ", a);
     }
     DialogHarness harness(Devices(devices));

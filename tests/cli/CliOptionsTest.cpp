@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "cli/UsageError.h"
+#include "tests/support/CaseName.h"
 
 namespace vorn::cli {
 namespace {
 
+using vorn::test::PrintTo;
 using Words = std::vector<std::string>;
 
 TEST(CliOptions, PortInEveryForm) {
@@ -131,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TransferTenBitRange",
                 {"transfer", "--ten-bit", "r1@0x400"},
                 "bad 10-bit address '0x400' (0x000 to 0x3ff)"}),
-    [](const auto& info) { return info.param.name; });
+    vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::cli

@@ -6,11 +6,13 @@
 #include "sim/DeviceFactory.h"
 #include "tests/sim/FakeClock.h"
 #include "tests/sim/ReplyOf.h"
+#include "tests/support/CaseName.h"
 
 namespace vorn::sim {
 namespace {
 
 using test::R;
+using vorn::test::PrintTo;
 
 class BoardTest : public ::testing::Test {
   protected:
@@ -67,10 +69,6 @@ struct FaultCase {
     bool late;
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class BoardFaultTest : public BoardTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(BoardFaultTest, ShapesTheReply) {
@@ -84,16 +82,16 @@ TEST_P(BoardFaultTest, ShapesTheReply) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, BoardFaultTest,
-    ::testing::Values(FaultCase{"NoReply", CommandFault::NoReply, kCmdStart, 0, R({}), false},
-                      FaultCase{"WrongStatus", CommandFault::WrongStatus, kCmdStart, 0, R({0xB1}),
-                                false},
-                      FaultCase{"WrongStatusRead", CommandFault::WrongStatus, kCmdRead, 0,
-                                R({kReleasedBus, 0xB3}), false},
-                      FaultCase{"WrongStatusOnNack", CommandFault::WrongStatus, kCmdWrite, 0x10,
-                                R({0xB0}), false},
-                      FaultCase{"Echo", CommandFault::Echo, kCmdRead, 0x01, R({0xA2, 0x01}), false},
-                      FaultCase{"Late", CommandFault::Late, kCmdStop, 0, R({0xB3}), true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        FaultCase{"NoReply", CommandFault::NoReply, kCmdStart, 0, R({}), false},
+        FaultCase{"WrongStatus", CommandFault::WrongStatus, kCmdStart, 0, R({0xB1}), false},
+        FaultCase{"WrongStatusRead", CommandFault::WrongStatus, kCmdRead, 0,
+                  R({kReleasedBus, 0xB3}), false},
+        FaultCase{"WrongStatusOnNack", CommandFault::WrongStatus, kCmdWrite, 0x10, R({0xB0}),
+                  false},
+        FaultCase{"Echo", CommandFault::Echo, kCmdRead, 0x01, R({0xA2, 0x01}), false},
+        FaultCase{"Late", CommandFault::Late, kCmdStop, 0, R({0xB3}), true}),
+    vorn::test::CaseName());
 
 TEST_F(BoardTest, FaultLimitedToSomeCodesLeavesTheOthersAlone) {
     config.commandFault = CommandFault::WrongStatus;

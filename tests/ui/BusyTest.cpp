@@ -7,10 +7,13 @@
 #include <QTimer>
 #include <functional>
 
-#include "tests/ui/DialogHarness.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/DialogHarness.h"
 
 namespace vorn::ui::test {
 namespace {
+
+using vorn::test::PrintTo;
 
 constexpr int kTickMs = 5;
 constexpr std::size_t kScanCommands = 128 * 3;
@@ -103,10 +106,6 @@ struct EndCase {
     std::function<void(DialogHarness&)> end;
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class EndDuringScanTest : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(EndDuringScanTest, EndsTheScanAtTheNextAddressAndThenTheProgram) {
@@ -138,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"Escape",
                 [](DialogHarness& h) { QTest::keyClick(h.Field("IDC_ADDRESS"), Qt::Key_Escape); }},
         EndCase{"EndSignalsRoute", [](DialogHarness& h) { h.Dialog().OnCancel(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::ui::test

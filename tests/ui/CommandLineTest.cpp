@@ -1,10 +1,13 @@
 // The dialog's command line: --port in its forms, help and version anywhere, the usage errors.
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseName.h"
 #include "ui/CommandLine.h"
 
 namespace vorn::ui {
 namespace {
+
+using vorn::test::PrintTo;
 
 using Action = CommandLine::Action;
 
@@ -15,10 +18,6 @@ struct LineCase {
     std::optional<QString> port;
     QString error;
 };
-
-void PrintTo(const LineCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class CommandLineTest : public ::testing::TestWithParam<LineCase> {};
 
@@ -50,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"EmptyPortName", {"--port="}, Action::Error, std::nullopt, kPortNeeded},
         LineCase{"StrayWord", {"COM1"}, Action::Error, std::nullopt,
                  QStringLiteral("unexpected 'COM1'")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST(CommandLine, HelpNamesEveryOptionAndVersionTheProgram) {
     const QString help = HelpText();

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <array>
 
-#include "tests/ui/DialogHarness.h"
+#include "tests/support/DialogHarness.h"
 #include "ui/Artwork.h"
 #include "ui/DialogBuilder.h"
 #include "ui/DialogTemplates.h"

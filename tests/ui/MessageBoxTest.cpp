@@ -5,7 +5,7 @@
 #include <QCursor>
 #include <QScreen>
 
-#include "tests/ui/DialogHarness.h"
+#include "tests/support/DialogHarness.h"
 #include "tests/ui/ModalProbe.h"
 
 namespace vorn::ui::test {

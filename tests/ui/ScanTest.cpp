@@ -4,12 +4,14 @@
 #include <QSignalSpy>
 #include <optional>
 
-#include "tests/ui/DialogHarness.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/DialogHarness.h"
 
 namespace vorn::ui::test {
 namespace {
 
 using sim::DeviceKind;
+using vorn::test::PrintTo;
 
 constexpr std::size_t kProbes = 128;
 constexpr std::size_t kCommandsPerProbe = 3;
@@ -38,10 +40,6 @@ struct ScanCase {
     const char* stopReply;
     BoxTexts boxes = {};
 };
-
-void PrintTo(const ScanCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ScanTest : public ::testing::TestWithParam<ScanCase> {};
 
@@ -129,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {{QStringLiteral("The Adapter Stopped Answering: No Reply To 128 Of "
                                                 "128 Probes"),
                                  QStringLiteral("Error")}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 // Probes whose start, address and stop all got no reply: they are counted, the list is not
 // presented as the bus, and a silent adapter ends the scan after a few of them.
@@ -140,10 +138,6 @@ struct SilentCase {
     BoxTexts boxes;
     std::size_t commands;  // what reached the board, the silent ones included
 };
-
-void PrintTo(const SilentCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class SilentProbesTest : public ::testing::TestWithParam<SilentCase> {};
 
@@ -204,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{QStringLiteral("The Adapter Stopped Answering: No Reply To 118 Of 128 Probes"),
                      kError}},
                    14 * kCommandsPerProbe}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST(Scan, AddressFieldTakesEachFoundAddressInTurn) {
     DialogHarness harness(Devices({{DeviceKind::Eeprom, 0x10}, {DeviceKind::Rtc, 0x20}}));

@@ -52,7 +52,7 @@ std::string EscapeBytes(std::span<const std::uint8_t> bytes) {
 }
 
 bool GotCompleteReply(const ExchangeRecord& exchange) {
-    return exchange.replyLength > 0 && exchange.received >= exchange.replyLength;
+    return exchange.replyLength > 0 && exchange.GotFullReply();
 }
 
 std::uint8_t ReplyStatus(const ExchangeRecord& exchange) {
@@ -62,6 +62,9 @@ std::uint8_t ReplyStatus(const ExchangeRecord& exchange) {
 std::string DescribeFailure(const ExchangeRecord& exchange) {
     if (exchange.received <= 0) {
         return "no reply";
+    }
+    if (exchange.stale) {
+        return "reply not trusted (more bytes followed it)";
     }
     if (!GotCompleteReply(exchange)) {
         return "incomplete reply (" + std::to_string(exchange.received) + " of " +

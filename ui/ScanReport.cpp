@@ -1,30 +1,29 @@
-// The scan's texts.
+// The scan's texts: the list in the adapter's one wording, the unanswered probes in the dialog's.
 #include "ui/ScanReport.h"
 
-#include "ui/HexField.h"
+#include "adapter/ScanText.h"
 #include "ui/UiTexts.h"
 
 namespace vorn::ui {
 
-ScanReport ReportOf(const ScanTally& tally) {
-    QString entries;
-    for (const std::uint8_t address : tally.found) {
-        entries += FormatHexByte(address) + QString::fromUtf8(kScanEntrySuffix);
+ScanReport ReportOf(const ScanResult& scan) {
+    const std::vector<std::uint8_t> found = scan.Found();
+    const QString list = QString::fromStdString(FoundAddressesText(found));
+    if (scan.Complete()) {
+        return {list, std::nullopt};
     }
-    const int unanswered = tally.unanswered + (kScanProbes - tally.made);
-    if (unanswered == 0) {
-        return {entries.isEmpty() ? QString::fromUtf8(kScanNoneFound)
-                                  : QString::fromUtf8(kScanHeading) + entries,
-                std::nullopt};
-    }
-    const QString count = QString::number(unanswered);
-    const QString all = QString::number(kScanProbes);
-    QString status = QString::fromUtf8(tally.stopped ? kScanStopped : kScanIncomplete).arg(count, all);
-    if (!entries.isEmpty()) {
-        status += QString::fromUtf8(kScanAnsweredSoFar) + entries;
+    const int notMade = kScanProbeCount - static_cast<int>(scan.probes.size());
+    const QString count = QString::number(scan.unanswered + notMade);
+    const QString all = QString::number(kScanProbeCount);
+    const bool stopped = scan.adapterStopped || scan.cancelled;
+    QString status = QString::fromUtf8(stopped ? kScanStopped : kScanIncomplete).arg(count, all);
+    if (!found.empty()) {
+        // The same entries as the list, without the heading that would present them as the bus.
+        status += QString::fromUtf8(kScanAnsweredSoFar) +
+                  list.mid(static_cast<qsizetype>(std::string_view(kFoundAddressesPrefix).size()));
     }
     return {status,
-            QString::fromUtf8(tally.stopped ? kBoxScanStopped : kBoxScanIncomplete).arg(count, all)};
+            QString::fromUtf8(stopped ? kBoxScanStopped : kBoxScanIncomplete).arg(count, all)};
 }
 
 }  // namespace vorn::ui

@@ -62,11 +62,8 @@ inline constexpr char kBoxCountInvalid[] = "Number Of Bytes Invalid";
 inline constexpr char kBoxCountRange[] = "Valid Values For Byte Count Are 1 To 8";
 inline constexpr char kBoxResetFailed[] = "2-Wire bus could not be reset";
 
-// Results: bytes run together and followed by h; the scan's list.
+// Results: bytes run together and followed by h. The scan's list is worded by the adapter.
 inline constexpr char kHexSuffix[] = "h";
-inline constexpr char kScanEntrySuffix[] = "h ";
-inline constexpr char kScanHeading[] = "The Following Addresses Were Found: ";
-inline constexpr char kScanNoneFound[] = "No Addresses Found";
 // A scan in which probes got no reply at all: %1 of %2 probes went unanswered.
 inline constexpr char kScanIncomplete[] = "Scan Incomplete: No Reply To %1 Of %2 Probes";
 inline constexpr char kScanStopped[] = "Scan Stopped: No Reply To %1 Of %2 Probes";

@@ -1,4 +1,4 @@
-// Address ranges and address bytes of 7-bit and 10-bit devices.
+// Address ranges of the commands, and addresses as text.
 #include "cli/DeviceAddress.h"
 
 #include "cli/Formatting.h"
@@ -7,10 +7,6 @@
 namespace vorn::cli {
 namespace {
 
-constexpr std::uint8_t kReadBit = 0x01;
-constexpr std::uint8_t kTenBitPrefix = 0xF0;  // 11110xx0
-constexpr unsigned kTenBitHighShift = 8;
-constexpr std::uint16_t kLowByteMask = 0xFF;
 constexpr std::size_t kTenBitDigits = 3;
 
 struct Bounds {
@@ -56,17 +52,16 @@ std::string FormatAddress(const DeviceAddress& device) {
     return CHex(device.value, kTenBitDigits);
 }
 
-std::uint8_t AddressByte7(std::uint16_t address, bool read) {
-    return static_cast<std::uint8_t>(address << 1 | (read ? kReadBit : 0));
+std::string Chip(const DeviceAddress& device) {
+    return "chip address " + FormatAddress(device) + (device.tenBit ? " (10-bit)" : "");
 }
 
-std::uint8_t TenBitFirstByte(std::uint16_t address, bool read) {
-    return static_cast<std::uint8_t>(kTenBitPrefix | (address >> kTenBitHighShift) << 1 |
-                                     (read ? kReadBit : 0));
-}
-
-std::uint8_t TenBitLowByte(std::uint16_t address) {
-    return static_cast<std::uint8_t>(address & kLowByteMask);
+void AddRangeFlag(const DeviceAddress& device, std::vector<std::string>& words) {
+    if (device.tenBit) {
+        words.emplace_back("--ten-bit");
+    } else if (device.value < kFirstCommonAddress || device.value > kLastCommonAddress) {
+        words.emplace_back("-a");
+    }
 }
 
 }  // namespace vorn::cli

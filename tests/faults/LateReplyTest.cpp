@@ -24,7 +24,7 @@ constexpr int kReads = 8;  // the EEPROM bytes 00..07, one page
 sim::SimConfig LateOn(std::uint8_t code, unsigned which, int delayMs) {
     sim::SimConfig config;
     config.pace = true;
-    config.commandFault = sim::CommandFault::kLate;
+    config.commandFault = sim::CommandFault::Late;
     config.faultCodes = {code};
     config.faultAt = {which};
     config.lateReply = milliseconds(delayMs);

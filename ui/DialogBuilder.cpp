@@ -49,7 +49,8 @@ QWidget* MakeLabel(const ControlTemplate& control, QWidget* parent) {
 
 QWidget* MakePicture(const ControlTemplate& control, DialogBaseUnits base, QWidget* parent) {
     auto* picture = new QLabel(parent);
-    picture->setPixmap(PicturePixmap(control.picture, ScaledWithBase(PictureSize(control.picture), base),
+    picture->setPixmap(PicturePixmap(control.picture,
+                                     ScaledWithBase(PictureSize(control.picture), base),
                                      parent->devicePixelRatioF()));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if ((control.styles & kStyleSunken) != 0) {

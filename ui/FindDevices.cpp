@@ -13,7 +13,8 @@ void CUtilityDlg::OnFindDevices() {
     const HandlerFrame frame(*this);
     // The whole scan runs off the dialog's thread; an end asked for meanwhile stops it at the
     // next address.
-    const ScanResult scan = Bus([this] { return ScanBus(m_adapter, [this] { return EndRequested(); }); });
+    const ScanResult scan =
+        Bus([this] { return ScanBus(m_adapter, [this] { return EndRequested(); }); });
     if (scan.cancelled) {
         return;  // the program ends; half a scan is no report
     }

@@ -46,7 +46,8 @@ void MakeRoomForCaption(QMessageBox& box) {
     QFont title = box.font();
     title.setBold(true);
     const QFontMetrics metrics(title);
-    const int width = metrics.horizontalAdvance(box.windowTitle()) + kTitleBarLines * metrics.height();
+    const int width =
+        metrics.horizontalAdvance(box.windowTitle()) + kTitleBarLines * metrics.height();
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
                   grid->rowCount(), 0, 1, grid->columnCount());
 }

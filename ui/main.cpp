@@ -34,7 +34,8 @@ int main(int argc, char* argv[]) {
     vorn::ui::CUtilityApp theApp(argc, argv);
     const CommandLine line = vorn::ui::ParseCommandLine(theApp.arguments().mid(1));
     if (line.action != CommandLine::Action::Run) {
-        std::fprintf(stderr, "vorn: %s\nTry 'vorn --help'.\n", line.error.toLocal8Bit().constData());
+        std::fprintf(stderr, "vorn: %s\nTry 'vorn --help'.\n",
+                     line.error.toLocal8Bit().constData());
         return kUsageError;
     }
     // The search runs before anything is on the screen; the port stays open until the dialog

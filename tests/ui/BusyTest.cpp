@@ -132,11 +132,12 @@ TEST_P(EndDuringScanTest, EndsTheScanAtTheNextAddressAndThenTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, EndDuringScanTest,
-    ::testing::Values(
-        EndCase{"CloseBox", [](DialogHarness& h) { h.Dialog().close(); }},
-        EndCase{"Escape",
-                [](DialogHarness& h) { QTest::keyClick(h.Field("IDC_ADDRESS"), Qt::Key_Escape); }},
-        EndCase{"EndSignalsRoute", [](DialogHarness& h) { h.Dialog().OnCancel(); }}),
+    ::testing::Values(EndCase{"CloseBox", [](DialogHarness& h) { h.Dialog().close(); }},
+                      EndCase{"Escape",
+                              [](DialogHarness& h) {
+                                  QTest::keyClick(h.Field("IDC_ADDRESS"), Qt::Key_Escape);
+                              }},
+                      EndCase{"EndSignalsRoute", [](DialogHarness& h) { h.Dialog().OnCancel(); }}),
     vorn::test::CaseName());
 
 }  // namespace

@@ -29,7 +29,8 @@ TEST_P(CommandLineTest, Parses) {
     EXPECT_EQ(line.error.toStdString(), c.error.toStdString());
 }
 
-const QString kPortNeeded = QStringLiteral("--port needs a port name (COM1..COM4 or a device path)");
+const QString kPortNeeded =
+    QStringLiteral("--port needs a port name (COM1..COM4 or a device path)");
 const QString kById =
     QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5069RR4-if00-port0");
 
@@ -39,15 +40,24 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Nothing", {}, Action::Run, std::nullopt, {}},
         LineCase{"PortCom", {"--port", "COM3"}, Action::Run, QStringLiteral("COM3"), {}},
         LineCase{"ShortPortLongPath", {"-p", kById}, Action::Run, kById, {}},
-        LineCase{"PortWithEquals", {"--port=/dev/ttyUSB0"}, Action::Run,
-                 QStringLiteral("/dev/ttyUSB0"), {}},
-        LineCase{"LastPortCounts", {"-p", "COM1", "-p", "COM2"}, Action::Run,
-                 QStringLiteral("COM2"), {}},
+        LineCase{"PortWithEquals",
+                 {"--port=/dev/ttyUSB0"},
+                 Action::Run,
+                 QStringLiteral("/dev/ttyUSB0"),
+                 {}},
+        LineCase{"LastPortCounts",
+                 {"-p", "COM1", "-p", "COM2"},
+                 Action::Run,
+                 QStringLiteral("COM2"),
+                 {}},
         LineCase{"HelpAfterAnError", {"--bogus", "--help"}, Action::Help, std::nullopt, {}},
         LineCase{"Version", {"-V"}, Action::Version, std::nullopt, {}},
         LineCase{"PortWithoutName", {"--port"}, Action::Error, std::nullopt, kPortNeeded},
         LineCase{"EmptyPortName", {"--port="}, Action::Error, std::nullopt, kPortNeeded},
-        LineCase{"StrayWord", {"COM1"}, Action::Error, std::nullopt,
+        LineCase{"StrayWord",
+                 {"COM1"},
+                 Action::Error,
+                 std::nullopt,
                  QStringLiteral("unexpected 'COM1'")}),
     vorn::test::CaseName());
 

@@ -98,13 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "IDC_RESET_BUS",
                   sim::SimConfig{},
                   {QStringLiteral("2-Wire Bus Reset"), {}, {"cmd a4 00 -> b4", "cmd a3 00 -> b3"}}},
-        PlainCase{
-            "ResetWithTheStopFailing",
-            "IDC_RESET_BUS",
-            FaultyBoard(CommandFault::NoReply, {0xA3}),
-            {kResetStatusFailed,
-             {{kResetFailed, kResetCaption}},
-             {"cmd a4 00 -> b4", "cmd a3 00 -> -"}}},
+        PlainCase{"ResetWithTheStopFailing",
+                  "IDC_RESET_BUS",
+                  FaultyBoard(CommandFault::NoReply, {0xA3}),
+                  {kResetStatusFailed,
+                   {{kResetFailed, kResetCaption}},
+                   {"cmd a4 00 -> b4", "cmd a3 00 -> -"}}},
         PlainCase{"ResetFailingStopStillSent",
                   "IDC_RESET_BUS",
                   FaultyBoard(CommandFault::WrongStatus, {0xA4}),
@@ -234,14 +233,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{kDataRx, kComError}, {kDataRx, kComError}, {kDataRx, kComError}},
                    AckReads({"-", "-", "-"}),
                    kPreviousStatus}},
-        CountCase{"NoAdapter",
-                  u"02",
-                  NoAdapter(),
-                  QStringLiteral("h"),
-                  {kReadAckFailed,
-                   {{kDataRx, kComError}, {kDataRx, kComError}},
-                   {},
-                   kPreviousStatus}}),
+        CountCase{
+            "NoAdapter",
+            u"02",
+            NoAdapter(),
+            QStringLiteral("h"),
+            {kReadAckFailed, {{kDataRx, kComError}, {kDataRx, kComError}}, {}, kPreviousStatus}}),
     vorn::test::CaseName());
 
 TEST(ReadAck, AFailedReadAddsNothingAndTheNextStillGoes) {
@@ -253,8 +250,9 @@ TEST(ReadAck, AFailedReadAddsNothingAndTheNextStillGoes) {
     harness.Click("IDC_READ_ACK");
     // The first byte (0a) was read on the bus but its reply was lost; the second is 5a.
     EXPECT_EQ(harness.Text("IDC_ACK_DATA"), QStringLiteral("5ah"));
-    ExpectOutcome(harness,
-                  {kReadAckFailed, {{kDataRx, kComError}}, AckReads({"-", "5a b2"}), kPreviousStatus});
+    ExpectOutcome(
+        harness,
+        {kReadAckFailed, {{kDataRx, kComError}}, AckReads({"-", "5a b2"}), kPreviousStatus});
 }
 
 TEST(ReadAck, CountStartsAsOneSoAPlainPressReadsOneByte) {
@@ -509,15 +507,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {{kDataTx, kError}, {kDataTx, kError}},
                   Writes({"a1 -> b1", "00 -> e1", "01 -> e1"})}},
         // Writes 1 and 2 address the EEPROM; the second data byte gets no reply.
-        DataCase{"SecondOfThreeFailsTheThirdStillGoes",
-                 true,
-                 u"112233",
-                 BusSetup::kEepromAddressed,
-                 FaultyBoardAt(CommandFault::NoReply, {0xA1}, 4),
-                 // The third byte went well, but the line must not read as if all had.
-                 {kWriteDataFailed,
-                  {{kDataTx, kError}},
-                  Writes({"11 -> b1", "22 -> -", "33 -> b1"})}},
+        DataCase{
+            "SecondOfThreeFailsTheThirdStillGoes",
+            true,
+            u"112233",
+            BusSetup::kEepromAddressed,
+            FaultyBoardAt(CommandFault::NoReply, {0xA1}, 4),
+            // The third byte went well, but the line must not read as if all had.
+            {kWriteDataFailed, {{kDataTx, kError}}, Writes({"11 -> b1", "22 -> -", "33 -> b1"})}},
         DataCase{"EveryByteFailsEveryByteSent",
                  false,
                  u"1234ab",

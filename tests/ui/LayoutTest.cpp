@@ -150,7 +150,8 @@ TEST(Layout, WindowShowsOnlyACloseBoxAndKeepsItsSize) {
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("VORN"));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_EQ(dlg.size(), dlg.minimumSize());
-    EXPECT_GE(dlg.size().width(), DialogUnitsToPixels(QSize(281, 183), BaseUnitsOf(dlg.font())).width());
+    EXPECT_GE(dlg.size().width(),
+              DialogUnitsToPixels(QSize(281, 183), BaseUnitsOf(dlg.font())).width());
     const Qt::WindowFlags flags = dlg.windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));

@@ -39,7 +39,8 @@ TEST(MessageBox, IsWideEnoughForItsCaption) {
     const std::optional<QString> captions[] = {QStringLiteral("Error"), QStringLiteral("COM Error"),
                                                QStringLiteral("Range Error"), std::nullopt};
     for (const std::optional<QString>& caption : captions) {
-        const auto seen = BoxDuring([&] { dlg.MessageBox(QStringLiteral("Stop Failed"), caption); });
+        const auto seen =
+            BoxDuring([&] { dlg.MessageBox(QStringLiteral("Stop Failed"), caption); });
         ASSERT_TRUE(seen.has_value());
         QFont title = seen->font;
         title.setBold(true);
@@ -81,8 +82,8 @@ TEST(MessageBox, ShowsTheOrdinaryPointerAndTheWaitCursorComesBack) {
     });
     probe.start();
     harness.Click("IDC_WRITE_BYTES1");
-    EXPECT_EQ(shapes, (std::vector<Qt::CursorShape>{Qt::ArrowCursor, Qt::WaitCursor,
-                                                    Qt::ArrowCursor}));
+    EXPECT_EQ(shapes,
+              (std::vector<Qt::CursorShape>{Qt::ArrowCursor, Qt::WaitCursor, Qt::ArrowCursor}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

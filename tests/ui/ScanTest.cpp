@@ -178,13 +178,13 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("Scan Incomplete: No Reply To 2 Of 128 Probes - Answered: "
                                   "90h a0h d0h "),
                    {{QStringLiteral("The Adapter Did Not Reply To 2 Of 128 Probes"), kError}},
-                   kProbes * kCommandsPerProbe},
+                   kProbes* kCommandsPerProbe},
         // One exchange of a probe answered is a reply: the probe counts as answered.
         SilentCase{"OnlyTheStopUnanswered",
                    FaultyBoardAt(sim::CommandFault::NoReply, {0xA3}, 5),
                    kHeading + QStringLiteral("90h a0h d0h "),
                    {},
-                   kProbes * kCommandsPerProbe},
+                   kProbes* kCommandsPerProbe},
         SilentCase{"SilentFromTheStart",
                    FaultyBoard(sim::CommandFault::NoReply),
                    QStringLiteral("Scan Stopped: No Reply To 128 Of 128 Probes"),

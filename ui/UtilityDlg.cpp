@@ -12,6 +12,7 @@
 #include <QSpacerItem>
 #include <utility>
 
+#include "base/HexText.h"
 #include "ui/AboutBox.h"
 #include "ui/ApplicationName.h"
 #include "ui/Artwork.h"
@@ -312,14 +313,25 @@ const char* OutcomeWords(PortOutcome outcome) {
     return "";
 }
 
+// A name from outside (the environment, the command line) shown with its control bytes escaped,
+// so that it cannot disturb the box.
+QString Escaped(const std::string& name) {
+    std::string text;
+    for (const char c : name) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        text += base::IsPrintableAscii(byte) || byte >= 0x80 ? std::string(1, c)
+                                                             : "\\x" + base::HexDigits(byte, 2);
+    }
+    return QString::fromStdString(text);
+}
+
 }  // namespace
 
 QString CUtilityDlg::NotFoundDetails() const {
     QStringList lines{QString::fromUtf8(kPortsHeading)};
     for (const PortAttempt& attempt : m_adapter.Attempts()) {
         lines << QStringLiteral("%1 (%2): %3")
-                     .arg(QString::fromStdString(attempt.portName),
-                          QString::fromStdString(attempt.devicePath),
+                     .arg(Escaped(attempt.portName), Escaped(attempt.devicePath),
                           QString::fromUtf8(OutcomeWords(attempt.outcome)));
     }
     return lines.join(u'\n');

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "tests/support/DialogHarness.h"
+#include "tests/support/PortEnvironment.h"
 #include "tests/ui/ModalProbe.h"
 
 namespace vorn::ui::test {
@@ -61,6 +62,19 @@ TEST(MessageBox, TheStartUpBoxIsCentredOnTheScreen) {
     const QPoint centre = dlg.screen()->availableGeometry().center();
     EXPECT_LE((seen->frame.center() - centre).manhattanLength(), 2)
         << "box at " << seen->frame.x() << "," << seen->frame.y();
+}
+
+TEST(MessageBox, TheNotFoundDetailsShowAPortNameWithItsControlBytesEscaped) {
+    vorn::test::PortEnvironment ports;
+    ports.Set(2, "/nonexistent/\x1b[2Jtty");
+    CBusAdapter adapter;
+    CUtilityDlg dlg(adapter);
+    QString details;
+    dlg.SetMessageSink([&](QMessageBox& box) { details = box.detailedText(); });
+    dlg.OnInitDialog();
+    EXPECT_TRUE(details.contains(QStringLiteral("COM2 (/nonexistent/\\x1b[2Jtty): missing")))
+        << details.toStdString();
+    EXPECT_FALSE(details.contains(QChar(0x1b)));
 }
 
 TEST(MessageBox, ShowsTheOrdinaryPointerAndTheWaitCursorComesBack) {

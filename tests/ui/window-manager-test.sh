@@ -36,8 +36,9 @@ openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 0.5
 
-# Every reply comes 60 ms after its command, in time: a whole scan takes 384 x 60 ms, 23 s.
-start_vorn_sim "$vorn_sim" --fault late --late-ms 60 --log "$work/sim.log" || skip "vorn-sim did not start"
+# Every reply comes 40 ms after its command, well within its time-out: a whole scan takes
+# 384 x 40 ms, 15 s.
+start_vorn_sim "$vorn_sim" --fault late --late-ms 40 --log "$work/sim.log" || skip "vorn-sim did not start"
 pids+=("$sim_pid")
 export VORN_COM1=$sim_pty VORN_COM2=$work/none2 VORN_COM3=$work/none3 VORN_COM4=$work/none4
 
@@ -84,7 +85,29 @@ exercise() {
     echo "$how: ended ${ms} ms after the request, after $probes of 128 probes"
 }
 
+# Without a board the start-up box comes first, alone, placed by the window manager as the
+# program asks: centred on the screen.
+startup_box() {
+    VORN_COM1=$work/none1 "$vorn" >"$work/vorn.log" 2>&1 &
+    local vorn_pid=$!
+    local box
+    box=$(timeout 10 xdotool search --sync --onlyvisible --name '^vorn$' | head -1)
+    if [ -z "$box" ]; then
+        fail "the start-up box never showed"
+    else
+        eval "$(xdotool getwindowgeometry --shell "$box")"
+        local cx=$((X + WIDTH / 2)) cy=$((Y + HEIGHT / 2))
+        # The frame's title bar may shift it by its height.
+        [ $((cx > 512 ? cx - 512 : 512 - cx)) -le 20 ] && [ $((cy > 384 ? cy - 384 : 384 - cy)) -le 40 ] ||
+            fail "the start-up box is centred at $cx,$cy, not on the 1024x768 screen"
+        echo "start-up box: ${WIDTH}x${HEIGHT} centred at $cx,$cy"
+    fi
+    kill "$vorn_pid" 2>/dev/null
+    wait "$vorn_pid" 2>/dev/null
+}
+
 failed=0
+startup_box
 exercise Escape
 exercise alt+F4
 exit $failed

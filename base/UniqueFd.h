@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace vorn {
+namespace vorn::base {
 
 class UniqueFd {
   public:
@@ -43,4 +43,4 @@ class UniqueFd {
     int m_fd = -1;
 };
 
-}  // namespace vorn
+}  // namespace vorn::base

@@ -5,21 +5,20 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/HexText.h"
+
 namespace vorn::sim {
 
 namespace {
 
 constexpr std::size_t kInitialCapacity = 64 * 1024;
-constexpr char kHexDigits[] = "0123456789abcdef";
-constexpr int kNibbleBits = 4;
-constexpr std::uint8_t kNibbleMask = 0x0F;
 // "cmd xx xx -> xx xx (late)" fits with room to spare.
 constexpr std::size_t kCommandLineMax = 32;
 
 template <typename Out>
 void AppendHex(Out& out, std::uint8_t byte) {
-    out.push_back(kHexDigits[byte >> kNibbleBits]);
-    out.push_back(kHexDigits[byte & kNibbleMask]);
+    out.push_back(base::kHexDigits[byte >> 4]);
+    out.push_back(base::kHexDigits[byte & 0xF]);
 }
 
 // A fixed-size line buffer with the push_back the hex helper needs.

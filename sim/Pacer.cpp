@@ -12,7 +12,6 @@ namespace vorn::sim {
 namespace {
 // The smallest timer slack the kernel allows: sleeps end within microseconds of the deadline.
 constexpr unsigned long kTimerSlackNs = 1;
-constexpr long long kNanosPerSecond = 1'000'000'000;
 }  // namespace
 
 Pacer::Pacer(bool enabled) : m_enabled(enabled) {}
@@ -32,8 +31,9 @@ void Pacer::SleepUntil(SimTime deadline) {
     const auto ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch());
     timespec ts{};
-    ts.tv_sec = static_cast<time_t>(ns.count() / kNanosPerSecond);
-    ts.tv_nsec = static_cast<long>(ns.count() % kNanosPerSecond);
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(ns);
+    ts.tv_sec = static_cast<time_t>(seconds.count());
+    ts.tv_nsec = static_cast<long>((ns - seconds).count());
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
 }

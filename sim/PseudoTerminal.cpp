@@ -44,7 +44,7 @@ PseudoTerminal::PseudoTerminal()
     RestoreExtproc();
     // Until the slave has been opened once, the master does not report that nobody holds
     // it; open and close it so a hang-up shows until the program opens it.
-    if (!UniqueFd(open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))) {
+    if (!base::UniqueFd(open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))) {
         ThrowErrno("open slave");
     }
     ParkLine();

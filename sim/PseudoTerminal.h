@@ -44,7 +44,7 @@ class PseudoTerminal {
   private:
     static constexpr std::size_t kBufferSize = 4096;
 
-    UniqueFd m_master;
+    base::UniqueFd m_master;
     std::string m_slavePath;
     std::uint8_t m_buffer[kBufferSize]{};
 };

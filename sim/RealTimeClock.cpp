@@ -7,9 +7,6 @@ namespace vorn::sim {
 
 namespace {
 
-constexpr int kDecimalBase = 10;
-constexpr std::uint8_t kNibbleMask = 0x0F;
-constexpr int kNibbleBits = 4;
 constexpr std::uint8_t kSecondsMask = 0x7F;
 constexpr std::uint8_t kHours24Mask = 0x3F;
 constexpr int kYearBase = 2000;
@@ -36,18 +33,17 @@ void StoreCalendar(std::array<std::uint8_t, kRtcRegisterCount>& r, const std::tm
     r[kRtcHours] = ToBcd(tm.tm_hour);
     r[kRtcDate] = ToBcd(tm.tm_mday);
     r[kRtcMonth] = ToBcd(tm.tm_mon + 1);
-    r[kRtcYear] = ToBcd((tm.tm_year + kTmYearBase - kYearBase) % (kDecimalBase * kDecimalBase));
+    r[kRtcYear] = ToBcd((tm.tm_year + kTmYearBase - kYearBase) % 100);
 }
 
 }  // namespace
 
 std::uint8_t ToBcd(int value) {
-    return static_cast<std::uint8_t>(((value / kDecimalBase) << kNibbleBits) |
-                                     (value % kDecimalBase));
+    return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10));
 }
 
 int FromBcd(std::uint8_t bcd) {
-    return (bcd >> kNibbleBits) * kDecimalBase + (bcd & kNibbleMask);
+    return (bcd >> 4) * 10 + (bcd & 0x0F);
 }
 
 RealTimeClock::RealTimeClock(const Clock& clock, const std::tm& start)

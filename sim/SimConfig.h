@@ -87,6 +87,9 @@ struct SimConfig {
     double temperature = kDefaultTemperature;
     std::optional<std::string> logPath;
     std::optional<std::string> linkPath;
+    // Notice opens and closes through inotify where it works; false: from the master's hang-up
+    // flag alone, as on a system without inotify.
+    bool watchSlaveNode = true;
     // Keep the log in memory for LogLines(); a long-running program turns this off.
     bool keepLog = true;
 };

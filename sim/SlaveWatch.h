@@ -16,6 +16,8 @@ class SlaveWatch {
   public:
     // Without inotify Fd() is -1 and the caller falls back to the hang-up flag.
     explicit SlaveWatch(const std::string& slavePath);
+    // Watches nothing: the caller relies on the hang-up flag.
+    SlaveWatch() = default;
 
     int Fd() const { return m_fd.Get(); }
     bool Available() const { return m_fd.IsValid(); }
@@ -23,7 +25,7 @@ class SlaveWatch {
     void Drain(std::vector<SlaveEvent>& events);
 
   private:
-    UniqueFd m_fd;
+    base::UniqueFd m_fd;
     int m_holders = 0;
 };
 

@@ -9,10 +9,6 @@ namespace {
 constexpr double kStepsPerDegree = 2.0;
 constexpr int kRegisterShift = 7;  // the 9 significant bits sit at the top of 16
 constexpr std::uint8_t kPointerMask = 0x03;
-constexpr int kByteBits = 8;
-constexpr std::uint8_t kByteMask = 0xFF;
-constexpr std::uint16_t kMsbMask = 0xFF00;
-constexpr std::uint16_t kLsbMask = 0x00FF;
 // Only the top bit of the low byte carries data; the rest reads as zero.
 constexpr std::uint8_t kLowByteDataMask = 0x80;
 }  // namespace
@@ -31,9 +27,9 @@ TemperatureSensor::TemperatureSensor(double celsius) {
 std::uint8_t TemperatureSensor::ByteOf(std::uint8_t reg, int index) const {
     const std::uint16_t value = m_registers[reg];
     if (!IsWide(reg)) {
-        return static_cast<std::uint8_t>(value & kByteMask);
+        return static_cast<std::uint8_t>(value & 0xFF);
     }
-    return static_cast<std::uint8_t>(index == 0 ? value >> kByteBits : value & kByteMask);
+    return static_cast<std::uint8_t>(index == 0 ? value >> 8 : value & 0xFF);
 }
 
 bool TemperatureSensor::Select(bool read) {
@@ -56,9 +52,9 @@ bool TemperatureSensor::Write(std::uint8_t byte) {
     if (!IsWide(m_pointer)) {
         reg = byte;
     } else if (m_byteIndex == 0) {
-        reg = static_cast<std::uint16_t>((reg & kLsbMask) | (byte << kByteBits));
+        reg = static_cast<std::uint16_t>((reg & 0x00FF) | (byte << 8));
     } else {
-        reg = static_cast<std::uint16_t>((reg & kMsbMask) | (byte & kLowByteDataMask));
+        reg = static_cast<std::uint16_t>((reg & 0xFF00) | (byte & kLowByteDataMask));
     }
     m_byteIndex = IsWide(m_pointer) ? 1 - m_byteIndex : 0;
     return true;

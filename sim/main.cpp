@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "sim/SimArguments.h"
 #include "sim/SlaveLink.h"
 #include "sim/VirtualAdapter.h"
 

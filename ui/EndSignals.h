@@ -21,8 +21,8 @@ class EndSignals {
     EndSignals& operator=(const EndSignals&) = delete;
 
   private:
-    UniqueFd m_readEnd;
-    UniqueFd m_writeEnd;
+    base::UniqueFd m_readEnd;
+    base::UniqueFd m_writeEnd;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 

@@ -12,7 +12,7 @@
 #include <QSpacerItem>
 #include <utility>
 
-#include "base/HexText.h"
+#include "adapter/SearchReport.h"
 #include "ui/AboutBox.h"
 #include "ui/ApplicationName.h"
 #include "ui/Artwork.h"
@@ -285,56 +285,11 @@ void CUtilityDlg::showEvent(QShowEvent* event) {
 }  // namespace vorn::ui
 
 namespace vorn::ui {
-namespace {
-
-const char* OutcomeWords(PortOutcome outcome) {
-    switch (outcome) {
-        case PortOutcome::NameTooLong:
-            return "name too long";
-        case PortOutcome::Missing:
-            return "missing";
-        case PortOutcome::Busy:
-            return "busy (another program holds the port)";
-        case PortOutcome::PermissionDenied:
-            return "permission denied (join the dialout group)";
-        case PortOutcome::NotATerminal:
-            return "not a serial device";
-        case PortOutcome::SettingsRefused:
-            return "settings refused by the device";
-        case PortOutcome::OpenFailed:
-            return "could not be opened";
-        case PortOutcome::DtrFailed:
-            return "DTR could not be pulsed";
-        case PortOutcome::NoAnswer:
-            return "no answer to the DTR pulse";
-        case PortOutcome::Found:
-            return "found";
-    }
-    return "";
-}
-
-// A name from outside (the environment, the command line) shown with its control bytes escaped,
-// so that it cannot disturb the box.
-QString Escaped(const std::string& name) {
-    std::string text;
-    for (const char c : name) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        text += base::IsPrintableAscii(byte) || byte >= 0x80 ? std::string(1, c)
-                                                             : "\\x" + base::HexDigits(byte, 2);
-    }
-    return QString::fromStdString(text);
-}
-
-}  // namespace
 
 QString CUtilityDlg::NotFoundDetails() const {
-    QStringList lines{QString::fromUtf8(kPortsHeading)};
-    for (const PortAttempt& attempt : m_adapter.Attempts()) {
-        lines << QStringLiteral("%1 (%2): %3")
-                     .arg(Escaped(attempt.portName), Escaped(attempt.devicePath),
-                          QString::fromUtf8(OutcomeWords(attempt.outcome)));
-    }
-    return lines.join(u'\n');
+    // The adapter words why each port was not the board, names escaped, as vorn-cli says it.
+    return QString::fromUtf8(kPortsHeading) + u'\n' +
+           QString::fromStdString(SearchReport(m_adapter)).trimmed();
 }
 
 }  // namespace vorn::ui

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-namespace vorn {
+namespace vorn::base {
 namespace {
 
 bool IsOpen(int fd) {
@@ -82,4 +82,4 @@ TEST(UniqueFdTest, ReleaseGivesTheDescriptorUpOpen) {
 }
 
 }  // namespace
-}  // namespace vorn
+}  // namespace vorn::base

@@ -82,15 +82,15 @@ TEST_P(BoardFaultTest, ShapesTheReply) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, BoardFaultTest,
-    ::testing::Values(
-        FaultCase{"NoReply", CommandFault::NoReply, kCmdStart, 0, R({}), false},
-        FaultCase{"WrongStatus", CommandFault::WrongStatus, kCmdStart, 0, R({0xB1}), false},
-        FaultCase{"WrongStatusRead", CommandFault::WrongStatus, kCmdRead, 0,
-                  R({kReleasedBus, 0xB3}), false},
-        FaultCase{"WrongStatusOnNack", CommandFault::WrongStatus, kCmdWrite, 0x10, R({0xB0}),
-                  false},
-        FaultCase{"Echo", CommandFault::Echo, kCmdRead, 0x01, R({0xA2, 0x01}), false},
-        FaultCase{"Late", CommandFault::Late, kCmdStop, 0, R({0xB3}), true}),
+    ::testing::Values(FaultCase{"NoReply", CommandFault::NoReply, kCmdStart, 0, R({}), false},
+                      FaultCase{"WrongStatus", CommandFault::WrongStatus, kCmdStart, 0, R({0xB1}),
+                                false},
+                      FaultCase{"WrongStatusRead", CommandFault::WrongStatus, kCmdRead, 0,
+                                R({kReleasedBus, 0xB3}), false},
+                      FaultCase{"WrongStatusOnNack", CommandFault::WrongStatus, kCmdWrite, 0x10,
+                                R({0xB0}), false},
+                      FaultCase{"Echo", CommandFault::Echo, kCmdRead, 0x01, R({0xA2, 0x01}), false},
+                      FaultCase{"Late", CommandFault::Late, kCmdStop, 0, R({0xB3}), true}),
     vorn::test::CaseName());
 
 TEST_F(BoardTest, FaultLimitedToSomeCodesLeavesTheOthersAlone) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sim/Bus.h"
+#include "sim/Pacer.h"
 #include "tests/sim/SimClient.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/RunningSim.h"
@@ -82,6 +84,28 @@ TEST(VirtualAdapterTest, EveryOpenIsIdentifiedWhateverTheProgramDoesAtOpen) {
     const auto lines = sim.LogLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "open"), std::ssize(variants));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "dtr-pulse"), std::ssize(variants));
+}
+
+// Without inotify the board sees only whether someone holds the slave now: it still notices every
+// open and close that are apart by more than its look.
+TEST(VirtualAdapterTest, NoticesOpensAndClosesFromTheHangUpFlagAlone) {
+    SimConfig config;
+    config.watchSlaveNode = false;
+    RunningSim sim(config);
+    for (int open = 1; open <= 2; ++open) {
+        {
+            SimClient client(sim.SlavePath());
+            EXPECT_EQ(client.Identify(), kIdent) << "open " << open;
+            EXPECT_EQ(client.Command(kCmdStop, 0, 1), Bytes{0xB3});
+        }
+        ASSERT_TRUE(sim.WaitForLog([&](const std::string&) {
+            const auto lines = sim.LogLines();
+            return std::count(lines.begin(), lines.end(), "close") == open;
+        }));
+    }
+    const auto lines = sim.LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "open"), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "dtr-pulse"), 2);
 }
 
 TEST(VirtualAdapterTest, EepromIsBusyAfterAPageWriteAndKeepsItsDataAcrossOpens) {

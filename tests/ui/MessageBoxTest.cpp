@@ -72,7 +72,8 @@ TEST(MessageBox, TheNotFoundDetailsShowAPortNameWithItsControlBytesEscaped) {
     QString details;
     dlg.SetMessageSink([&](QMessageBox& box) { details = box.detailedText(); });
     dlg.OnInitDialog();
-    EXPECT_TRUE(details.contains(QStringLiteral("COM2 (/nonexistent/\\x1b[2Jtty): missing")))
+    EXPECT_TRUE(details.contains(
+        QStringLiteral("COM2 (/nonexistent/\\x1b[2Jtty): could not open: missing")))
         << details.toStdString();
     EXPECT_FALSE(details.contains(QChar(0x1b)));
 }

@@ -53,8 +53,9 @@ TEST(Startup, AdapterNotFoundShowsTheBoxBeforeTheDialog) {
         const QStringList details = box.detailedText().split(u'\n');
         ASSERT_EQ(details.size(), 5) << box.detailedText().toStdString();
         for (int n = 1; n <= 4; ++n) {
-            EXPECT_TRUE(details[n].startsWith(QStringLiteral("COM%1 (").arg(n)) &&
-                        details[n].endsWith(QStringLiteral("): missing")))
+            EXPECT_TRUE(
+                details[n].startsWith(QStringLiteral("COM%1 (").arg(n)) &&
+                details[n].endsWith(QStringLiteral("): could not open: missing (no such device)")))
                 << details[n].toStdString();
         }
         EXPECT_EQ(box.parentWidget(), &harness.Dialog());

@@ -29,14 +29,16 @@ class Transaction {
     cli::BusTransaction& Bus() { return m_bus; }
 
     // The outcome of a transaction whose steps returned ok; after a failure the bus is released.
-    Outcome Finish(bool ok) {
+    // where names the part of the transfer that failed ("message 2"), when there are parts.
+    Outcome Finish(bool ok, const std::string& where = {}) {
         if (ok) {
             return std::nullopt;
         }
         Outcome failure;
         if (m_bus.Signal() == 0) {
             const cli::StepFailure& step = m_bus.Failure();
-            failure = FailureOf(m_context.bus.LastExchange(), step.refused, step.step);
+            failure = FailureOf(m_context.bus.LastExchange(), step.refused,
+                                where.empty() ? step.step : where + ": " + step.step);
         }
         m_bus.Release();
         return failure;
@@ -78,15 +80,15 @@ Outcome Transfer(CBusAdapter& adapter, const Interrupted& interrupted,
         I2cMsg& message = *messages[index];
         const std::string where = "message " + std::to_string(index + 1);
         if (!bus.Start() || !bus.Address(DeviceOf(message), message.IsRead())) {
-            return transaction.Finish(false);
+            return transaction.Finish(false, where);
         }
         for (std::size_t i = 0; i < message.data.size(); ++i) {
-            const std::string step = where + " byte " + std::to_string(i + 1);
+            const std::string step = "byte " + std::to_string(i + 1);
             const bool ok = message.IsRead()
                                 ? bus.Read(message.data[i], i + 1 == message.data.size(), step)
                                 : bus.Write(message.data[i], step);
             if (!ok) {
-                return transaction.Finish(false);
+                return transaction.Finish(false, where);
             }
         }
     }

@@ -1,4 +1,4 @@
-// Address ranges and address bytes of 7-bit and 10-bit devices.
+// Address ranges of the commands, and addresses as text.
 #include "cli/DeviceAddress.h"
 
 #include "cli/Formatting.h"
@@ -7,10 +7,6 @@
 namespace vorn::cli {
 namespace {
 
-constexpr std::uint8_t kReadBit = 0x01;
-constexpr std::uint8_t kTenBitPrefix = 0xF0;  // 11110xx0
-constexpr unsigned kTenBitHighShift = 8;
-constexpr std::uint16_t kLowByteMask = 0xFF;
 constexpr std::size_t kTenBitDigits = 3;
 
 struct Bounds {
@@ -54,19 +50,6 @@ std::string FormatAddress(const DeviceAddress& device) {
     }
     // Three digits, so that a 10-bit address never looks like a 7-bit one.
     return CHex(device.value, kTenBitDigits);
-}
-
-std::uint8_t AddressByte7(std::uint16_t address, bool read) {
-    return static_cast<std::uint8_t>(address << 1 | (read ? kReadBit : 0));
-}
-
-std::uint8_t TenBitFirstByte(std::uint16_t address, bool read) {
-    return static_cast<std::uint8_t>(kTenBitPrefix | (address >> kTenBitHighShift) << 1 |
-                                     (read ? kReadBit : 0));
-}
-
-std::uint8_t TenBitLowByte(std::uint16_t address) {
-    return static_cast<std::uint8_t>(address & kLowByteMask);
 }
 
 }  // namespace vorn::cli

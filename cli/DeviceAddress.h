@@ -1,4 +1,4 @@
-// A device's address as the command line gives it, 7-bit or 10-bit, and its bytes on the wire.
+// A device's address as the command line gives it: the ranges each command takes, and its text.
 #pragma once
 
 #include <cstdint>
@@ -6,19 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "transaction/DeviceAddress.h"
+
 namespace vorn::cli {
 
-inline constexpr unsigned kMaxAddress7 = 0x7F;
-inline constexpr unsigned kFirstCommonAddress = 0x08;  // below: reserved addresses
-inline constexpr unsigned kLastCommonAddress = 0x77;   // above: reserved, 10-bit prefixes
-inline constexpr unsigned kMaxAddress10 = 0x3FF;
-
-struct DeviceAddress {
-    std::uint16_t value = 0;
-    bool tenBit = false;
-
-    bool operator==(const DeviceAddress&) const = default;
-};
+using transaction::DeviceAddress;
+using transaction::kFirstCommonAddress;
+using transaction::kLastCommonAddress;
+using transaction::kMaxAddress10;
+using transaction::kMaxAddress7;
 
 // Which addresses a command takes.
 enum class AddressRange : std::uint8_t {
@@ -33,11 +29,5 @@ std::optional<DeviceAddress> ParseDeviceAddress(std::string_view text, AddressRa
 std::string RangeText(AddressRange range);
 // "0x50" or, for a 10-bit address, "0x2a5".
 std::string FormatAddress(const DeviceAddress& device);
-
-// The 7-bit address byte: the address shifted up, the read/write bit below it.
-std::uint8_t AddressByte7(std::uint16_t address, bool read);
-// The first byte of a 10-bit address, 11110xxR (xx = its bits 9..8), and its low byte.
-std::uint8_t TenBitFirstByte(std::uint16_t address, bool read);
-std::uint8_t TenBitLowByte(std::uint16_t address);
 
 }  // namespace vorn::cli

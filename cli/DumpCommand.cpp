@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/BusTransaction.h"
+#include "cli/BusSteps.h"
 #include "cli/DumpGrid.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
 #include "cli/RegisterCommands.h"
-#include "cli/RegisterOps.h"
+#include "transaction/RegisterOps.h"
 
 namespace vorn::cli {
 namespace {
@@ -28,12 +28,12 @@ void PrintRows(const CommandContext& context, const DumpCells& cells, const Dump
 
 // One write of FIRST, then every register read in a row: the EEPROM's sequential read.
 int DumpSequential(const CommandContext& context, const DumpRequest& request) {
-    BusTransaction bus(context);
+    auto bus = NewTransaction(context);
     std::vector<std::uint8_t> bytes;
     const std::size_t count = static_cast<std::size_t>(request.last - request.first) + 1;
-    const bool done = ReadRegister(bus, request.device, request.first, count, bytes);
-    if (!done && bus.Signal() != 0) {
-        return bus.Abandon(kCommand);
+    const bool done = transaction::ReadRegister(bus, request.device, request.first, count, bytes);
+    if (!done && bus.WasInterrupted()) {
+        return Abandon(context, bus, kCommand);
     }
     DumpCells cells{};
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -41,7 +41,7 @@ int DumpSequential(const CommandContext& context, const DumpRequest& request) {
     }
     context.out << DumpHeader();
     PrintRows(context, cells, request, RowOf(request.first), RowOf(request.last));
-    return done ? kExitOk : bus.Abandon(kCommand, "sequential read");
+    return done ? kExitOk : Abandon(context, bus, kCommand, "sequential read");
 }
 
 // Every register a read-byte transaction of its own; a row goes out as soon as it is read.
@@ -53,19 +53,19 @@ int DumpEach(const CommandContext& context, const DumpRequest& request) {
     for (std::size_t row = RowOf(request.first); row <= request.last; row += kDumpColumns) {
         for (std::size_t reg = std::max<std::size_t>(row, request.first);
              reg < row + kDumpColumns && reg <= request.last; ++reg) {
-            BusTransaction bus(context);
+            auto bus = NewTransaction(context);
             std::vector<std::uint8_t> bytes;
             const auto regByte = static_cast<std::uint8_t>(reg);
-            if (ReadRegister(bus, request.device, regByte, 1, bytes)) {
+            if (transaction::ReadRegister(bus, request.device, regByte, 1, bytes)) {
                 cells[reg] = bytes.front();
                 continue;
             }
-            if (bus.Signal() != 0) {
-                return bus.Abandon(kCommand);
+            if (bus.WasInterrupted()) {
+                return Abandon(context, bus, kCommand);
             }
             if (failed++ == 0) {
-                firstFailure = "register " + CHexByte(regByte) + ": " + bus.Failure().step + ": " +
-                               bus.Failure().why;
+                firstFailure =
+                    "register " + CHexByte(regByte) + ": " + DescribeStepFailure(bus.Failure());
             }
             bus.Release();
         }

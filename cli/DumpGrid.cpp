@@ -1,6 +1,7 @@
 // The i2cdump layout, byte for byte: "%02x " per cell, three blanks, the text column.
 #include "cli/DumpGrid.h"
 
+#include "base/HexText.h"
 #include "cli/Formatting.h"
 
 namespace vorn::cli {
@@ -16,14 +17,12 @@ constexpr char kErasedChar = '.';  // 0x00 and 0xff: blank or erased memory
 constexpr char kUnprintableChar = '?';
 constexpr std::uint8_t kErasedLow = 0x00;
 constexpr std::uint8_t kErasedHigh = 0xFF;
-constexpr std::uint8_t kFirstPrintable = 0x20;
-constexpr std::uint8_t kLastPrintable = 0x7E;
 
 char TextOf(std::uint8_t byte) {
     if (byte == kErasedLow || byte == kErasedHigh) {
         return kErasedChar;
     }
-    if (byte < kFirstPrintable || byte > kLastPrintable) {
+    if (!base::IsPrintableAscii(byte)) {
         return kUnprintableChar;
     }
     return static_cast<char>(byte);

@@ -1,24 +1,16 @@
-// Formatting helpers shared by the commands.
+// Hex text, escaping and failure wording shared by the commands.
 #include "cli/Formatting.h"
 
+#include "base/HexText.h"
+#include "transaction/StepFailure.h"
+
 namespace vorn::cli {
-namespace {
 
-constexpr std::size_t kGridColumns = 16;
-constexpr char kGridHeader[] = "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n";
-constexpr char kAbsentCell[] = "--";
-constexpr char kNoReplyCell[] = "XX";
-constexpr std::uint8_t kFirstPrintable = 0x20;
-constexpr std::uint8_t kLastPrintable = 0x7E;
-constexpr char kHexDigits[] = "0123456789abcdef";
-constexpr unsigned kNibbleBits = 4;
-constexpr std::uint8_t kNibbleMask = 0x0F;
-constexpr std::size_t kWordDigits = 4;
-
-}  // namespace
+using transaction::GotCompleteReply;
+using transaction::ReplyStatus;
 
 std::string HexByte(std::uint8_t byte) {
-    return {kHexDigits[byte >> kNibbleBits], kHexDigits[byte & kNibbleMask]};
+    return base::HexDigits(byte, 2);
 }
 
 std::string CHexByte(std::uint8_t byte) {
@@ -26,15 +18,11 @@ std::string CHexByte(std::uint8_t byte) {
 }
 
 std::string CHex(unsigned value, std::size_t digits) {
-    std::string text(digits, '0');
-    for (std::size_t i = digits; i > 0; --i, value >>= kNibbleBits) {
-        text[i - 1] = kHexDigits[value & kNibbleMask];
-    }
-    return "0x" + text;
+    return "0x" + base::HexDigits(value, digits);
 }
 
 std::string CHexWord(std::uint16_t word) {
-    return CHex(word, kWordDigits);
+    return CHex(word, 4);
 }
 
 std::string EscapeBytes(std::span<const std::uint8_t> bytes) {
@@ -42,21 +30,13 @@ std::string EscapeBytes(std::span<const std::uint8_t> bytes) {
     for (std::uint8_t byte : bytes) {
         if (byte == '\\') {
             text += "\\\\";
-        } else if (byte >= kFirstPrintable && byte <= kLastPrintable) {
+        } else if (base::IsPrintableAscii(byte)) {
             text += static_cast<char>(byte);
         } else {
             text += "\\x" + HexByte(byte);
         }
     }
     return text;
-}
-
-bool GotCompleteReply(const ExchangeRecord& exchange) {
-    return exchange.replyLength > 0 && exchange.received >= exchange.replyLength;
-}
-
-std::uint8_t ReplyStatus(const ExchangeRecord& exchange) {
-    return exchange.reply[exchange.replyLength - 1];
 }
 
 std::string DescribeFailure(const ExchangeRecord& exchange) {
@@ -68,30 +48,6 @@ std::string DescribeFailure(const ExchangeRecord& exchange) {
                std::to_string(exchange.replyLength) + " bytes)";
     }
     return "wrong status " + CHexByte(ReplyStatus(exchange));
-}
-
-std::string FormatScanGrid(const std::array<ProbeResult, kAddressCount7>& results) {
-    std::string grid = kGridHeader;
-    for (std::size_t row = 0; row < kAddressCount7; row += kGridColumns) {
-        grid += HexByte(static_cast<std::uint8_t>(row)) + ": ";
-        for (std::size_t column = 0; column < kGridColumns; ++column) {
-            const std::size_t address = row + column;
-            switch (results[address]) {
-                case ProbeResult::Present:
-                    grid += HexByte(static_cast<std::uint8_t>(address));
-                    break;
-                case ProbeResult::NoReply:
-                    grid += kNoReplyCell;
-                    break;
-                case ProbeResult::Absent:
-                    grid += kAbsentCell;
-                    break;
-            }
-            grid += ' ';  // i2cdetect ends every cell, the last one too, with a blank
-        }
-        grid += '\n';
-    }
-    return grid;
 }
 
 }  // namespace vorn::cli

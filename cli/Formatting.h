@@ -1,7 +1,6 @@
-// Text forms of bytes, identification strings, exchange failures and the scan grid.
+// Text forms of bytes, identification strings and exchange failures.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,8 +9,6 @@
 #include "adapter/BusAdapter.h"
 
 namespace vorn::cli {
-
-inline constexpr std::size_t kAddressCount7 = 128;  // 7-bit addresses 0x00..0x7f
 
 std::string HexByte(std::uint8_t byte);   // "a0"
 std::string CHexByte(std::uint8_t byte);  // "0xa0"
@@ -24,15 +21,5 @@ std::string EscapeBytes(std::span<const std::uint8_t> bytes);
 
 // Why an exchange failed: "no reply", "incomplete reply (1 of 2 bytes)", "wrong status 0xe1".
 std::string DescribeFailure(const ExchangeRecord& exchange);
-// True when the board answered in full (so the failure is a status byte, not silence).
-bool GotCompleteReply(const ExchangeRecord& exchange);
-// The status byte of a complete reply: its last byte.
-std::uint8_t ReplyStatus(const ExchangeRecord& exchange);
-
-enum class ProbeResult : std::uint8_t { Absent, Present, NoReply };
-
-// The i2cdetect grid (byte for byte, trailing blanks included) over 7-bit addresses: "--" absent,
-// the address where acknowledged, "XX" where the adapter gave no reply to the address byte.
-std::string FormatScanGrid(const std::array<ProbeResult, kAddressCount7>& results);
 
 }  // namespace vorn::cli

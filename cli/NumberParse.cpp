@@ -7,8 +7,6 @@
 namespace vorn::cli {
 namespace {
 
-constexpr int kHexBase = 16;
-constexpr int kDecimalBase = 10;
 constexpr std::string_view kHexPrefixLower = "0x";
 constexpr std::string_view kHexPrefixUpper = "0X";
 
@@ -34,19 +32,19 @@ std::optional<unsigned> ParseDigits(std::string_view digits, int base, unsigned 
 
 std::optional<unsigned> ParseNumber(std::string_view text, unsigned max) {
     if (HasHexPrefix(text)) {
-        return ParseDigits(text.substr(kHexPrefixLower.size()), kHexBase, max);
+        return ParseDigits(text.substr(kHexPrefixLower.size()), 16, max);
     }
     if (text.size() > 1 && text.front() == '0') {
         return std::nullopt;
     }
-    return ParseDigits(text, kDecimalBase, max);
+    return ParseDigits(text, 10, max);
 }
 
 std::optional<std::uint8_t> ParseHexByte(std::string_view text) {
     if (HasHexPrefix(text)) {
         text.remove_prefix(kHexPrefixLower.size());
     }
-    auto value = ParseDigits(text, kHexBase, std::numeric_limits<std::uint8_t>::max());
+    auto value = ParseDigits(text, 16, std::numeric_limits<std::uint8_t>::max());
     if (!value) {
         return std::nullopt;
     }

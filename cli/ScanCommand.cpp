@@ -7,6 +7,8 @@
 
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
+#include "cli/ScanGrid.h"
+#include "transaction/StepFailure.h"
 
 namespace vorn::cli {
 namespace {
@@ -31,7 +33,7 @@ ProbeResult Classify(bool acknowledged, const ExchangeRecord& exchange) {
     if (acknowledged) {
         return ProbeResult::Present;
     }
-    return GotCompleteReply(exchange) ? ProbeResult::Absent : ProbeResult::NoReply;
+    return transaction::GotCompleteReply(exchange) ? ProbeResult::Absent : ProbeResult::NoReply;
 }
 
 std::string FoundList(const ScanTally& tally) {

@@ -3,14 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "cli/BusTransaction.h"
+#include "cli/BusSteps.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
 #include "cli/RegisterCommands.h"
-#include "cli/RegisterOps.h"
+#include "transaction/RegisterOps.h"
 
 namespace vorn::cli {
 namespace {
+
+using transaction::kWordBytes;
+using transaction::WordFromBytes;
 
 constexpr char kCommand[] = "set";
 // A device busy with what was written (an EEPROM's write cycle takes 5 to 10 ms) does not
@@ -25,7 +28,7 @@ std::vector<std::uint8_t> ValueBytes(const SetRequest& request) {
     if (!request.word) {
         return {static_cast<std::uint8_t>(request.value)};
     }
-    const auto bytes = WordToBytes(request.value);
+    const auto bytes = transaction::WordToBytes(request.value);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -33,15 +36,15 @@ int ReadBack(const CommandContext& context, const SetRequest& request) {
     const auto deadline = std::chrono::steady_clock::now() + kBusyLimit;
     std::vector<std::uint8_t> bytes;
     for (;;) {
-        BusTransaction bus(context);
-        if (ReadRegister(bus, request.device, request.reg, request.word ? kWordBytes : 1, bytes)) {
+        auto bus = NewTransaction(context);
+        if (transaction::ReadRegister(bus, request.device, request.reg, request.word ? kWordBytes : 1, bytes)) {
             break;
         }
-        const StepFailure& failure = bus.Failure();
-        const bool busy = failure.refused && failure.atAddress;
-        if (bus.Signal() != 0 || !busy || std::chrono::steady_clock::now() >= deadline ||
+        const transaction::StepFailure& failure = bus.Failure();
+        const bool busy = failure.refused && failure.AtAddress();
+        if (bus.WasInterrupted() || !busy || std::chrono::steady_clock::now() >= deadline ||
             !bus.Release()) {
-            return bus.Abandon(kCommand, "read back");
+            return Abandon(context, bus, kCommand, "read back");
         }
     }
     const std::uint16_t readBack = request.word ? WordFromBytes(bytes[0], bytes[1]) : bytes[0];
@@ -59,9 +62,9 @@ int ReadBack(const CommandContext& context, const SetRequest& request) {
 }  // namespace
 
 int RunSet(const CommandContext& context, const SetRequest& request) {
-    BusTransaction bus(context);
-    if (!WriteRegister(bus, request.device, request.reg, ValueBytes(request))) {
-        return bus.Abandon(kCommand);
+    auto bus = NewTransaction(context);
+    if (!transaction::WriteRegister(bus, request.device, request.reg, ValueBytes(request))) {
+        return Abandon(context, bus, kCommand);
     }
     return request.readBack ? ReadBack(context, request) : kExitOk;
 }

@@ -8,17 +8,15 @@
 #include <vector>
 
 #include "cli/DeviceAddress.h"
+#include "transaction/Transfer.h"
 
 namespace vorn::cli {
 
 inline constexpr unsigned kMaxMessageLength = 255;
 
-struct TransferMessage {
-    bool read = false;
-    DeviceAddress address;           // 7-bit, or 10-bit with --ten-bit
-    std::size_t length = 0;          // bytes to read or write; 0 only for a write (address probe)
-    std::vector<std::uint8_t> data;  // the bytes to write; empty for a read
-    std::string text;                // the descriptor as typed, for messages about it
+// A message as the transaction carries it out (7-bit, or 10-bit with --ten-bit), with its text.
+struct TransferMessage : transaction::Message {
+    std::string text;  // the descriptor as typed, for messages about it
 
     bool operator==(const TransferMessage&) const = default;
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/DumpGrid.h"
+#include "cli/ScanGrid.h"
+#include "transaction/StepFailure.h"
 
 #include <array>
 #include <cstdint>
@@ -78,8 +80,8 @@ TEST(DescribeFailure, TellsSilenceFromAWrongStatus) {
     EXPECT_EQ(DescribeFailure(Exchange(1, 1, 0xE1, 0)), "wrong status 0xe1");
     // A read reply is data then status: the status is the last byte.
     EXPECT_EQ(DescribeFailure(Exchange(2, 2, 0x5A, 0x00)), "wrong status 0x00");
-    EXPECT_FALSE(GotCompleteReply(Exchange(2, 1, 0, 0)));
-    EXPECT_TRUE(GotCompleteReply(Exchange(2, 2, 0, 0)));
+    EXPECT_FALSE(transaction::GotCompleteReply(Exchange(2, 1, 0, 0)));
+    EXPECT_TRUE(transaction::GotCompleteReply(Exchange(2, 2, 0, 0)));
 }
 
 }  // namespace

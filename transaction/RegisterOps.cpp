@@ -1,31 +1,14 @@
 // Register reads and writes built from the adapter's start, write, read and stop.
-#include "cli/RegisterOps.h"
+#include "transaction/RegisterOps.h"
 
-#include <string>
-
-#include "cli/Formatting.h"
-
-namespace vorn::cli {
-namespace {
-
-constexpr unsigned kByteBits = 8;
-constexpr std::uint16_t kByteMask = 0xFF;
-
-std::string ByteStep(const char* what, std::size_t index, std::size_t count) {
-    if (count == 1) {
-        return what;
-    }
-    return std::string(what) + " " + std::to_string(index + 1) + " of " + std::to_string(count);
-}
-
-}  // namespace
+namespace vorn::transaction {
 
 bool ReadRegister(BusTransaction& bus, const DeviceAddress& device, std::optional<std::uint8_t> reg,
                   std::size_t count, std::vector<std::uint8_t>& bytes, bool stopBetween) {
     bytes.clear();
     if (reg) {
         if (!bus.Start() || !bus.Address(device, false) ||
-            !bus.Write(*reg, "register " + CHexByte(*reg))) {
+            !bus.Write(*reg, {.kind = StepKind::Register})) {
             return false;
         }
         if (stopBetween && !bus.Stop()) {
@@ -37,7 +20,7 @@ bool ReadRegister(BusTransaction& bus, const DeviceAddress& device, std::optiona
     }
     for (std::size_t i = 0; i < count; ++i) {
         std::uint8_t byte = 0;
-        if (!bus.Read(byte, i + 1 == count, ByteStep("read", i, count))) {
+        if (!bus.Read(byte, i + 1 == count, {.kind = StepKind::Read, .index = i, .count = count})) {
             return false;
         }
         bytes.push_back(byte);
@@ -48,13 +31,11 @@ bool ReadRegister(BusTransaction& bus, const DeviceAddress& device, std::optiona
 bool WriteRegister(BusTransaction& bus, const DeviceAddress& device, std::uint8_t reg,
                    std::span<const std::uint8_t> bytes) {
     if (!bus.Start() || !bus.Address(device, false) ||
-        !bus.Write(reg, "register " + CHexByte(reg))) {
+        !bus.Write(reg, {.kind = StepKind::Register})) {
         return false;
     }
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const std::string step =
-            ByteStep("data byte", i, bytes.size()) + " (" + CHexByte(bytes[i]) + ")";
-        if (!bus.Write(bytes[i], step)) {
+        if (!bus.Write(bytes[i], {.kind = StepKind::Data, .index = i, .count = bytes.size()})) {
             return false;
         }
     }
@@ -62,12 +43,11 @@ bool WriteRegister(BusTransaction& bus, const DeviceAddress& device, std::uint8_
 }
 
 std::array<std::uint8_t, kWordBytes> WordToBytes(std::uint16_t word) {
-    return {static_cast<std::uint8_t>(word & kByteMask),
-            static_cast<std::uint8_t>(word >> kByteBits)};
+    return {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
 }
 
 std::uint16_t WordFromBytes(std::uint8_t first, std::uint8_t second) {
-    return static_cast<std::uint16_t>(first | second << kByteBits);
+    return static_cast<std::uint16_t>(first | second << 8);
 }
 
-}  // namespace vorn::cli
+}  // namespace vorn::transaction

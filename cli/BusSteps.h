@@ -1,0 +1,25 @@
+// vorn-cli's side of a bus transaction: the signal as its interrupt, failures in words.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cli/CommandContext.h"
+#include "transaction/BusTransaction.h"
+
+namespace vorn::cli {
+
+// A transaction on context's bus that stops at a pending signal.
+transaction::BusTransaction NewTransaction(const CommandContext& context);
+
+// "address byte 0xa3", "register 0x10", "data byte 2 of 3 (0x42)", "read", "stop", ...
+std::string DescribeStep(const transaction::Step& step);
+// "<step>: <why>", why as "not acknowledged (status 0xe1)", "no reply", ...
+std::string DescribeStepFailure(const transaction::StepFailure& failure);
+
+// Reports the failure as "vorn-cli: <command>: <where>: <step>: <why>" unless a signal ended the
+// transaction, releases the bus with a stop when one is owed, and returns the exit status.
+int Abandon(const CommandContext& context, transaction::BusTransaction& bus,
+            std::string_view command, std::string_view where = {});
+
+}  // namespace vorn::cli

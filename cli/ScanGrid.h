@@ -1,0 +1,19 @@
+// The i2cdetect grid of 7-bit addresses, as scan prints it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vorn::cli {
+
+inline constexpr std::size_t kAddressCount7 = 128;  // 7-bit addresses 0x00..0x7f
+
+enum class ProbeResult : std::uint8_t { Absent, Present, NoReply };
+
+// The i2cdetect grid (byte for byte, trailing blanks included) over 7-bit addresses: "--" absent,
+// the address where acknowledged, "XX" where the adapter gave no reply to the address byte.
+std::string FormatScanGrid(const std::array<ProbeResult, kAddressCount7>& results);
+
+}  // namespace vorn::cli

@@ -1,0 +1,91 @@
+// Start, address phase, data, stop, each judged and recorded for the front end's message.
+#include "transaction/BusTransaction.h"
+
+namespace vorn::transaction {
+
+bool BusTransaction::CheckInterrupt() {
+    if (!m_wasInterrupted && m_interrupted) {
+        m_wasInterrupted = m_interrupted();
+    }
+    return m_wasInterrupted;
+}
+
+bool BusTransaction::Fail(const Step& step, bool wasWrite) {
+    m_failure.step = step;
+    m_failure.exchange = m_bus.LastExchange();
+    // For a byte the master wrote, a complete reply with a bad status means no acknowledge.
+    m_failure.refused = wasWrite && GotCompleteReply(m_failure.exchange);
+    return false;
+}
+
+bool BusTransaction::Start() {
+    if (CheckInterrupt()) {
+        return false;
+    }
+    const StepKind kind = m_open ? StepKind::RepeatedStart : StepKind::Start;
+    // Even a start that failed may have reached the bus: from here on a stop is owed.
+    m_open = true;
+    return m_bus.SendStart() || Fail({.kind = kind}, false);
+}
+
+bool BusTransaction::WriteAddressByte(std::uint8_t byte, StepKind kind) {
+    return Write(byte, {.kind = kind});
+}
+
+bool BusTransaction::Address(const DeviceAddress& device, bool read) {
+    if (!device.tenBit) {
+        m_tenBitAddressed.reset();
+        return WriteAddressByte(AddressByte7(device.value, read), StepKind::AddressByte);
+    }
+    constexpr StepKind kTenBit = StepKind::TenBitAddressByte;
+    if (!read || m_tenBitAddressed != device.value) {
+        m_tenBitAddressed.reset();
+        if (!WriteAddressByte(TenBitFirstByte(device.value, false), kTenBit) ||
+            !WriteAddressByte(TenBitLowByte(device.value), kTenBit)) {
+            return false;
+        }
+        m_tenBitAddressed = device.value;
+        if (!read) {
+            return true;
+        }
+        if (!Start()) {
+            return false;
+        }
+    }
+    return WriteAddressByte(TenBitFirstByte(device.value, true), kTenBit);
+}
+
+bool BusTransaction::Write(std::uint8_t byte, Step step) {
+    if (CheckInterrupt()) {
+        return false;
+    }
+    step.byte = byte;
+    return m_bus.WriteByte(byte) || Fail(step, true);
+}
+
+bool BusTransaction::Read(std::uint8_t& byte, bool last, const Step& step) {
+    if (CheckInterrupt()) {
+        return false;
+    }
+    return m_bus.ReadByte(byte, last ? protocol::kNack : protocol::kAck) || Fail(step, false);
+}
+
+bool BusTransaction::Stop() {
+    if (CheckInterrupt()) {
+        return false;
+    }
+    m_open = false;
+    m_tenBitAddressed.reset();
+    return m_bus.SendStop() || Fail({.kind = StepKind::Stop}, false);
+}
+
+bool BusTransaction::Release() {
+    if (!m_open) {
+        return true;
+    }
+    m_open = false;
+    m_tenBitAddressed.reset();
+    return m_bus.SendStop();
+}
+
+}  // namespace vorn::transaction

@@ -1,0 +1,59 @@
+// One transaction on the bus built step by step, with the first failure kept as data.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "adapter/BusAdapter.h"
+#include "transaction/DeviceAddress.h"
+#include "transaction/StepFailure.h"
+
+namespace vorn::transaction {
+
+// Asked before every step; true ends the transaction (a signal, a KeyboardInterrupt pending).
+using InterruptCheck = std::function<bool()>;
+
+// Every step asks the interrupt check first and does nothing once it said yes. A step that
+// fails (or is interrupted) returns false; the caller then releases the bus with Release.
+class BusTransaction {
+  public:
+    explicit BusTransaction(CBusAdapter& bus, InterruptCheck interrupted = {})
+        : m_bus(bus), m_interrupted(std::move(interrupted)) {}
+
+    // A start, or a repeated start while the transaction is open.
+    bool Start();
+    // The address phase after a start. A 10-bit read sends 11110xx0, the low byte, a repeated
+    // start and 11110xx1, or 11110xx1 alone when this device was the last one addressed.
+    bool Address(const DeviceAddress& device, bool read);
+    // step names the byte for the failure (step.byte is set to byte).
+    bool Write(std::uint8_t byte, Step step);
+    // last: not acknowledged, so that the device lets go of the data line.
+    bool Read(std::uint8_t& byte, bool last, const Step& step);
+    // The stop that ends the transaction; it is owed no longer, whatever its outcome.
+    bool Stop();
+
+    // The stop that releases the bus after a failure, when one is owed; false when it failed
+    // (the adapter's LastExchange() says how).
+    bool Release();
+
+    // The first failing step; meaningless while every step succeeded or after an interruption.
+    const StepFailure& Failure() const { return m_failure; }
+    // The interrupt check said yes: the transaction stopped there, not at a failure.
+    bool WasInterrupted() const { return m_wasInterrupted; }
+
+  private:
+    bool CheckInterrupt();
+    bool Fail(const Step& step, bool wasWrite);
+    bool WriteAddressByte(std::uint8_t byte, StepKind kind);
+
+    CBusAdapter& m_bus;
+    InterruptCheck m_interrupted;
+    bool m_wasInterrupted = false;
+    bool m_open = false;  // a start went out (perhaps only partly) and no stop since
+    // The 10-bit device addressed in full since the stop: it answers 11110xx1 alone.
+    std::optional<std::uint16_t> m_tenBitAddressed;
+    StepFailure m_failure;
+};
+
+}  // namespace vorn::transaction

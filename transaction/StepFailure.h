@@ -1,0 +1,56 @@
+// Which step of a transaction failed and what the adapter answered to it: data, for the front
+// end to word (vorn-cli) or to map onto an error (a Python OSError's errno).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "adapter/BusAdapter.h"
+
+namespace vorn::transaction {
+
+enum class StepKind : std::uint8_t {
+    Start,
+    RepeatedStart,
+    AddressByte,        // byte: the 7-bit address byte
+    TenBitAddressByte,  // byte: 11110xxR or the low byte of a 10-bit address
+    Register,           // byte: the register pointer written after the address
+    Data,               // byte: a value written to a register, index of count
+    Read,               // a register read, byte index of count
+    MessageWrite,       // byte: a data byte of a transfer's write message, index of count
+    MessageRead,        // a data byte of a transfer's read message, index of count
+    Stop,
+};
+
+struct Step {
+    StepKind kind = StepKind::Start;
+    std::uint8_t byte = 0;  // the byte written, for the kinds that write one
+    std::size_t index = 0;  // 0-based, of count
+    std::size_t count = 1;
+
+    bool operator==(const Step&) const = default;
+};
+
+struct StepFailure {
+    Step step;
+    ExchangeRecord exchange;  // the adapter's exchange for the failing step
+    // The board answered a written byte in full with a bad status: the byte was not
+    // acknowledged (a NACK). False for silence, a short reply, or a failed start/read/stop.
+    bool refused = false;
+
+    bool AtAddress() const {
+        return step.kind == StepKind::AddressByte || step.kind == StepKind::TenBitAddressByte;
+    }
+};
+
+// True when the board answered in full (so the failure is a status byte, not silence).
+inline bool GotCompleteReply(const ExchangeRecord& exchange) {
+    return exchange.replyLength > 0 && exchange.received >= exchange.replyLength;
+}
+
+// The status byte of a complete reply: its last byte.
+inline std::uint8_t ReplyStatus(const ExchangeRecord& exchange) {
+    return exchange.reply[exchange.replyLength - 1];
+}
+
+}  // namespace vorn::transaction

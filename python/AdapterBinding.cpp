@@ -63,7 +63,7 @@ block, closes the port, which drops DTR.)")
                 const auto failure = board.Run([byte](CBusAdapter& adapter, const Interrupted&) {
                     return adapter.WriteByte(byte)
                                ? std::optional<BusFailure>()
-                               : FailureOf(adapter.LastExchange(), true, "");
+                               : FailureOf(adapter.LastExchange(), true);
                 });
                 if (failure) {
                     Throw(*failure);
@@ -82,7 +82,7 @@ Writes one byte (an address byte or data) to the bus.
                 const ByteResult result = board.Run([ack](CBusAdapter& adapter, const Interrupted&) {
                     ByteResult read;
                     if (!adapter.ReadByte(read.byte, ack ? protocol::kAck : protocol::kNack)) {
-                        read.failure = FailureOf(adapter.LastExchange(), false, "");
+                        read.failure = FailureOf(adapter.LastExchange(), false);
                     }
                     return read;
                 });

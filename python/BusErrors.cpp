@@ -1,43 +1,46 @@
-// errno for each way an exchange fails, and the OSError that carries it.
+// errno for each way an exchange fails, and the OSError that carries it. The words are vorn-cli's.
 #include "python/BusErrors.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include <pybind11/pybind11.h>
 
+#include "cli/BusSteps.h"
+#include "cli/Formatting.h"
+
 namespace vorn::python {
 namespace {
 
-std::string HexByte(std::uint8_t byte) {
-    char text[sizeof "0xff"];
-    std::snprintf(text, sizeof text, "0x%02x", byte);
-    return text;
+int ErrnoOf(const ExchangeRecord& exchange, bool refused) {
+    if (refused) {
+        return EREMOTEIO;  // the device did not acknowledge
+    }
+    if (exchange.received <= 0) {
+        return ETIMEDOUT;  // the board did not answer
+    }
+    return EIO;  // a short reply or a wrong status: the exchange itself went wrong
 }
 
 }  // namespace
 
-BusFailure FailureOf(const ExchangeRecord& exchange, bool wasWrite, const std::string& step) {
-    const std::string where = step.empty() ? "" : step + ": ";
-    if (exchange.received <= 0) {
-        return {ETIMEDOUT, where + "no reply from the board"};
-    }
-    if (exchange.received < exchange.replyLength) {
-        return {EIO, where + "incomplete reply from the board (" +
-                         std::to_string(exchange.received) + " of " +
-                         std::to_string(exchange.replyLength) + " bytes)"};
-    }
-    const std::string status = HexByte(exchange.reply[exchange.replyLength - 1]);
-    if (wasWrite) {
-        return {EREMOTEIO, where + "not acknowledged (status " + status + ")"};
-    }
-    return {EIO, where + "wrong status " + status};
+BusFailure FailureOf(const transaction::StepFailure& failure, const std::string& where) {
+    const std::string what = cli::DescribeStepFailure(failure);
+    return {ErrnoOf(failure.exchange, failure.refused), where.empty() ? what : where + ": " + what};
+}
+
+BusFailure FailureOf(const ExchangeRecord& exchange, bool wasWrite) {
+    const bool refused = wasWrite && transaction::GotCompleteReply(exchange);
+    const std::string what =
+        refused ? "not acknowledged (status " + cli::CHexByte(transaction::ReplyStatus(exchange)) + ")"
+                : cli::DescribeFailure(exchange);
+    return {ErrnoOf(exchange, refused), what};
 }
 
 void ThrowOsError(int errnum, const std::string& detail) {
     const std::string message = std::string(std::strerror(errnum)) + ": " + detail;
-    pybind11::object error = pybind11::reinterpret_steal<pybind11::object>(
+    // OSError(errno, text) makes the subclass that errno stands for, as the os module's calls do.
+    const pybind11::object error = pybind11::reinterpret_steal<pybind11::object>(
         PyObject_CallFunction(PyExc_OSError, "is", errnum, message.c_str()));
     if (!error) {
         throw pybind11::error_already_set();

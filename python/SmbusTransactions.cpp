@@ -1,98 +1,79 @@
 // The SMBus calls on the shared bus transactions; failures turned into errno, the bus released.
 #include "python/SmbusTransactions.h"
 
-#include <ostream>
 #include <string>
 
-#include "cli/BusTransaction.h"
-#include "cli/RegisterOps.h"
+#include "transaction/BusTransaction.h"
+#include "transaction/RegisterOps.h"
+#include "transaction/Transfer.h"
 
 namespace vorn::python {
 namespace {
 
-cli::DeviceAddress Device7(std::uint8_t address) {
+using transaction::BusTransaction;
+using transaction::DeviceAddress;
+
+DeviceAddress Device7(std::uint8_t address) {
     return {address, false};
 }
 
-cli::DeviceAddress DeviceOf(const I2cMsg& message) {
-    return {message.addr, (message.flags & kFlagTenBit) != 0};
-}
-
-// One transaction with the interruption check of the session and no printing.
-class Transaction {
-  public:
-    Transaction(CBusAdapter& adapter, const Interrupted& interrupted)
-        : m_context{adapter, m_silent, m_silent,
-                    [&interrupted] { return interrupted() ? 1 : 0; }},
-          m_bus(m_context) {}
-
-    cli::BusTransaction& Bus() { return m_bus; }
-
-    // The outcome of a transaction whose steps returned ok; after a failure the bus is released.
-    // where names the part of the transfer that failed ("message 2"), when there are parts.
-    Outcome Finish(bool ok, const std::string& where = {}) {
-        if (ok) {
-            return std::nullopt;
-        }
-        Outcome failure;
-        if (m_bus.Signal() == 0) {
-            const cli::StepFailure& step = m_bus.Failure();
-            failure = FailureOf(m_context.bus.LastExchange(), step.refused,
-                                where.empty() ? step.step : where + ": " + step.step);
-        }
-        m_bus.Release();
-        return failure;
+// The outcome of a transaction that went through (ok) or stopped; after a failure or an
+// interruption the bus is released. where names the part that failed ("message 2"), if any.
+Outcome Finish(BusTransaction& bus, bool ok, const std::string& where = {}) {
+    if (ok) {
+        return std::nullopt;
     }
-
-  private:
-    std::ostream m_silent{nullptr};
-    cli::CommandContext m_context;
-    cli::BusTransaction m_bus;
-};
+    Outcome failure;
+    if (!bus.WasInterrupted()) {
+        failure = FailureOf(bus.Failure(), where);
+    }
+    bus.Release();
+    return failure;
+}
 
 }  // namespace
 
 Outcome Quick(CBusAdapter& adapter, const Interrupted& interrupted, std::uint8_t address) {
-    Transaction transaction(adapter, interrupted);
-    cli::BusTransaction& bus = transaction.Bus();
-    return transaction.Finish(bus.Start() && bus.Address(Device7(address), false) && bus.Stop());
+    BusTransaction bus(adapter, interrupted);
+    // A write of no bytes: the address alone.
+    const transaction::Message probe{false, Device7(address), 0, {}};
+    return Finish(bus, transaction::Transfer(bus, {&probe, 1}).ok);
 }
 
 Outcome ReadData(CBusAdapter& adapter, const Interrupted& interrupted, std::uint8_t address,
                  std::optional<std::uint8_t> reg, std::size_t count,
                  std::vector<std::uint8_t>& bytes) {
-    Transaction transaction(adapter, interrupted);
-    return transaction.Finish(
-        cli::ReadRegister(transaction.Bus(), Device7(address), reg, count, bytes));
+    BusTransaction bus(adapter, interrupted);
+    return Finish(bus, transaction::ReadRegister(bus, Device7(address), reg, count, bytes));
 }
 
 Outcome WriteData(CBusAdapter& adapter, const Interrupted& interrupted, std::uint8_t address,
                   std::uint8_t first, std::span<const std::uint8_t> rest) {
-    Transaction transaction(adapter, interrupted);
-    return transaction.Finish(cli::WriteRegister(transaction.Bus(), Device7(address), first, rest));
+    BusTransaction bus(adapter, interrupted);
+    return Finish(bus, transaction::WriteRegister(bus, Device7(address), first, rest));
 }
 
 Outcome Transfer(CBusAdapter& adapter, const Interrupted& interrupted,
                  std::span<I2cMsg*> messages) {
-    Transaction transaction(adapter, interrupted);
-    cli::BusTransaction& bus = transaction.Bus();
-    for (std::size_t index = 0; index < messages.size(); ++index) {
-        I2cMsg& message = *messages[index];
-        const std::string where = "message " + std::to_string(index + 1);
-        if (!bus.Start() || !bus.Address(DeviceOf(message), message.IsRead())) {
-            return transaction.Finish(false, where);
-        }
-        for (std::size_t i = 0; i < message.data.size(); ++i) {
-            const std::string step = "byte " + std::to_string(i + 1);
-            const bool ok = message.IsRead()
-                                ? bus.Read(message.data[i], i + 1 == message.data.size(), step)
-                                : bus.Write(message.data[i], step);
-            if (!ok) {
-                return transaction.Finish(false, where);
-            }
+    std::vector<transaction::Message> plan;
+    plan.reserve(messages.size());
+    for (const I2cMsg* message : messages) {
+        const DeviceAddress device{message->addr, (message->flags & kFlagTenBit) != 0};
+        plan.push_back({message->IsRead(), device, message->data.size(),
+                        message->IsRead() ? std::vector<std::uint8_t>{} : message->data});
+    }
+    BusTransaction bus(adapter, interrupted);
+    const transaction::TransferResult result = transaction::Transfer(bus, plan);
+    // Read messages get their bytes in order, as far as the transfer went.
+    std::size_t read = 0;
+    for (I2cMsg* message : messages) {
+        if (message->IsRead() && read < result.reads.size()) {
+            message->data = result.reads[read++];
         }
     }
-    return transaction.Finish(bus.Stop());
+    const std::string where =
+        result.failedMessage ? "message " + std::to_string(*result.failedMessage + 1) : "";
+    return Finish(bus, result.ok, where);
 }
 
 }  // namespace vorn::python

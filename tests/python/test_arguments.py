@@ -33,12 +33,11 @@ BAD_CALLS = [
                          ids=[f"{c[0]}-{i}" for i, c in enumerate(BAD_CALLS)])
 def test_bad_argument_raises_before_anything_is_sent(sim, call, args, error):
     with SMBus() as bus:
-        mark = len(sim.lines())
+        mark = len(sim.commands())
         with pytest.raises(error):
             getattr(bus, call)(*args)
         bus.write_quick(0x50)  # the next call's exchanges follow at once: none came before
-        assert sim.wire_since(len(sim.commands()) - 3, 3) == "S Wa0 P"
-        assert [l for l in sim.lines()[mark:] if l.startswith("cmd")][0] == "cmd a0 00 -> b0"
+        assert sim.wire_since(mark, 3) == "S Wa0 P"
 
 
 @pytest.mark.parametrize("make, error", [

@@ -1,0 +1,41 @@
+// One SMBus read byte data (vorn-cli's get) through the C++ libraries, against vorn-sim run as a
+// program: the figure beside which the Python module's read_byte_data is measured (timeit, see
+// bench/python/read_byte_data.py), on the same kind of simulator.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "adapter/BusAdapter.h"
+#include "bench/SimProgram.h"
+#include "transaction/BusTransaction.h"
+#include "transaction/RegisterOps.h"
+
+namespace vorn::bench {
+namespace {
+
+constexpr transaction::DeviceAddress kSensor{0x48, false};
+constexpr std::uint8_t kTemperature = 0x00;
+
+// start, address, register, repeated start, address, read, stop: seven exchanges.
+void BM_ReadByteData(benchmark::State& state) {
+    SimProgram sim(VORN_SIM_PROGRAM);
+    CBusAdapter adapter(sim.SlavePath().c_str());
+    if (!adapter.IsFound()) {
+        state.SkipWithError("no board on the simulator");
+        return;
+    }
+    std::vector<std::uint8_t> bytes;
+    for (auto _ : state) {
+        transaction::BusTransaction bus(adapter, [] { return false; });
+        if (!transaction::ReadRegister(bus, kSensor, kTemperature, 1, bytes)) {
+            state.SkipWithError("the read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_ReadByteData)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vorn::bench

@@ -24,13 +24,15 @@ struct ByteResult {
 
 template <bool (CBusAdapter::*Operation)()>
 bool Simple(BoardSession& board) {
-    return board.Run([](CBusAdapter& adapter, const Interrupted&) { return (adapter.*Operation)(); });
+    return board.Run(
+        [](CBusAdapter& adapter, const Interrupted&) { return (adapter.*Operation)(); });
 }
 
 }  // namespace
 
 void BindAdapter(py::module_& module) {
-    py::class_<BoardSession>(module, "Adapter", R"(The VORN board on a serial port, operation by operation.
+    py::class_<BoardSession>(module, "Adapter",
+                             R"(The VORN board on a serial port, operation by operation.
 
 Adapter() searches COM1 to COM4 in this order, as the programs do, and
 keeps the first port on which the board answers the DTR pulse. Adapter(port)
@@ -41,17 +43,21 @@ another Adapter or SMBus of this process holds the board.
 
 Each operation is one exchange with the board. close(), or leaving a with
 block, closes the port, which drops DTR.)")
-        .def(py::init([](py::handle port) { return std::make_unique<BoardSession>(PortArgument(port)); }),
+        .def(py::init([](py::handle port) {
+                 return std::make_unique<BoardSession>(PortArgument(port));
+             }),
              py::arg("port") = py::none(),
              "__init__(port=None)\n\nOpens the board: the search without port, else that port.")
         .def_property_readonly("port", &BoardSession::PortName,
                                "The port the board answered on: COMn or the name given.")
         .def_property_readonly("ident", &BoardSession::Ident,
                                "The board's identification, the bytes it sent after the DTR pulse.")
-        .def_property_readonly("closed", [](const BoardSession& board) { return !board.IsOpen(); },
-                               "True once the port is closed.")
+        .def_property_readonly(
+            "closed", [](const BoardSession& board) { return !board.IsOpen(); },
+            "True once the port is closed.")
         .def("start", &Simple<&CBusAdapter::SendStart>,
-             "start()\n\nPuts a start (or repeated start) on the bus. True when the board confirmed it.")
+             "start()\n\nPuts a start (or repeated start) on the bus. True when the board "
+             "confirmed it.")
         .def("stop", &Simple<&CBusAdapter::SendStop>,
              "stop()\n\nPuts a stop on the bus. True when the board confirmed it.")
         .def("reset", &Simple<&CBusAdapter::ResetBus>,
@@ -61,9 +67,8 @@ block, closes the port, which drops DTR.)")
             [](BoardSession& board, py::handle value) {
                 const auto byte = static_cast<std::uint8_t>(IntArgument(value, "byte", kByteMax));
                 const auto failure = board.Run([byte](CBusAdapter& adapter, const Interrupted&) {
-                    return adapter.WriteByte(byte)
-                               ? std::optional<BusFailure>()
-                               : FailureOf(adapter.LastExchange(), true);
+                    return adapter.WriteByte(byte) ? std::optional<BusFailure>()
+                                                   : FailureOf(adapter.LastExchange(), true);
                 });
                 if (failure) {
                     Throw(*failure);
@@ -79,13 +84,14 @@ Writes one byte (an address byte or data) to the bus.
         .def(
             "read",
             [](BoardSession& board, bool ack) {
-                const ByteResult result = board.Run([ack](CBusAdapter& adapter, const Interrupted&) {
-                    ByteResult read;
-                    if (!adapter.ReadByte(read.byte, ack ? protocol::kAck : protocol::kNack)) {
-                        read.failure = FailureOf(adapter.LastExchange(), false);
-                    }
-                    return read;
-                });
+                const ByteResult result =
+                    board.Run([ack](CBusAdapter& adapter, const Interrupted&) {
+                        ByteResult read;
+                        if (!adapter.ReadByte(read.byte, ack ? protocol::kAck : protocol::kNack)) {
+                            read.failure = FailureOf(adapter.LastExchange(), false);
+                        }
+                        return read;
+                    });
                 if (result.failure) {
                     Throw(*result.failure);
                 }
@@ -101,10 +107,15 @@ Reads one byte from the bus.
 :rtype: int
 :raises OSError: ETIMEDOUT when the board did not reply, EIO for a wrong
     reply or a board that is gone)")
-        .def("close", &BoardSession::Close, "close()\n\nCloses the port; DTR drops. Closing again does nothing.")
-        .def("__enter__", [](BoardSession& board) -> BoardSession& { return board; },
-             py::return_value_policy::reference)
-        .def("__exit__", [](BoardSession& board, py::args) { board.Close(); });
+        .def("close", &BoardSession::Close,
+             "close()\n\nCloses the port; DTR drops. Closing again does nothing.")
+        .def(
+            "__enter__", [](BoardSession& board) -> BoardSession& { return board; },
+            py::return_value_policy::reference,
+            "__enter__()\n\nThe adapter itself, for a with block.")
+        .def(
+            "__exit__", [](BoardSession& board, const py::args&) { board.Close(); },
+            "__exit__(*exc_info)\n\nCloses the port at the end of the with block.");
 }
 
 }  // namespace vorn::python

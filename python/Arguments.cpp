@@ -1,4 +1,5 @@
-// Argument checks with the errors Python code expects: TypeError for a kind, ValueError for a value.
+// Argument checks with the errors Python code expects: TypeError for a kind, ValueError for a
+// value.
 #include "python/Arguments.h"
 
 #include <cstdio>
@@ -51,8 +52,7 @@ unsigned IntArgument(const pybind11::handle& value, const char* name, unsigned m
         char range[32];
         std::snprintf(range, sizeof range, "0 to 0x%x", max);
         throw pybind11::value_error(std::string(name) + " " +
-                                    pybind11::repr(value).cast<std::string>() + " is not " +
-                                    range);
+                                    pybind11::repr(value).cast<std::string>() + " is not " + range);
     }
     return static_cast<unsigned>(number);
 }
@@ -65,7 +65,8 @@ std::vector<std::uint8_t> BytesArgument(const pybind11::handle& data, const char
         for (Py_ssize_t i = 0; i < PyUnicode_GetLength(object); ++i) {
             const Py_UCS4 code = PyUnicode_ReadChar(object, i);
             if (code > kByteMax) {
-                throw pybind11::value_error(std::string(name) + " holds a character beyond one byte");
+                throw pybind11::value_error(std::string(name) +
+                                            " holds a character beyond one byte");
             }
             bytes.push_back(static_cast<std::uint8_t>(code));
         }
@@ -80,7 +81,8 @@ std::vector<std::uint8_t> BytesArgument(const pybind11::handle& data, const char
             bytes.push_back(static_cast<std::uint8_t>(IntArgument(item, name, kByteMax)));
         }
     } else {
-        throw pybind11::type_error(std::string(name) + " must be bytes or an iterable of ints, not " +
+        throw pybind11::type_error(std::string(name) +
+                                   " must be bytes or an iterable of ints, not " +
                                    Py_TYPE(data.ptr())->tp_name);
     }
     if (bytes.size() > maxLength) {

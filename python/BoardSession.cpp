@@ -16,13 +16,14 @@ std::atomic<bool> g_boardHeld{false};
 
 BoardSession::BoardSession(const std::optional<std::string>& port) {
     if (g_boardHeld.exchange(true)) {
-        ThrowOsError(EBUSY, "the board is held by another vorn.Adapter or vorn.SMBus of this "
-                            "process; close that one first");
+        ThrowOsError(EBUSY,
+                     "the board is held by another vorn.Adapter or vorn.SMBus of this "
+                     "process; close that one first");
     }
     {
         pybind11::gil_scoped_release released;  // the search waits for the board's answers
-        m_adapter = port ? std::make_unique<CBusAdapter>(port->c_str())
-                         : std::make_unique<CBusAdapter>();
+        m_adapter =
+            port ? std::make_unique<CBusAdapter>(port->c_str()) : std::make_unique<CBusAdapter>();
     }
     if (!m_adapter->IsFound()) {
         const std::string message = cli::NoAdapterMessage(*m_adapter);

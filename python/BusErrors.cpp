@@ -31,9 +31,9 @@ BusFailure FailureOf(const transaction::StepFailure& failure, const std::string&
 
 BusFailure FailureOf(const ExchangeRecord& exchange, bool wasWrite) {
     const bool refused = wasWrite && transaction::GotCompleteReply(exchange);
-    const std::string what =
-        refused ? "not acknowledged (status " + cli::CHexByte(transaction::ReplyStatus(exchange)) + ")"
-                : cli::DescribeFailure(exchange);
+    const std::string what = refused ? "not acknowledged (status " +
+                                           cli::CHexByte(transaction::ReplyStatus(exchange)) + ")"
+                                     : cli::DescribeFailure(exchange);
     return {ErrnoOf(exchange, refused), what};
 }
 

@@ -34,7 +34,8 @@ address (0 to 0x3ff).)")
             "read",
             [](py::handle address, py::handle length) {
                 I2cMsg message;
-                message.addr = static_cast<std::uint16_t>(IntArgument(address, "address", kMaxAddress10));
+                message.addr =
+                    static_cast<std::uint16_t>(IntArgument(address, "address", kMaxAddress10));
                 message.flags = kFlagRead;
                 const unsigned count = IntArgument(length, "length", kMaxMessageLength);
                 if (count == 0) {
@@ -58,7 +59,8 @@ Prepares an i2c read transaction.
             "write",
             [](py::handle address, py::handle buf) {
                 I2cMsg message;
-                message.addr = static_cast<std::uint16_t>(IntArgument(address, "address", kMaxAddress10));
+                message.addr =
+                    static_cast<std::uint16_t>(IntArgument(address, "address", kMaxAddress10));
                 message.data = BytesArgument(buf, "buf", kMaxMessageLength);
                 return message;
             },
@@ -76,7 +78,8 @@ Prepares an i2c write transaction.
         .def_property(
             "addr", [](const I2cMsg& message) { return message.addr; },
             [](I2cMsg& message, py::handle address) {
-                message.addr = static_cast<std::uint16_t>(IntArgument(address, "addr", kMaxAddress10));
+                message.addr =
+                    static_cast<std::uint16_t>(IntArgument(address, "addr", kMaxAddress10));
             },
             "The device's address, 7-bit (or 10-bit with I2C_M_TEN in flags).")
         .def_property(
@@ -89,7 +92,9 @@ Prepares an i2c write transaction.
             "len", [](const I2cMsg& message) { return message.data.size(); },
             "The number of bytes to read or write.")
         .def_property_readonly("buf", &BytesOf, "The message's bytes (those read, after i2c_rdwr).")
-        .def("__len__", [](const I2cMsg& message) { return message.data.size(); })
+        .def(
+            "__len__", [](const I2cMsg& message) { return message.data.size(); },
+            "__len__()\n\nThe number of bytes to read or write.")
         .def(
             "__iter__",
             [](const I2cMsg& message) {
@@ -99,8 +104,8 @@ Prepares an i2c write transaction.
                 }
                 return py::iter(bytes);
             },
-            "The message's bytes as ints.")
-        .def("__bytes__", &BytesOf)
+            "__iter__()\n\nThe message's bytes as ints.")
+        .def("__bytes__", &BytesOf, "__bytes__()\n\nThe message's bytes.")
         .def("__repr__",
              [](const I2cMsg& message) {
                  return "i2c_msg(" + std::to_string(message.addr) + "," +

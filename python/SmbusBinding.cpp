@@ -55,7 +55,8 @@ class Smbus {
 
     // Checks the address (and remembers it, as smbus2 does) before anything is sent.
     std::uint8_t Address(py::handle address) {
-        const auto value = static_cast<std::uint8_t>(IntArgument(address, "i2c_addr", kMaxAddress7));
+        const auto value =
+            static_cast<std::uint8_t>(IntArgument(address, "i2c_addr", kMaxAddress7));
         Board();
         m_address = value;
         return value;
@@ -100,7 +101,8 @@ std::uint8_t Byte(py::handle value, const char* name) {
 std::vector<std::uint8_t> Word(py::handle value) {
     const unsigned word = IntArgument(value, "value", kWordMax);
     // SMBus words go on the wire low byte first.
-    return {static_cast<std::uint8_t>(word & kByteMax), static_cast<std::uint8_t>(word >> kByteBits)};
+    return {static_cast<std::uint8_t>(word & kByteMax),
+            static_cast<std::uint8_t>(word >> kByteBits)};
 }
 
 void RdWr(Smbus& bus, const py::args& messages) {
@@ -127,7 +129,8 @@ void RdWr(Smbus& bus, const py::args& messages) {
     });
 }
 
-constexpr const char* kForceDoc = ":param force: accepted for smbus2's sake; no kernel driver binds here\n:type force: Boolean\n";
+constexpr const char* kForceDoc =
+    ":param force: accepted for smbus2's sake; no kernel driver binds here\n:type force: Boolean\n";
 
 std::string Doc(const char* signature, const char* summary, const char* params,
                 const char* result = "") {
@@ -149,22 +152,35 @@ for a wrong reply or a board that is gone; ValueError or TypeError for a
 bad argument, before anything is sent. Ctrl-C ends a call at the next
 exchange with KeyboardInterrupt, the bus released.)")
         .def(py::init<py::handle, bool>(), py::arg("port") = py::none(), py::arg("force") = false,
-             "__init__(port=None, force=False)\n\nOpens the board: the search without port, else that port.")
+             "__init__(port=None, force=False)\n\nOpens the board: the search without port, else "
+             "that port.")
         .def("open", &Smbus::Open, py::arg("port"),
-             "open(port)\n\nOpens the board on a given port (closing the one held).\n\n:param port: COM1..COM4, "
+             "open(port)\n\nOpens the board on a given port (closing the one held).\n\n:param "
+             "port: COM1..COM4, "
              "a number 1 to 4 or a device path\n:type port: str or int")
         .def("close", &Smbus::Close, "close()\n\nCloses the board's port; DTR drops.")
-        .def("__enter__", [](Smbus& bus) -> Smbus& { return bus; }, py::return_value_policy::reference)
-        .def("__exit__", [](Smbus& bus, const py::args&) { bus.Close(); })
-        .def_readwrite("force", &Smbus::m_force, "Accepted for smbus2's sake; changes nothing here.")
+        .def(
+            "__enter__", [](Smbus& bus) -> Smbus& { return bus; },
+            py::return_value_policy::reference, "__enter__()\n\nThe bus itself, for a with block.")
+        .def(
+            "__exit__", [](Smbus& bus, const py::args&) { bus.Close(); },
+            "__exit__(*exc_info)\n\nCloses the port at the end of the with block.")
+        .def_readwrite("force", &Smbus::m_force,
+                       "Accepted for smbus2's sake; changes nothing here.")
         .def_property_readonly(
             "address", [](const Smbus& bus) { return bus.m_address; },
             "The address of the last call, None before the first.")
         .def_property_readonly(
-            "port", [](const Smbus& bus) { return bus.Session() ? py::cast(bus.Session()->PortName()) : py::none(); },
+            "port",
+            [](const Smbus& bus) {
+                return bus.Session() ? py::cast(bus.Session()->PortName()) : py::none();
+            },
             "The port the board answered on; None once closed.")
         .def_property_readonly(
-            "ident", [](const Smbus& bus) { return bus.Session() ? py::object(bus.Session()->Ident()) : py::none(); },
+            "ident",
+            [](const Smbus& bus) {
+                return bus.Session() ? py::object(bus.Session()->Ident()) : py::none();
+            },
             "The board's identification; None once closed.")
         .def(
             "write_quick",
@@ -175,16 +191,20 @@ exchange with KeyboardInterrupt, the bus released.)")
                 });
             },
             py::arg("i2c_addr"), py::arg("force") = py::none(),
-            Doc("write_quick(i2c_addr, force=None)", "Perform quick transaction. Throws IOError if unsuccessful.",
-                ":param i2c_addr: i2c address\n:type i2c_addr: int\n").c_str())
+            Doc("write_quick(i2c_addr, force=None)",
+                "Perform quick transaction. Throws IOError if unsuccessful.",
+                ":param i2c_addr: i2c address\n:type i2c_addr: int\n")
+                .c_str())
         .def(
             "read_byte",
             [](Smbus& bus, py::handle address, py::handle) {
                 return bus.Read(address, std::nullopt, 1)[0];
             },
             py::arg("i2c_addr"), py::arg("force") = py::none(),
-            Doc("read_byte(i2c_addr, force=None)", "Read a single byte from a device.", ":param i2c_addr: i2c address\n:type i2c_addr: int\n",
-                ":return: Read byte value\n:rtype: int").c_str())
+            Doc("read_byte(i2c_addr, force=None)", "Read a single byte from a device.",
+                ":param i2c_addr: i2c address\n:type i2c_addr: int\n",
+                ":return: Read byte value\n:rtype: int")
+                .c_str())
         .def(
             "write_byte",
             [](Smbus& bus, py::handle address, py::handle value, py::handle) {
@@ -193,48 +213,64 @@ exchange with KeyboardInterrupt, the bus released.)")
             py::arg("i2c_addr"), py::arg("value"), py::arg("force") = py::none(),
             Doc("write_byte(i2c_addr, value, force=None)", "Write a single byte to a device.",
                 ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param value: value to write\n"
-                ":type value: int\n").c_str())
+                ":type value: int\n")
+                .c_str())
         .def(
             "read_byte_data",
             [](Smbus& bus, py::handle address, py::handle reg, py::handle) {
                 return bus.Read(address, Byte(reg, "register"), 1)[0];
             },
             py::arg("i2c_addr"), py::arg("register"), py::arg("force") = py::none(),
-            Doc("read_byte_data(i2c_addr, register, force=None)", "Read a single byte from a designated register.",
-                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Register to read\n"
+            Doc("read_byte_data(i2c_addr, register, force=None)",
+                "Read a single byte from a designated register.",
+                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Register to "
+                "read\n"
                 ":type register: int\n",
-                ":return: Read byte value\n:rtype: int").c_str())
+                ":return: Read byte value\n:rtype: int")
+                .c_str())
         .def(
             "write_byte_data",
             [](Smbus& bus, py::handle address, py::handle reg, py::handle value, py::handle) {
                 const std::uint8_t regByte = Byte(reg, "register");
                 bus.Write(address, regByte, {Byte(value, "value")});
             },
-            py::arg("i2c_addr"), py::arg("register"), py::arg("value"), py::arg("force") = py::none(),
-            Doc("write_byte_data(i2c_addr, register, value, force=None)", "Write a byte to a given register.",
-                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Register to write to\n"
-                ":type register: int\n:param value: Byte value to transmit\n:type value: int\n").c_str())
+            py::arg("i2c_addr"), py::arg("register"), py::arg("value"),
+            py::arg("force") = py::none(),
+            Doc("write_byte_data(i2c_addr, register, value, force=None)",
+                "Write a byte to a given register.",
+                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Register to "
+                "write to\n"
+                ":type register: int\n:param value: Byte value to transmit\n:type value: int\n")
+                .c_str())
         .def(
             "read_word_data",
             [](Smbus& bus, py::handle address, py::handle reg, py::handle) {
-                const std::vector<std::uint8_t> bytes = bus.Read(address, Byte(reg, "register"), kWordBytes);
+                const std::vector<std::uint8_t> bytes =
+                    bus.Read(address, Byte(reg, "register"), kWordBytes);
                 return static_cast<unsigned>(bytes[0] | bytes[1] << kByteBits);
             },
             py::arg("i2c_addr"), py::arg("register"), py::arg("force") = py::none(),
-            Doc("read_word_data(i2c_addr, register, force=None)", "Read a single word (2 bytes) from a given register.",
-                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Register to read\n"
+            Doc("read_word_data(i2c_addr, register, force=None)",
+                "Read a single word (2 bytes) from a given register.",
+                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Register to "
+                "read\n"
                 ":type register: int\n",
-                ":return: 2-byte word, the first byte read the low one\n:rtype: int").c_str())
+                ":return: 2-byte word, the first byte read the low one\n:rtype: int")
+                .c_str())
         .def(
             "write_word_data",
             [](Smbus& bus, py::handle address, py::handle reg, py::handle value, py::handle) {
                 const std::uint8_t regByte = Byte(reg, "register");
                 bus.Write(address, regByte, Word(value));
             },
-            py::arg("i2c_addr"), py::arg("register"), py::arg("value"), py::arg("force") = py::none(),
-            Doc("write_word_data(i2c_addr, register, value, force=None)", "Write a single word (2 bytes) to a given register, low byte first.",
-                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Register to write to\n"
-                ":type register: int\n:param value: Word value to transmit\n:type value: int\n").c_str())
+            py::arg("i2c_addr"), py::arg("register"), py::arg("value"),
+            py::arg("force") = py::none(),
+            Doc("write_word_data(i2c_addr, register, value, force=None)",
+                "Write a single word (2 bytes) to a given register, low byte first.",
+                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Register to "
+                "write to\n"
+                ":type register: int\n:param value: Word value to transmit\n:type value: int\n")
+                .c_str())
         .def(
             "read_i2c_block_data",
             [](Smbus& bus, py::handle address, py::handle reg, py::handle length, py::handle) {
@@ -246,21 +282,30 @@ exchange with KeyboardInterrupt, the bus released.)")
                 const std::vector<std::uint8_t> bytes = bus.Read(address, regByte, count);
                 return std::vector<int>(bytes.begin(), bytes.end());
             },
-            py::arg("i2c_addr"), py::arg("register"), py::arg("length"), py::arg("force") = py::none(),
-            Doc("read_i2c_block_data(i2c_addr, register, length, force=None)", "Read a block of byte data from a given register.",
-                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Start register\n"
-                ":type register: int\n:param length: Desired block length, 1 to 32\n:type length: int\n",
-                ":return: List of bytes\n:rtype: list").c_str())
+            py::arg("i2c_addr"), py::arg("register"), py::arg("length"),
+            py::arg("force") = py::none(),
+            Doc("read_i2c_block_data(i2c_addr, register, length, force=None)",
+                "Read a block of byte data from a given register.",
+                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Start "
+                "register\n"
+                ":type register: int\n:param length: Desired block length, 1 to 32\n:type length: "
+                "int\n",
+                ":return: List of bytes\n:rtype: list")
+                .c_str())
         .def(
             "write_i2c_block_data",
             [](Smbus& bus, py::handle address, py::handle reg, py::handle data, py::handle) {
                 const std::uint8_t regByte = Byte(reg, "register");
                 bus.Write(address, regByte, BytesArgument(data, "data", kBlockMax));
             },
-            py::arg("i2c_addr"), py::arg("register"), py::arg("data"), py::arg("force") = py::none(),
-            Doc("write_i2c_block_data(i2c_addr, register, data, force=None)", "Write a block of byte data to a given register.",
-                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Start register\n"
-                ":type register: int\n:param data: List of bytes, at most 32\n:type data: list\n").c_str())
+            py::arg("i2c_addr"), py::arg("register"), py::arg("data"),
+            py::arg("force") = py::none(),
+            Doc("write_i2c_block_data(i2c_addr, register, data, force=None)",
+                "Write a block of byte data to a given register.",
+                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Start "
+                "register\n"
+                ":type register: int\n:param data: List of bytes, at most 32\n:type data: list\n")
+                .c_str())
         .def("i2c_rdwr", &RdWr,
              R"(i2c_rdwr(*i2c_msgs)
 

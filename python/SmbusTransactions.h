@@ -28,7 +28,6 @@ Outcome ReadData(CBusAdapter& adapter, const Interrupted& interrupted, std::uint
 Outcome WriteData(CBusAdapter& adapter, const Interrupted& interrupted, std::uint8_t address,
                   std::uint8_t first, std::span<const std::uint8_t> rest);
 // The messages with repeated starts between them; read messages get their bytes.
-Outcome Transfer(CBusAdapter& adapter, const Interrupted& interrupted,
-                 std::span<I2cMsg*> messages);
+Outcome Transfer(CBusAdapter& adapter, const Interrupted& interrupted, std::span<I2cMsg*> messages);
 
 }  // namespace vorn::python

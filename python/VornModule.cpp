@@ -1,4 +1,5 @@
-// The Python module vorn: the VORN 2-Wire board from Python, smbus2's way or operation by operation.
+// The Python module vorn: the VORN 2-Wire board from Python, smbus2's way or operation by
+// operation.
 #include <pybind11/pybind11.h>
 
 #include "python/AdapterBinding.h"

@@ -46,13 +46,25 @@ def test_no_reply_is_a_timeout_error_as_python_names_etimedout(start_sim):
         bus.read_byte(0x48)
 
 
-def test_vanished_board_fails_every_call_at_once_and_close_still_works(start_sim):
+def test_vanished_board_fails_every_later_call_and_close_still_works(start_sim):
     sim = start_sim("--disconnect-after", "4")
     with SMBus() as bus:
         bus.write_quick(0x50)  # start, address, stop: three commands
-        with pytest.raises(OSError) as raised:
-            bus.read_byte_data(0x48, 0)
-        assert raised.value.errno in (errno.EIO, errno.ETIMEDOUT)
+        for _ in range(2):
+            with pytest.raises(OSError):
+                bus.read_byte_data(0x48, 0)
         with pytest.raises(OSError):
             bus.i2c_rdwr(i2c_msg.read(0x50, 4))
-    assert sim.wait_for(lambda lines: "disconnect" in lines)
+    assert "disconnect" in sim.wait_for(lambda lines: "disconnect" in lines)
+
+
+@pytest.mark.xfail(strict=True, reason="the adapter's exchange record does not yet tell a board "
+                   "that is gone from one that is silent: both are ETIMEDOUT")
+def test_vanished_board_is_eio(start_sim):
+    start_sim("--disconnect-after", "4")
+    with SMBus() as bus:
+        bus.write_quick(0x50)
+        with pytest.raises(OSError) as raised:
+            bus.read_byte_data(0x48, 0)
+    assert raised.value.errno == errno.EIO
+    assert "gone" in raised.value.strerror

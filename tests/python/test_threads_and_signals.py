@@ -1,4 +1,4 @@
-"""Ctrl-C during a long transfer, and other Python threads running while the bus works.
+"""Ctrl-C during a long transfer; other Python threads while the bus works, and sharing it.
 
 The simulator paces its bytes at 57600 baud: each read costs about 0.7 ms, so that the transfers
 below take seconds, far longer than the time a signal needs to end them.
@@ -65,3 +65,25 @@ def test_other_threads_run_while_the_bus_works(start_sim):
     assert ended - started > 0.3
     during = [t for t in ticks if started + 0.1 < t < ended - 0.1]
     assert len(during) >= 10, f"{len(during)} ticks while the bus worked"
+
+
+def test_threads_sharing_one_bus_take_turns_transaction_by_transaction(sim):
+    with SMBus() as bus:
+        bus.write_i2c_block_data(0x68, 0x08, list(range(0x10, 0x30)))
+        wrong = []
+
+        def read(register):
+            for _ in range(25):
+                try:
+                    value = bus.read_byte_data(0x68, register)
+                except OSError as error:
+                    value = error
+                if value != register + 0x08:
+                    wrong.append((register, value))
+
+        threads = [threading.Thread(target=read, args=(r,)) for r in range(0x08, 0x10)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+    assert wrong == []

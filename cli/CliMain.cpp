@@ -3,18 +3,15 @@
 
 #include <cstring>
 #include <optional>
+#include <variant>
 
 #include "adapter/BusAdapter.h"
 #include "cli/CliOptions.h"
 #include "cli/CommandContext.h"
 #include "cli/ExitCodes.h"
+#include "cli/commands/Commands.h"
 #include "cli/HelpText.h"
-#include "cli/PortsCommand.h"
-#include "cli/RawCommand.h"
-#include "cli/RegisterCommands.h"
-#include "cli/ScanCommand.h"
 #include "cli/SignalGuard.h"
-#include "cli/TransferCommand.h"
 #include "cli/UsageError.h"
 
 namespace vorn::cli {
@@ -22,33 +19,15 @@ namespace {
 
 int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out,
                std::ostream& err) {
-    if (invocation.command == CommandKind::Ports) {
-        return RunPorts(bus, out, err);
-    }
-    if (!bus.IsFound()) {
+    const bool needsAdapter = !std::holds_alternative<PortsRequest>(invocation.request);
+    if (needsAdapter && !bus.IsFound()) {
         err << kErrorPrefix << NoAdapterMessage(bus) << '\n';
         return kExitNoAdapter;
     }
-    CommandContext context{
+    const CommandContext context{
         .bus = bus, .out = out, .err = err, .pendingSignal = &SignalGuard::Pending};
-    switch (invocation.command) {
-        case CommandKind::Scan:
-            return RunScan(context, invocation.scanList);
-        case CommandKind::Transfer:
-            return RunTransfer(context, invocation.messages);
-        case CommandKind::Raw:
-            return RunRaw(context, invocation.rawOps);
-        case CommandKind::Get:
-            return RunGet(context, invocation.get);
-        case CommandKind::Set:
-            return RunSet(context, invocation.set);
-        case CommandKind::Dump:
-            return RunDump(context, invocation.dump);
-        case CommandKind::Ports:
-        case CommandKind::None:
-            break;
-    }
-    return kExitUsage;
+    return std::visit([&context](const auto& request) { return Run(context, request); },
+                      invocation.request);
 }
 
 }  // namespace
@@ -63,7 +42,7 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
         return kExitUsage;
     }
     if (invocation.help) {
-        out << HelpText();
+        out << (invocation.helpCommand ? CommandHelpText(*invocation.helpCommand) : HelpText());
         return kExitOk;
     }
     if (invocation.version) {

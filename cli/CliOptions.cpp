@@ -5,7 +5,6 @@
 
 #include <string_view>
 
-#include "cli/CommandWords.h"
 #include "cli/UsageError.h"
 
 namespace vorn::cli {
@@ -19,9 +18,6 @@ constexpr int kMissingArgument = ':';
 constexpr int kUnknownOption = '?';
 constexpr int kEndOfOptions = -1;
 constexpr int kRestartScan = 0;  // optind = 0 makes glibc start a fresh scan
-constexpr char kCommandList[] = "ports, scan, transfer, raw, get, set, dump";
-// transfer takes i2ctransfer's -y and -a: it asks nothing, and its range is 0x00..0x7f anyway.
-constexpr char kTransferFlags[] = "ya";
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, kOptHelp},
@@ -92,14 +88,13 @@ void ParseGlobalOptions(ArgvCopy& argv, Invocation& invocation) {
     }
 }
 
-void ParseScanWords(std::span<const std::string> words, Invocation& invocation) {
-    for (const auto& word : words) {
-        if (word == "--list" && !invocation.scanList) {
-            invocation.scanList = true;
-        } else {
-            throw UsageError("scan: unexpected '" + word + "' (only --list is known)");
-        }
+// "ports, scan, ...", for messages.
+std::string CommandList() {
+    std::string list;
+    for (const CommandEntry* entry : CommandTable()) {
+        list += (list.empty() ? "" : ", ") + std::string(entry->name);
     }
+    return list;
 }
 
 }  // namespace
@@ -114,48 +109,22 @@ Invocation ParseCommandLine(std::span<const std::string> args) {
 
     std::span<const std::string> rest = std::span(argv.words).subspan(optind);
     if (rest.empty()) {
-        throw UsageError(std::string("no command given (") + kCommandList + ")");
+        throw UsageError("no command given (" + CommandList() + ")");
     }
     const std::string& command = rest.front();
+    const CommandEntry* entry = FindCommand(command);
     std::span<const std::string> words = rest.subspan(1);
     if (!words.empty() && IsHelpWord(words.front())) {
         invocation.help = true;
+        invocation.helpCommand = entry;  // an unknown command's help is the whole text
         return invocation;
     }
-
-    if (command == "ports") {
-        if (!words.empty()) {
-            throw UsageError("ports: unexpected '" + words.front() + "'");
-        }
-        invocation.command = CommandKind::Ports;
-    } else if (command == "scan") {
-        ParseScanWords(words, invocation);
-        invocation.command = CommandKind::Scan;
-    } else if (command == "transfer") {
-        const CommandWords split = SplitCommandWords(command, words, kTransferFlags);
-        invocation.messages = ParseTransferMessages(split.operands, split.tenBit);
-        invocation.command = CommandKind::Transfer;
-    } else if (command == "raw") {
-        invocation.rawOps = ParseRawOps(words);
-        invocation.command = CommandKind::Raw;
-    } else if (command == "get") {
-        const CommandWords split = SplitCommandWords(command, words, kGetFlags);
-        invocation.get = ParseGet(split);
-        invocation.assumeYes = split.Has('y');
-        invocation.command = CommandKind::Get;
-    } else if (command == "set") {
-        const CommandWords split = SplitCommandWords(command, words, kSetFlags);
-        invocation.set = ParseSet(split);
-        invocation.assumeYes = split.Has('y');
-        invocation.command = CommandKind::Set;
-    } else if (command == "dump") {
-        const CommandWords split = SplitCommandWords(command, words, kDumpFlags);
-        invocation.dump = ParseDump(split);
-        invocation.assumeYes = split.Has('y');
-        invocation.command = CommandKind::Dump;
-    } else {
-        throw UsageError("unknown command '" + command + "' (" + kCommandList + ")");
+    if (entry == nullptr) {
+        throw UsageError("unknown command '" + command + "' (" + CommandList() + ")");
     }
+    ParsedCommand parsed = entry->parse(words);
+    invocation.request = std::move(parsed.request);
+    invocation.assumeYes = parsed.assumeYes;
     return invocation;
 }
 

@@ -52,4 +52,16 @@ std::string FormatAddress(const DeviceAddress& device) {
     return CHex(device.value, kTenBitDigits);
 }
 
+std::string Chip(const DeviceAddress& device) {
+    return "chip address " + FormatAddress(device) + (device.tenBit ? " (10-bit)" : "");
+}
+
+void AddRangeFlag(const DeviceAddress& device, std::vector<std::string>& words) {
+    if (device.tenBit) {
+        words.emplace_back("--ten-bit");
+    } else if (device.value < kFirstCommonAddress || device.value > kLastCommonAddress) {
+        words.emplace_back("-a");
+    }
+}
+
 }  // namespace vorn::cli

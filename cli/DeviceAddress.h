@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "transaction/DeviceAddress.h"
 
@@ -29,5 +30,9 @@ std::optional<DeviceAddress> ParseDeviceAddress(std::string_view text, AddressRa
 std::string RangeText(AddressRange range);
 // "0x50" or, for a 10-bit address, "0x2a5".
 std::string FormatAddress(const DeviceAddress& device);
+// "chip address 0x50", "chip address 0x2a5 (10-bit)": how the questions name a device.
+std::string Chip(const DeviceAddress& device);
+// Appends the flag that gives device its range back (--ten-bit, -a, or none), for canonical words.
+void AddRangeFlag(const DeviceAddress& device, std::vector<std::string>& words);
 
 }  // namespace vorn::cli

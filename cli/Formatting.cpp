@@ -25,6 +25,14 @@ std::string CHexWord(std::uint16_t word) {
     return CHex(word, 4);
 }
 
+std::string CHexNumber(unsigned value) {
+    std::size_t digits = 1;
+    while (value >> (4 * digits) != 0 && digits < 2 * sizeof value) {
+        ++digits;
+    }
+    return CHex(value, digits);
+}
+
 std::string EscapeBytes(std::span<const std::uint8_t> bytes) {
     std::string text;
     for (std::uint8_t byte : bytes) {

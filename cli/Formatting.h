@@ -15,6 +15,8 @@ std::string CHexByte(std::uint8_t byte);  // "0xa0"
 // value in exactly digits hex digits (the low ones), 0x-prefixed: CHex(0x2a5, 3) is "0x2a5".
 std::string CHex(unsigned value, std::size_t digits);
 std::string CHexWord(std::uint16_t word);  // "0x1234"
+// As few digits as the value needs: "0x5", "0x2a5".
+std::string CHexNumber(unsigned value);
 
 // Printable ASCII as it is, a backslash as "\\", every other byte as "\xNN".
 std::string EscapeBytes(std::span<const std::uint8_t> bytes);

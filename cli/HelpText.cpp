@@ -1,10 +1,42 @@
 // Usage, commands with examples against vorn-sim, exit statuses, port names.
 #include "cli/HelpText.h"
 
+#include <string_view>
+
 namespace vorn::cli {
 
-std::string HelpText() {
-    return R"(Usage: vorn-cli [--port NAME] COMMAND [ARGUMENTS...]
+namespace {
+
+constexpr std::size_t kHelpColumn = 20;  // where a command's help starts on its synopsis line
+
+// Every line of text, indented by indent.
+std::string Indented(std::string_view text, std::size_t indent) {
+    std::string lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const std::size_t end = text.find('\n', begin);
+        lines += std::string(indent, ' ') + std::string(text.substr(begin, end - begin + 1));
+        begin = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// "  scan [--list]     probe ..." when the synopsis leaves room, else the help below it.
+std::string CommandsPart() {
+    std::string part;
+    for (const CommandEntry* entry : CommandTable()) {
+        std::string synopsis = "  " + std::string(entry->synopsis);
+        if (synopsis.size() + 2 <= kHelpColumn) {
+            synopsis.resize(kHelpColumn, ' ');
+            part += synopsis + Indented(entry->help, kHelpColumn).substr(kHelpColumn);
+        } else {
+            part += synopsis + '\n' + Indented(entry->help, kHelpColumn);
+        }
+    }
+    return part;
+}
+
+constexpr std::string_view kIntroduction = R"(Usage: vorn-cli [--port NAME] COMMAND [ARGUMENTS...]
        vorn-cli --help | --version
 
 Drives a 2-Wire (I2C-style) bus through the VORN adapter board on a serial port.
@@ -17,71 +49,9 @@ Options:
   -V, --version     show the version
 
 Commands:
-  ports             what the search found on each port it tried
-                      vorn-cli ports
-  scan [--list]     probe every 8-bit address 0x00..0xfe (start, address, stop)
-                    and print the grid of 7-bit addresses as i2cdetect does:
-                    an address where a device acknowledged, -- where none did,
-                    XX where the adapter gave no reply at all.
-                    --list prints the found 8-bit addresses in one line instead.
-                      vorn-cli scan
-                      vorn-cli scan --list
-  transfer [--ten-bit] MSG...
-                    messages as i2ctransfer takes them, carried out as one
-                    transfer with repeated starts between messages:
-                      {r|w}LENGTH[@ADDRESS] [DATA...]
-                    LENGTH 1..255 (a write of length 0 sends the address only),
-                    ADDRESS 7-bit 0x00..0x7f, with --ten-bit 10-bit 0x000..0x3ff
-                    (later messages may omit it and keep the previous one), DATA
-                    0x00..0xff or 0..255. Prints one line per read message. The
-                    last byte of each read is not acknowledged. -y and -a are
-                    taken as i2ctransfer takes them; transfer asks nothing.
-                      vorn-cli transfer w2@0x50 0x00 0x10   (eeprom: write 0x10 at 0)
-                      vorn-cli transfer w1@0x50 0x00 r8     (eeprom: read 8 from 0)
-                      vorn-cli transfer w1@0x68 0x00 r7     (rtc: read the clock)
-                      vorn-cli transfer r2@0x48             (temperature sensor)
-  raw OP...         the adapter's own operations in the order given, bytes as
-                    they go on the wire (8-bit addresses):
-                      start, stop, reset, write HH, read-ack, read-nack
-                    every operation is carried out whatever became of the ones
-                    before; one line of outcome each.
-                      vorn-cli raw start write a0 write 00 start write a1 read-nack stop
-  get [-y] [-a] [--ten-bit] ADDR [REG [MODE]]
-                    read a register as i2cget does and print it (0x5a, a word
-                    0x1234). Without REG: start, address+R, one byte, stop (the
-                    device sends from wherever it points). With REG: start,
-                    address+W, REG, repeated start, address+R, read, stop. MODE:
-                      b  one byte (the default)
-                      w  a word, low byte first as SMBus sends it: the first byte
-                         read is acknowledged, the second not
-                      c  REG written and a stop, then the read on its own
-                      vorn-cli get -y 0x50 0x10      (eeprom: the byte at 0x10)
-                      vorn-cli get -y 0x68 0x00      (rtc: seconds, in BCD)
-                      vorn-cli get -y 0x48 0x00 w    (sensor: temperature; it sends
-                                                      MSB first, so 25.0 C is 0x0019)
-  set [-y] [-a] [-r] [--ten-bit] ADDR REG VALUE [MODE]
-                    write a register as i2cset does: start, address+W, REG, the
-                    value, stop. MODE b (a byte, the default) or w (a word
-                    0..0xffff, low byte first). -r reads the register back and
-                    compares ("Value 0x42 written, readback matched"; a mismatch
-                    is exit 1). A device busy with the write (an eeprom's write
-                    cycle) is asked again for up to 100 ms before the read-back.
-                      vorn-cli set -y 0x50 0x10 0x42       (eeprom: 0x42 at 0x10)
-                      vorn-cli set -y -r 0x68 0x08 0x5a    (rtc: RAM byte at 0x08)
-                      vorn-cli set -y 0x48 0x03 0x0050 w   (sensor: limit 80.0 C,
-                                                            bytes 50 00: MSB first)
-  dump [-y] [-a] [-s] [--ten-bit] ADDR [FIRST LAST]
-                    the registers FIRST..LAST (default 0x00..0xff) in i2cdump's
-                    grid with the text column; cells outside the range are blank,
-                    XX marks a register whose read failed (exit 1). Each register
-                    is read in a transaction of its own, as get does; -s reads
-                    them in one: start, address+W, FIRST, repeated start,
-                    address+R, read with ACK up to LAST, NACK on LAST, stop (the
-                    eeprom's sequential read).
-                      vorn-cli dump -y -s 0x50           (eeprom: all 256 bytes)
-                      vorn-cli dump -y 0x68 0x00 0x3f    (rtc: time, control, RAM)
+)";
 
-ADDR for get, set and dump is a 7-bit address 0x08..0x77 as the Linux I2C tools
+constexpr std::string_view kDetails = R"(ADDR for get, set and dump is a 7-bit address 0x08..0x77 as the Linux I2C tools
 take it; -a allows 0x00..0x7f. With --ten-bit it is a 10-bit address 0x000..0x3ff,
 sent as 11110xx0 (xx = its bits 9..8) and its low byte; a read after a repeated
 start sends 11110xx1 alone when the device was just addressed, else the whole
@@ -117,6 +87,16 @@ Exit status:
   3  no adapter found; try 'vorn-cli ports'
   128+N  stopped by signal N (SIGINT, SIGTERM) after closing the port
 )";
+
+}  // namespace
+
+std::string HelpText() {
+    return std::string(kIntroduction) + CommandsPart() + '\n' + std::string(kDetails);
+}
+
+std::string CommandHelpText(const CommandEntry& entry) {
+    return "Usage: vorn-cli [--port NAME] " + std::string(entry.synopsis) + "\n\n" +
+           Indented(entry.help, 2) + "\n'vorn-cli --help' tells the port names and exit statuses.\n";
 }
 
 std::string VersionText() {

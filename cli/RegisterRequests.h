@@ -1,8 +1,10 @@
-// get, set and dump as their words ask for them, parsed in full before the port search.
+// get, set and dump as their words ask for them, and the operands they share.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "cli/CommandWords.h"
 #include "cli/DeviceAddress.h"
@@ -46,9 +48,13 @@ inline constexpr char kGetFlags[] = "ya";
 inline constexpr char kSetFlags[] = "yar";
 inline constexpr char kDumpFlags[] = "yas";
 
-// Each throws UsageError naming the bad operand.
-GetRequest ParseGet(const CommandWords& words);
-SetRequest ParseSet(const CommandWords& words);
-DumpRequest ParseDump(const CommandWords& words);
+// Each throws UsageError naming the command and the bad operand.
+// The address operand (the first) in the range the flags give: -a, --ten-bit or the common one.
+DeviceAddress ParseAddressOperand(std::string_view command, const CommandWords& words);
+// A register number 0..0xff; what names it in the message ("register", "FIRST").
+std::uint8_t ParseRegister(std::string_view command, std::string_view what, const std::string& text);
+// least..most operands, else "missing operands" / "too many operands" with the usage.
+void CheckCount(std::string_view command, const CommandWords& words, std::size_t least,
+                std::size_t most, std::string_view usage);
 
 }  // namespace vorn::cli

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "cli/CliOptions.h"
@@ -41,18 +42,20 @@ std::vector<std::string> WordsIn(const std::uint8_t* data, std::size_t size) {
 // What every accepted command must hold whatever it was typed as.
 void CheckAccepted(const vorn::cli::Invocation& invocation) {
     using vorn::cli::kMaxMessageLength;
-    for (const vorn::cli::TransferMessage& message : invocation.messages) {
-        Check(message.length <= kMaxMessageLength);
-        Check(message.read ? message.length >= 1 && message.data.empty()
-                           : message.data.size() == message.length);
-        Check(message.address.value <=
-              (message.address.tenBit ? vorn::cli::kMaxAddress10 : vorn::cli::kMaxAddress7));
+    if (const auto* transfer = std::get_if<vorn::cli::TransferRequest>(&invocation.request)) {
+        for (const vorn::cli::TransferMessage& message : transfer->messages) {
+            Check(message.length <= kMaxMessageLength);
+            Check(message.read ? message.length >= 1 && message.data.empty()
+                               : message.data.size() == message.length);
+            Check(message.address.value <= (message.address.tenBit ? vorn::cli::kMaxAddress10
+                                                                   : vorn::cli::kMaxAddress7));
+        }
     }
-    if (invocation.command == vorn::cli::CommandKind::Dump) {
-        Check(invocation.dump.first <= invocation.dump.last);
+    if (const auto* dump = std::get_if<vorn::cli::DumpRequest>(&invocation.request)) {
+        Check(dump->first <= dump->last);
     }
-    if (invocation.command == vorn::cli::CommandKind::Set && !invocation.set.word) {
-        Check(invocation.set.value <= 0xFF);
+    if (const auto* set = std::get_if<vorn::cli::SetRequest>(&invocation.request)) {
+        Check(set->word || set->value <= 0xFF);
     }
     Check(!invocation.port || !invocation.port->empty());
 }
@@ -94,7 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (invocation.help || invocation.version) {
         return 0;
     }
-    Check(invocation.command != vorn::cli::CommandKind::None);
     CheckAccepted(invocation);
 
     const std::vector<std::string> canonical = vorn::fuzz::WordsFor(invocation);

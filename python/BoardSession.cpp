@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "cli/PortsCommand.h"
+#include "cli/commands/Commands.h"
 #include "python/BusErrors.h"
 
 namespace vorn::python {

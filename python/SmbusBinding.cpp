@@ -11,6 +11,7 @@
 #include "python/Arguments.h"
 #include "python/BoardSession.h"
 #include "python/SmbusTransactions.h"
+#include "transaction/RegisterOps.h"
 
 namespace vorn::python {
 namespace {
@@ -21,8 +22,6 @@ constexpr unsigned kMaxAddress7 = 0x7F;
 constexpr unsigned kMaxAddress10 = 0x3FF;
 constexpr unsigned kByteMax = 0xFF;
 constexpr unsigned kWordMax = 0xFFFF;
-constexpr unsigned kByteBits = 8;
-constexpr std::size_t kWordBytes = 2;
 // I2C_SMBUS_BLOCK_MAX: the most an SMBus block call moves.
 constexpr std::size_t kBlockMax = 32;
 // I2C_RDWR_IOCTL_MAX_MSGS: the most messages i2c-dev takes in one transfer.
@@ -99,10 +98,9 @@ std::uint8_t Byte(py::handle value, const char* name) {
 }
 
 std::vector<std::uint8_t> Word(py::handle value) {
-    const unsigned word = IntArgument(value, "value", kWordMax);
-    // SMBus words go on the wire low byte first.
-    return {static_cast<std::uint8_t>(word & kByteMax),
-            static_cast<std::uint8_t>(word >> kByteBits)};
+    const auto bytes =
+        transaction::WordToBytes(static_cast<std::uint16_t>(IntArgument(value, "value", kWordMax)));
+    return {bytes.begin(), bytes.end()};
 }
 
 void RdWr(Smbus& bus, const py::args& messages) {
@@ -246,8 +244,8 @@ exchange with KeyboardInterrupt, the bus released.)")
             "read_word_data",
             [](Smbus& bus, py::handle address, py::handle reg, py::handle) {
                 const std::vector<std::uint8_t> bytes =
-                    bus.Read(address, Byte(reg, "register"), kWordBytes);
-                return static_cast<unsigned>(bytes[0] | bytes[1] << kByteBits);
+                    bus.Read(address, Byte(reg, "register"), transaction::kWordBytes);
+                return transaction::WordFromBytes(bytes[0], bytes[1]);
             },
             py::arg("i2c_addr"), py::arg("register"), py::arg("force") = py::none(),
             Doc("read_word_data(i2c_addr, register, force=None)",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/ExitCodes.h"
@@ -83,6 +84,34 @@ TEST(CliMain, HelpAndVersion) {
           "dump [-y] [-a] [-s] [--ten-bit] ADDR [FIRST LAST]", "transfer [--ten-bit] MSG...",
           "Continue? [y/N]", "VORN_COMn", "dialout", "vorn-sim", "Exit status:", "128+N"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    }
+}
+
+// COMMAND --help: that command's synopsis and help, none of another command's, nothing sent.
+TEST(CliMain, CommandHelpShowsThatCommandAlone) {
+    const std::vector<std::pair<std::string, std::string>> commands = {
+        {"ports", "what the search found"},
+        {"scan", "--list prints the found 8-bit addresses"},
+        {"transfer", "{r|w}LENGTH[@ADDRESS] [DATA...]"},
+        {"raw", "start, stop, reset, write HH, read-ack, read-nack"},
+        {"get", "w  a word, low byte first"},
+        {"set", "-r reads the register back"},
+        {"dump", "-s reads"},
+    };
+    for (const auto& [command, helpPart] : commands) {
+        for (const char* helpWord : {"--help", "-h"}) {
+            const CliResult help = RunCliWith({"--port", "/nonexistent", command, helpWord});
+            EXPECT_EQ(help.status, kExitOk) << command;
+            EXPECT_TRUE(help.out.starts_with("Usage: vorn-cli [--port NAME] " + command))
+                << help.out;
+            EXPECT_NE(help.out.find(helpPart), std::string::npos) << command;
+            EXPECT_EQ(help.out.find("Exit status:"), std::string::npos) << command;
+            for (const auto& [other, otherPart] : commands) {
+                if (other != command) {
+                    EXPECT_EQ(help.out.find(otherPart), std::string::npos) << command << ": " << other;
+                }
+            }
+        }
     }
 }
 

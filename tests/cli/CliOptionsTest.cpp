@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "cli/UsageError.h"
@@ -19,7 +20,7 @@ TEST(CliOptions, PortInEveryForm) {
           Words{"-p", "/dev/pts/3", "ports"}, Words{"-p/dev/pts/3", "ports"}}) {
         const Invocation invocation = ParseCommandLine(words);
         EXPECT_EQ(invocation.port, "/dev/pts/3") << words[0];
-        EXPECT_EQ(invocation.command, CommandKind::Ports) << words[0];
+        EXPECT_TRUE(std::holds_alternative<PortsRequest>(invocation.request)) << words[0];
     }
 }
 
@@ -29,50 +30,53 @@ TEST(CliOptions, NoPortMeansSearch) {
 
 TEST(CliOptions, CommandsCarryTheirOperands) {
     const Invocation scan = ParseCommandLine(Words{"scan", "--list"});
-    EXPECT_EQ(scan.command, CommandKind::Scan);
-    EXPECT_TRUE(scan.scanList);
-    EXPECT_FALSE(ParseCommandLine(Words{"scan"}).scanList);
+    EXPECT_EQ(scan.request, Request{ScanRequest{true}});
+    EXPECT_EQ(ParseCommandLine(Words{"scan"}).request, Request{ScanRequest{false}});
 
     const Invocation transfer = ParseCommandLine(Words{"transfer", "w1@0x50", "0x00", "r2"});
-    EXPECT_EQ(transfer.command, CommandKind::Transfer);
-    ASSERT_EQ(transfer.messages.size(), 2u);
-    EXPECT_TRUE(transfer.messages[1].read);
+    const auto& messages = std::get<TransferRequest>(transfer.request).messages;
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].read);
 
     const Invocation raw = ParseCommandLine(Words{"--port", "COM2", "raw", "start", "stop"});
-    EXPECT_EQ(raw.command, CommandKind::Raw);
     EXPECT_EQ(raw.port, "COM2");
-    EXPECT_EQ(raw.rawOps.size(), 2u);
+    EXPECT_EQ(std::get<RawRequest>(raw.request).ops.size(), 2u);
 }
 
 TEST(CliOptions, RegisterCommandsCarryTheirRequests) {
     const Invocation get = ParseCommandLine(Words{"get", "-ya", "0x03"});
-    EXPECT_EQ(get.command, CommandKind::Get);
     EXPECT_TRUE(get.assumeYes);
-    EXPECT_EQ(get.get, (GetRequest{{0x03, false}, std::nullopt, GetMode::Byte}));
-    EXPECT_EQ(ParseCommandLine(Words{"get", "0x50", "16", "w"}).get,
-              (GetRequest{{0x50, false}, 0x10, GetMode::Word}));
+    EXPECT_EQ(get.request, Request(GetRequest{{0x03, false}, std::nullopt, GetMode::Byte}));
+    EXPECT_EQ(ParseCommandLine(Words{"get", "0x50", "16", "w"}).request,
+              Request(GetRequest{{0x50, false}, 0x10, GetMode::Word}));
     EXPECT_FALSE(ParseCommandLine(Words{"get", "0x50"}).assumeYes);
 
     const Invocation set = ParseCommandLine(Words{"set", "0x48", "3", "-r", "0x1234", "w"});
-    EXPECT_EQ(set.set, (SetRequest{{0x48, false}, 3, 0x1234, true, true}));
-    EXPECT_EQ(ParseCommandLine(Words{"set", "-a", "0x7f", "0", "255"}).set,
-              (SetRequest{{0x7F, false}, 0, 0xFF, false, false}));
+    EXPECT_EQ(set.request, Request(SetRequest{{0x48, false}, 3, 0x1234, true, true}));
+    EXPECT_EQ(ParseCommandLine(Words{"set", "-a", "0x7f", "0", "255"}).request,
+              Request(SetRequest{{0x7F, false}, 0, 0xFF, false, false}));
 
-    EXPECT_EQ(ParseCommandLine(Words{"dump", "0x50"}).dump,
-              (DumpRequest{{0x50, false}, 0x00, 0xFF, false}));
-    EXPECT_EQ(ParseCommandLine(Words{"dump", "-s", "--ten-bit", "0x3ff", "16", "0x20"}).dump,
-              (DumpRequest{{0x3FF, true}, 0x10, 0x20, true}));
+    EXPECT_EQ(ParseCommandLine(Words{"dump", "0x50"}).request,
+              Request(DumpRequest{{0x50, false}, 0x00, 0xFF, false}));
+    EXPECT_EQ(ParseCommandLine(Words{"dump", "-s", "--ten-bit", "0x3ff", "16", "0x20"}).request,
+              Request(DumpRequest{{0x3FF, true}, 0x10, 0x20, true}));
 
     const Invocation transfer = ParseCommandLine(Words{"transfer", "--ten-bit", "-y", "r1@0x3ff"});
-    ASSERT_EQ(transfer.messages.size(), 1u);
-    EXPECT_EQ(transfer.messages[0].address, (DeviceAddress{0x3FF, true}));
+    const auto& tenBit = std::get<TransferRequest>(transfer.request).messages;
+    ASSERT_EQ(tenBit.size(), 1u);
+    EXPECT_EQ(tenBit[0].address, (DeviceAddress{0x3FF, true}));
 }
 
 TEST(CliOptions, HelpAndVersionNeedNoCommand) {
     EXPECT_TRUE(ParseCommandLine(Words{"--help"}).help);
     EXPECT_TRUE(ParseCommandLine(Words{"-h"}).help);
     EXPECT_TRUE(ParseCommandLine(Words{"--version"}).version);
-    EXPECT_TRUE(ParseCommandLine(Words{"transfer", "--help"}).help);
+    const Invocation commandHelp = ParseCommandLine(Words{"transfer", "--help"});
+    EXPECT_TRUE(commandHelp.help);
+    ASSERT_NE(commandHelp.helpCommand, nullptr);
+    EXPECT_EQ(commandHelp.helpCommand->name, "transfer");
+    // An unknown command's help is the whole text, as before any command is known.
+    EXPECT_EQ(ParseCommandLine(Words{"bogus", "--help"}).helpCommand, nullptr);
     // Help wins over a broken rest of the line, as it asks for no bus operation.
     EXPECT_TRUE(ParseCommandLine(Words{"--help", "bogus"}).help);
 }

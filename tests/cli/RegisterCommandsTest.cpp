@@ -10,7 +10,7 @@
 
 #include "adapter/BusAdapter.h"
 #include "cli/ExitCodes.h"
-#include "cli/RegisterCommands.h"
+#include "cli/commands/Commands.h"
 #include "tests/cli/SimBench.h"
 
 namespace vorn::cli::test {
@@ -248,7 +248,7 @@ TEST(DumpCommand, InterruptBetweenRegistersReleasesTheBusAndPrintsOnlyWholeRows)
         CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
                                    return ++checks > kStepsBeforeSignal ? SIGINT : 0;
                                }};
-        EXPECT_EQ(RunDump(context, DumpRequest{{0x50, false}, 0x00, 0xFF, false}),
+        EXPECT_EQ(cli::Run(context, DumpRequest{{0x50, false}, 0x00, 0xFF, false}),
                   kExitSignalBase + SIGINT);
     }
     ASSERT_TRUE(bench.Sim().WaitForLog("close"));

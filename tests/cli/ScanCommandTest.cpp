@@ -9,7 +9,7 @@
 
 #include "adapter/BusAdapter.h"
 #include "cli/ExitCodes.h"
-#include "cli/ScanCommand.h"
+#include "cli/commands/Commands.h"
 #include "tests/cli/SimBench.h"
 
 namespace vorn::cli::test {
@@ -110,7 +110,7 @@ TEST(ScanCommand, StopsBetweenProbesWhenASignalIsPending) {
         CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
                                    return ++checks > kProbesBeforeSignal ? SIGTERM : 0;
                                }};
-        EXPECT_EQ(RunScan(context, false), kExitSignalBase + SIGTERM);
+        EXPECT_EQ(cli::Run(context, ScanRequest{false}), kExitSignalBase + SIGTERM);
         EXPECT_EQ(out.str(), "") << "no grid from a scan cut short";
     }
     ASSERT_TRUE(bench.Sim().WaitForLog("close"));

@@ -8,7 +8,7 @@
 
 #include "adapter/BusAdapter.h"
 #include "cli/ExitCodes.h"
-#include "cli/TransferCommand.h"
+#include "cli/commands/Commands.h"
 #include "cli/TransferMessages.h"
 #include "tests/cli/SimBench.h"
 
@@ -125,7 +125,7 @@ TEST(TransferCommand, InterruptBetweenBytesStillReleasesTheBus) {
         CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
                                    return ++checks > kOperationsBeforeSignal ? SIGINT : 0;
                                }};
-        EXPECT_EQ(RunTransfer(context, messages), kExitSignalBase + SIGINT);
+        EXPECT_EQ(cli::Run(context, TransferRequest{messages}), kExitSignalBase + SIGINT);
     }
     ASSERT_TRUE(bench.Sim().WaitForLog("close"));
     EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 a1", "a2 01", "a2 01", "a3 00"}));

@@ -4,14 +4,25 @@
 #include <vector>
 
 #include "cli/BusSteps.h"
+#include "cli/CommandWords.h"
 #include "cli/DumpGrid.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
-#include "cli/RegisterCommands.h"
+#include "cli/NumberParse.h"
+#include "cli/UsageError.h"
+#include "cli/commands/Commands.h"
 #include "transaction/RegisterOps.h"
 
 namespace vorn::cli {
 namespace {
+
+std::string DumpPlan(const DumpRequest& request) {
+    std::string plan = "I will probe " + Chip(request.device) + ", mode byte";
+    if (request.first != 0 || request.last != kLastRegister) {
+        plan += ", registers " + CHexByte(request.first) + " to " + CHexByte(request.last);
+    }
+    return plan + (request.sequential ? ", in one sequential read." : ".");
+}
 
 constexpr char kCommand[] = "dump";
 
@@ -83,8 +94,69 @@ int DumpEach(const CommandContext& context, const DumpRequest& request) {
 
 }  // namespace
 
-int RunDump(const CommandContext& context, const DumpRequest& request) {
+// Prints the i2cdump grid; exit 1 when any register failed (XX).
+int Run(const CommandContext& context, const DumpRequest& request) {
     return request.sequential ? DumpSequential(context, request) : DumpEach(context, request);
+}
+
+namespace {
+
+DumpRequest ParseDump(const CommandWords& words) {
+    CheckCount("dump", words, 1, 3, "dump ADDR [FIRST LAST]");
+    if (words.operands.size() == 2) {
+        throw UsageError("dump: FIRST needs LAST (dump ADDR [FIRST LAST])");
+    }
+    DumpRequest request;
+    request.device = ParseAddressOperand("dump", words);
+    request.sequential = words.Has('s');
+    if (words.operands.size() == 3) {
+        request.first = ParseRegister("dump", "FIRST", words.operands[1]);
+        request.last = ParseRegister("dump", "LAST", words.operands[2]);
+        if (request.first > request.last) {
+            throw UsageError("dump: FIRST " + CHexByte(request.first) + " is after LAST " +
+                             CHexByte(request.last));
+        }
+    }
+    return request;
+}
+
+}  // namespace
+
+extern const CommandEntry kDumpEntry{
+    .name = "dump",
+    .synopsis = "dump [-y] [-a] [-s] [--ten-bit] ADDR [FIRST LAST]",
+    .help = R"(the registers FIRST..LAST (default 0x00..0xff) in i2cdump's
+grid with the text column; cells outside the range are blank,
+XX marks a register whose read failed (exit 1). Each register
+is read in a transaction of its own, as get does; -s reads
+them in one: start, address+W, FIRST, repeated start,
+address+R, read with ACK up to LAST, NACK on LAST, stop (the
+eeprom's sequential read).
+  vorn-cli dump -y -s 0x50           (eeprom: all 256 bytes)
+  vorn-cli dump -y 0x68 0x00 0x3f    (rtc: time, control, RAM)
+)",
+    .parse = ParseDumpRequest,
+};
+
+ParsedCommand ParseDumpRequest(std::span<const std::string> words) {
+    const CommandWords split = SplitCommandWords("dump", words, kDumpFlags);
+    return {ParseDump(split), split.Has('y')};
+}
+
+std::optional<Question> QuestionFor(const DumpRequest& request) {
+    return Question{DumpPlan(request), false};
+}
+
+std::vector<std::string> WordsOf(const DumpRequest& request) {
+    std::vector<std::string> words;
+    AddRangeFlag(request.device, words);
+    if (request.sequential) {
+        words.emplace_back("-s");
+    }
+    words.push_back(CHexNumber(request.device.value));
+    words.push_back(CHexByte(request.first));
+    words.push_back(CHexByte(request.last));
+    return words;
 }
 
 }  // namespace vorn::cli

@@ -1,5 +1,5 @@
 // Lines such as "start: ok", "write a2: failed (wrong status 0xe1)", "read-ack: 5a".
-#include "cli/RawCommand.h"
+#include "cli/commands/Commands.h"
 
 #include <cstdint>
 #include <string>
@@ -53,7 +53,10 @@ bool IsRead(const RawOp& op) {
 
 }  // namespace
 
-int RunRaw(const CommandContext& context, std::span<const RawOp> ops) {
+// Carries out every operation whatever became of the ones before, like the dialog's buttons.
+// Exit 1 when any failed.
+int Run(const CommandContext& context, const RawRequest& request) {
+    const std::vector<RawOp>& ops = request.ops;
     std::size_t failures = 0;
     for (const RawOp& op : ops) {
         if (int signal = context.pendingSignal()) {
@@ -75,6 +78,40 @@ int RunRaw(const CommandContext& context, std::span<const RawOp> ops) {
         return kExitBusFailure;
     }
     return kExitOk;
+}
+
+extern const CommandEntry kRawEntry{
+    .name = "raw",
+    .synopsis = "raw OP...",
+    .help = R"(the adapter's own operations in the order given, bytes as
+they go on the wire (8-bit addresses):
+  start, stop, reset, write HH, read-ack, read-nack
+every operation is carried out whatever became of the ones
+before; one line of outcome each.
+  vorn-cli raw start write a0 write 00 start write a1 read-nack stop
+)",
+    .parse = ParseRawRequest,
+};
+
+ParsedCommand ParseRawRequest(std::span<const std::string> words) {
+    return {RawRequest{ParseRawOps(words)}};
+}
+
+std::optional<Question> QuestionFor(const RawRequest&) {
+    return std::nullopt;
+}
+
+std::vector<std::string> WordsOf(const RawRequest& request) {
+    std::vector<std::string> words;
+    for (const RawOp& op : request.ops) {
+        if (op.kind == RawOpKind::Write) {
+            words.emplace_back("write");
+            words.push_back(HexByte(op.byte));
+        } else {
+            words.push_back(OpName(op));
+        }
+    }
+    return words;
 }
 
 }  // namespace vorn::cli

@@ -1,5 +1,6 @@
 // The device scan of the dialog, 0x00 to 0xFE in ascending order.
-#include "cli/ScanCommand.h"
+#include "cli/UsageError.h"
+#include "cli/commands/Commands.h"
 
 #include <array>
 #include <cstdint>
@@ -63,7 +64,10 @@ void ReportFailures(const CommandContext& context, const ScanTally& tally) {
 
 }  // namespace
 
-int RunScan(const CommandContext& context, bool listOnly) {
+// Each probe is SendStart, WriteByte(address), SendStop, whatever the results. Exit 1 when the
+// adapter gave no reply to an address byte or a start or stop failed, 0 otherwise.
+int Run(const CommandContext& context, const ScanRequest& request) {
+    const bool listOnly = request.list;
     ScanTally tally;
     for (unsigned address = kFirstAddress8; address <= kLastAddress8; address += kAddressStep) {
         if (int signal = context.pendingSignal()) {
@@ -91,6 +95,43 @@ int RunScan(const CommandContext& context, bool listOnly) {
     ReportFailures(context, tally);
     const bool failed = tally.noReplyCount > 0 || tally.startFailures > 0 || tally.stopFailures > 0;
     return failed ? kExitBusFailure : kExitOk;
+}
+
+extern const CommandEntry kScanEntry{
+    .name = "scan",
+    .synopsis = "scan [--list]",
+    .help = R"(probe every 8-bit address 0x00..0xfe (start, address, stop)
+and print the grid of 7-bit addresses as i2cdetect does:
+an address where a device acknowledged, -- where none did,
+XX where the adapter gave no reply at all.
+--list prints the found 8-bit addresses in one line instead.
+  vorn-cli scan
+  vorn-cli scan --list
+)",
+    .parse = ParseScanRequest,
+};
+
+ParsedCommand ParseScanRequest(std::span<const std::string> words) {
+    ScanRequest request;
+    for (const auto& word : words) {
+        if (word == "--list" && !request.list) {
+            request.list = true;
+        } else {
+            throw UsageError("scan: unexpected '" + word + "' (only --list is known)");
+        }
+    }
+    return {request};
+}
+
+std::optional<Question> QuestionFor(const ScanRequest&) {
+    return std::nullopt;
+}
+
+std::vector<std::string> WordsOf(const ScanRequest& request) {
+    if (request.list) {
+        return {"--list"};
+    }
+    return {};
 }
 
 }  // namespace vorn::cli

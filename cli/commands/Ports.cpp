@@ -1,5 +1,6 @@
 // The search's attempts in words, with hints for the usual causes.
-#include "cli/PortsCommand.h"
+#include "cli/UsageError.h"
+#include "cli/commands/Commands.h"
 
 #include <cstdint>
 #include <cstring>
@@ -62,7 +63,12 @@ std::string PortLabel(const PortAttempt& attempt) {
 
 }  // namespace
 
-int RunPorts(const CBusAdapter& bus, std::ostream& out, std::ostream& err) {
+// One line per attempt, "COM1 (/dev/ttyS0): could not open: missing". Exit 0 when the adapter
+// was found, 3 when not.
+int Run(const CommandContext& context, const PortsRequest&) {
+    const CBusAdapter& bus = context.bus;
+    std::ostream& out = context.out;
+    std::ostream& err = context.err;
     for (const PortAttempt& attempt : bus.Attempts()) {
         out << PortLabel(attempt) << ": " << DescribeOutcome(attempt) << '\n';
     }
@@ -80,6 +86,30 @@ std::string NoAdapterMessage(const CBusAdapter& bus) {
     }
     return "no adapter found (tried " + (tried.empty() ? std::string("no port") : tried) +
            "); 'vorn-cli ports' shows what happened on each port";
+}
+
+extern const CommandEntry kPortsEntry{
+    .name = "ports",
+    .synopsis = "ports",
+    .help = R"(what the search found on each port it tried
+  vorn-cli ports
+)",
+    .parse = ParsePortsRequest,
+};
+
+ParsedCommand ParsePortsRequest(std::span<const std::string> words) {
+    if (!words.empty()) {
+        throw UsageError("ports: unexpected '" + words.front() + "'");
+    }
+    return {PortsRequest{}};
+}
+
+std::optional<Question> QuestionFor(const PortsRequest&) {
+    return std::nullopt;
+}
+
+std::vector<std::string> WordsOf(const PortsRequest&) {
+    return {};
 }
 
 }  // namespace vorn::cli

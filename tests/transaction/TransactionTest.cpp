@@ -1,0 +1,108 @@
+// What a front end gets back from a transaction: the bytes read, and which step failed how.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "adapter/BusAdapter.h"
+#include "tests/support/PortEnvironment.h"
+#include "tests/support/RunningSim.h"
+#include "transaction/RegisterOps.h"
+#include "transaction/Transfer.h"
+
+namespace vorn::transaction {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr DeviceAddress kEeprom{0x50};
+constexpr DeviceAddress kNobody{0x51};
+
+Message Write(DeviceAddress address, Bytes data) {
+    return {false, address, data.size(), std::move(data)};
+}
+
+Message Read(DeviceAddress address, std::size_t length) {
+    return {true, address, length, {}};
+}
+
+// The simulator's board, opened directly by its path; every COMn points nowhere.
+class Transaction : public testing::Test {
+  protected:
+    vorn::test::PortEnvironment m_ports;
+    vorn::test::RunningSim m_sim;
+    CBusAdapter m_bus{m_sim.SlavePath().c_str()};
+
+    // The commands the board received since the last call.
+    std::vector<std::string> Sent() {
+        std::vector<std::string> commands;
+        for (const std::string& line : m_sim.LogLines()) {
+            if (line.starts_with("cmd ")) {
+                commands.push_back(line.substr(4, line.find(" ->") - 4));
+            }
+        }
+        m_sim.ClearLog();
+        return commands;
+    }
+};
+
+TEST_F(Transaction, TransferReturnsEveryReadAndNamesTheMessageThatFailed) {
+    ASSERT_TRUE(m_bus.IsFound());
+    BusTransaction write(m_bus);
+    ASSERT_TRUE(Transfer(write, std::vector{Write(kEeprom, {0x20, 0xAB, 0xCD})}).ok);
+    // The EEPROM's write cycle: its address is not acknowledged until the cycle is over.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        BusTransaction probe(m_bus);
+        if (Transfer(probe, std::vector{Write(kEeprom, {})}).ok) {
+            break;
+        }
+        probe.Release();
+    }
+
+    BusTransaction bus(m_bus);
+    const std::vector messages{Write(kEeprom, {0x20}), Read(kEeprom, 2), Read(kNobody, 1)};
+    const TransferResult result = Transfer(bus, messages);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reads, (std::vector<Bytes>{{0xAB, 0xCD}}));
+    EXPECT_EQ(result.failedMessage, 2u);
+    const StepFailure& failure = bus.Failure();
+    EXPECT_EQ(failure.step, (Step{.kind = StepKind::AddressByte, .byte = 0xA3}));
+    EXPECT_TRUE(failure.refused) << "a NACK, not silence";
+    EXPECT_TRUE(failure.AtAddress());
+    EXPECT_FALSE(bus.WasInterrupted());
+    EXPECT_TRUE(bus.Release());
+    EXPECT_EQ(Sent().back(), "a3 00") << "the release is a stop";
+}
+
+TEST_F(Transaction, RegisterReadNacksItsLastByteAndAWordIsLowByteFirst) {
+    ASSERT_TRUE(m_bus.IsFound());
+    BusTransaction write(m_bus);
+    const auto word = WordToBytes(0x1234);
+    EXPECT_EQ(word[0], 0x34);
+    ASSERT_TRUE(WriteRegister(write, DeviceAddress{0x68}, 0x08, word));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"a0 00", "a1 d0", "a1 08", "a1 34", "a1 12",
+                                                "a3 00"}));
+
+    BusTransaction read(m_bus);
+    Bytes bytes;
+    ASSERT_TRUE(ReadRegister(read, DeviceAddress{0x68}, 0x08, kWordBytes, bytes));
+    EXPECT_EQ(WordFromBytes(bytes[0], bytes[1]), 0x1234);
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"a0 00", "a1 d0", "a1 08", "a0 00", "a1 d1",
+                                                "a2 01", "a2 00", "a3 00"}));
+}
+
+TEST_F(Transaction, AnInterruptStopsBeforeTheNextStepAndOnlyTheReleaseGoesOut) {
+    ASSERT_TRUE(m_bus.IsFound());
+    int steps = 0;
+    BusTransaction bus(m_bus, [&steps] { return ++steps > 2; });  // start and address go out
+    Bytes bytes;
+    EXPECT_FALSE(ReadRegister(bus, kEeprom, 0x00, 4, bytes));
+    EXPECT_TRUE(bus.WasInterrupted());
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_TRUE(bus.Release());
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"a0 00", "a1 a0", "a3 00"}));
+}
+
+}  // namespace
+}  // namespace vorn::transaction

@@ -3,11 +3,13 @@
 // bench/python/read_byte_data.py), on the same kind of simulator.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "adapter/BusAdapter.h"
-#include "bench/SimProgram.h"
+#include "tests/support/ChildProcess.h"
 #include "transaction/BusTransaction.h"
 #include "transaction/RegisterOps.h"
 
@@ -19,8 +21,9 @@ constexpr std::uint8_t kTemperature = 0x00;
 
 // start, address, register, repeated start, address, read, stop: seven exchanges.
 void BM_ReadByteData(benchmark::State& state) {
-    SimProgram sim(VORN_SIM_PROGRAM);
-    CBusAdapter adapter(sim.SlavePath().c_str());
+    test::ChildProcess sim({VORN_SIM_PROGRAM});
+    const std::string path = sim.ReadLine(std::chrono::seconds(5)).value_or("");
+    CBusAdapter adapter(path.c_str());
     if (!adapter.IsFound()) {
         state.SkipWithError("no board on the simulator");
         return;

@@ -149,9 +149,17 @@ acknowledge, OSError(ETIMEDOUT) when the board does not reply, OSError(EIO)
 for a wrong reply or a board that is gone; ValueError or TypeError for a
 bad argument, before anything is sent. Ctrl-C ends a call at the next
 exchange with KeyboardInterrupt, the bus released.)")
-        .def(py::init<py::handle, bool>(), py::arg("port") = py::none(), py::arg("force") = false,
-             "__init__(port=None, force=False)\n\nOpens the board: the search without port, else "
-             "that port.")
+        .def(py::init([](py::handle port, bool force, py::handle bus) {
+                 // bus is smbus2's name for the first argument.
+                 if (!bus.is_none() && !port.is_none()) {
+                     throw py::type_error("give port or bus, not both");
+                 }
+                 return std::make_unique<Smbus>(bus.is_none() ? port : bus, force);
+             }),
+             py::arg("port") = py::none(), py::arg("force") = false, py::kw_only(),
+             py::arg("bus") = py::none(),
+             "__init__(port=None, force=False, *, bus=None)\n\nOpens the board: the search "
+             "without port, else that port. bus=, smbus2's name for it, is taken as well.")
         .def("open", &Smbus::Open, py::arg("port"),
              "open(port)\n\nOpens the board on a given port (closing the one held).\n\n:param "
              "port: COM1..COM4, "

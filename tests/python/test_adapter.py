@@ -36,6 +36,19 @@ def test_port_given_is_the_one_port_tried(start_sim, given, expected_port):
     assert "open" not in other.lines()
 
 
+@pytest.mark.parametrize("open_bus", [
+    lambda: vorn.SMBus(2),
+    lambda: vorn.SMBus(bus=2),
+    lambda: vorn.SMBus(port="COM2", force=True),
+], ids=["positional", "smbus2-keyword", "port-keyword"])
+def test_smbus_takes_its_port_as_smbus2_takes_its_bus(start_sim, open_bus):
+    start_sim(com=1)
+    start_sim(com=2)
+    with open_bus() as bus:
+        assert bus.port == "COM2"
+    assert bus.port is None
+
+
 def test_no_board_is_enodev_naming_every_port_tried(start_sim):
     start_sim("--fault", "no-ident")
     with pytest.raises(OSError) as raised:

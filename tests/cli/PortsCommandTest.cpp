@@ -46,14 +46,12 @@ TEST(PortsCommand, SilentBoardAndGivenPortOnly) {
     EXPECT_EQ(result.out, "COM1 (" + bench.Path() + "): opened, no answer to the DTR pulse\n");
 }
 
-TEST(PortsCommand, ALongDevicePathIsRefusedWithTheWayAround) {
+TEST(PortsCommand, ALongDevicePathIsTriedAsIs) {
     vorn::test::PortEnvironment ports;
     const std::string path = "/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0";
     const CliResult result = RunCliWith({"--port", path, "ports"});
     EXPECT_EQ(result.status, kExitNoAdapter);
-    EXPECT_EQ(result.out, path +
-                              ": could not open: name too long (at most 16 characters; set "
-                              "VORN_COM1 to the device path and use COM1)\n");
+    EXPECT_EQ(result.out, path + ": could not open: missing (no such device)\n");
 }
 
 TEST(PortsCommand, IdentificationBytesAreEscaped) {

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "cli/commands/Commands.h"
+#include "adapter/SearchReport.h"
 #include "python/BusErrors.h"
 
 namespace vorn::python {
@@ -20,16 +20,32 @@ BoardSession::BoardSession(const std::optional<std::string>& port) {
                      "the board is held by another vorn.Adapter or vorn.SMBus of this "
                      "process; close that one first");
     }
+    // Ctrl-C stops the search before the next port; the port under way is finished.
+    bool stopped = false;
+    SearchRequest request{port.value_or(""), [&stopped] {
+                              if (!stopped) {
+                                  stopped = SignalPending();
+                              }
+                              return stopped;
+                          }};
     {
-        pybind11::gil_scoped_release released;  // the search waits for the board's answers
-        m_adapter =
-            port ? std::make_unique<CBusAdapter>(port->c_str()) : std::make_unique<CBusAdapter>();
+        pybind11::gil_scoped_release released;  // the search waits for the boards' answers
+        m_adapter = std::make_unique<CBusAdapter>(request);
     }
-    if (!m_adapter->IsFound()) {
-        const std::string message = cli::NoAdapterMessage(*m_adapter);
+    if (stopped || !m_adapter->IsFound()) {
+        const std::string message = NoAdapterMessage(*m_adapter);
         m_adapter.reset();
         g_boardHeld = false;
+        if (stopped) {
+            throw pybind11::error_already_set();  // the signal's own exception
+        }
         ThrowOsError(ENODEV, message);
+    }
+    if (m_adapter->OnConsole() &&
+        PyErr_WarnEx(PyExc_RuntimeWarning, ConsoleWarning(*m_adapter).c_str(), 1) != 0) {
+        m_adapter.reset();  // warnings made errors: the port is not kept
+        g_boardHeld = false;
+        throw pybind11::error_already_set();
     }
     m_portName = m_adapter->PortName();
     const auto ident = m_adapter->Ident();

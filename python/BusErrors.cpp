@@ -6,6 +6,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "adapter/SearchReport.h"
 #include "cli/BusSteps.h"
 #include "cli/Formatting.h"
 
@@ -13,6 +14,9 @@ namespace vorn::python {
 namespace {
 
 int ErrnoOf(const ExchangeRecord& exchange, bool refused) {
+    if (exchange.sysError != 0) {
+        return EIO;  // the serial device itself failed: unplugged, gone
+    }
     if (refused) {
         return EREMOTEIO;  // the device did not acknowledge
     }
@@ -25,15 +29,20 @@ int ErrnoOf(const ExchangeRecord& exchange, bool refused) {
 }  // namespace
 
 BusFailure FailureOf(const transaction::StepFailure& failure, const std::string& where) {
-    const std::string what = cli::DescribeStepFailure(failure);
+    const std::string gone = DeviceGoneText(failure.exchange);
+    const std::string what = gone.empty() ? cli::DescribeStepFailure(failure)
+                                          : cli::DescribeStep(failure.step) + ": " + gone;
     return {ErrnoOf(failure.exchange, failure.refused), where.empty() ? what : where + ": " + what};
 }
 
 BusFailure FailureOf(const ExchangeRecord& exchange, bool wasWrite) {
     const bool refused = wasWrite && transaction::GotCompleteReply(exchange);
-    const std::string what = refused ? "not acknowledged (status " +
-                                           cli::CHexByte(transaction::ReplyStatus(exchange)) + ")"
-                                     : cli::DescribeFailure(exchange);
+    std::string what = DeviceGoneText(exchange);
+    if (what.empty()) {
+        what = refused ? "not acknowledged (status " +
+                             cli::CHexByte(transaction::ReplyStatus(exchange)) + ")"
+                       : cli::DescribeFailure(exchange);
+    }
     return {ErrnoOf(exchange, refused), what};
 }
 

@@ -58,8 +58,6 @@ def test_vanished_board_fails_every_later_call_and_close_still_works(start_sim):
     assert "disconnect" in sim.wait_for(lambda lines: "disconnect" in lines)
 
 
-@pytest.mark.xfail(strict=True, reason="the adapter's exchange record does not yet tell a board "
-                   "that is gone from one that is silent: both are ETIMEDOUT")
 def test_vanished_board_is_eio(start_sim):
     start_sim("--disconnect-after", "4")
     with SMBus() as bus:

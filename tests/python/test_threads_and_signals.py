@@ -4,6 +4,7 @@ The simulator paces its bytes at 57600 baud: each read costs about 0.7 ms, so th
 below take seconds, far longer than the time a signal needs to end them.
 """
 
+import errno
 import os
 import signal
 import threading
@@ -87,3 +88,19 @@ def test_threads_sharing_one_bus_take_turns_transaction_by_transaction(sim):
         for thread in threads:
             thread.join()
     assert wrong == []
+
+
+def test_sigint_during_the_search_stops_it_before_the_next_port(start_sim):
+    # Boards that never identify: each port costs the pause after the open and the whole
+    # identification time-out, so that the signal comes while COM1 is being tried.
+    sims = [start_sim("--fault", "no-ident", com=n) for n in range(1, 5)]
+    timer = threading.Timer(0.15, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        SMBus()
+    timer.join()
+    assert "open" in sims[0].wait_for(lambda lines: "close" in lines)
+    assert ["open" in sim.lines() for sim in sims[1:]] == [False, False, False]
+    with pytest.raises(OSError) as raised:  # not held: a new search runs, and finds none
+        SMBus(sims[3].pty)
+    assert raised.value.errno == errno.ENODEV

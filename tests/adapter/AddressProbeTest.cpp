@@ -34,14 +34,15 @@ std::vector<std::string> Commands(const test::RunningSim& board) {
 // The board logs a command once its reply is out, so the last line may come a moment after the
 // program has its reply.
 std::vector<std::string> CommandsOnceThereAre(const test::RunningSim& board, std::size_t count) {
-    board.WaitForLog([&board, count](const std::string&) { return Commands(board).size() >= count; });
+    board.WaitForLog(
+        [&board, count](const std::string&) { return Commands(board).size() >= count; });
     return Commands(board);
 }
 
 // Every command the board sees from number `from` on (counted from 1) goes unanswered.
 sim::SimConfig SilentFrom(unsigned from, unsigned to = 400) {
     sim::SimConfig config;
-    config.commandFault = sim::CommandFault::kNoReply;
+    config.commandFault = sim::CommandFault::NoReply;
     for (unsigned n = from; n <= to; ++n) {
         config.faultAt.insert(n);
     }
@@ -98,7 +99,8 @@ TEST_F(OnBoard, AScanEndsWhereTheAdapterStoppedAnswering) {
     EXPECT_FALSE(scan.Complete());
     ASSERT_EQ(scan.probes.size(), 10u + kSilentProbesToGiveUp);
     EXPECT_EQ(scan.unanswered, kSilentProbesToGiveUp);
-    EXPECT_EQ(CommandsOnceThereAre(*m_board, 3 * scan.probes.size()).size(), 3 * scan.probes.size());
+    EXPECT_EQ(CommandsOnceThereAre(*m_board, 3 * scan.probes.size()).size(),
+              3 * scan.probes.size());
 }
 
 TEST_F(OnBoard, ASilenceShorterThanTheRuleIsCountedAndTheScanGoesOn) {
@@ -134,7 +136,7 @@ class LateInScan : public testing::TestWithParam<DelayCase> {};
 TEST_P(LateInScan, NoAddressIsListedOrLostOnALateReply) {
     sim::SimConfig config;
     config.pace = true;
-    config.commandFault = sim::CommandFault::kLate;
+    config.commandFault = sim::CommandFault::Late;
     config.faultCodes = {protocol::kCmdWrite};
     config.faultAt = {0xA0 / 2 + 1};
     config.lateReply = milliseconds(GetParam().ms);
@@ -198,14 +200,14 @@ TEST_P(Watch, CountsUnansweredProbesAndStopsOnlyOnSilenceInARow) {
     EXPECT_EQ(watch.AdapterStopped(), GetParam().stopped);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rule, Watch,
-    testing::Values(WatchCase{"AllAnswered", "AAAAAA", 0, false},
-                    WatchCase{"ThreeSilentInARow", "ASSSA", 3, false},
-                    WatchCase{"FourSilentInARow", "ASSSS", 4, true},
-                    WatchCase{"SilenceBrokenByAnAnswer", "SSSASSS", 6, false},
-                    WatchCase{"AddressBytesUnansweredAlone", "UUUUUU", 6, false}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Rule, Watch,
+                         testing::Values(WatchCase{"AllAnswered", "AAAAAA", 0, false},
+                                         WatchCase{"ThreeSilentInARow", "ASSSA", 3, false},
+                                         WatchCase{"FourSilentInARow", "ASSSS", 4, true},
+                                         WatchCase{"SilenceBrokenByAnAnswer", "SSSASSS", 6, false},
+                                         WatchCase{"AddressBytesUnansweredAlone", "UUUUUU", 6,
+                                                   false}),
+                         test::CaseName());
 
 TEST(ScanText, TheFoundListInTheStatusLinesWords) {
     EXPECT_EQ(FoundAddressesText({}), "No Addresses Found");

@@ -34,22 +34,15 @@ std::string CHexNumber(unsigned value) {
 }
 
 std::string EscapeBytes(std::span<const std::uint8_t> bytes) {
-    std::string text;
-    for (std::uint8_t byte : bytes) {
-        if (byte == '\\') {
-            text += "\\\\";
-        } else if (base::IsPrintableAscii(byte)) {
-            text += static_cast<char>(byte);
-        } else {
-            text += "\\x" + HexByte(byte);
-        }
-    }
-    return text;
+    return base::EscapeText({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 std::string DescribeFailure(const ExchangeRecord& exchange) {
     if (exchange.received <= 0) {
         return "no reply";
+    }
+    if (exchange.stale) {
+        return "reply not trusted (more bytes followed it)";
     }
     if (!GotCompleteReply(exchange)) {
         return "incomplete reply (" + std::to_string(exchange.received) + " of " +

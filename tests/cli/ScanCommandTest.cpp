@@ -18,7 +18,6 @@ namespace {
 using sim::CommandFault;
 
 constexpr int kProbes = 128;
-constexpr int kCommandsPerProbe = 3;
 
 // Every probe is exactly start, write(address), stop, for 00, 02, ... fe in this order.
 std::vector<std::string> ExpectedProbes(int count = kProbes) {

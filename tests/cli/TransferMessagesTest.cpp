@@ -17,11 +17,11 @@ using Words = std::vector<std::string>;
 
 TransferMessage Write(std::uint8_t address, std::vector<std::uint8_t> data, std::string text) {
     const std::size_t length = data.size();
-    return {false, DeviceAddress{address}, length, std::move(data), std::move(text)};
+    return {{false, DeviceAddress{address}, length, std::move(data)}, std::move(text)};
 }
 
 TransferMessage Read(std::uint8_t address, std::size_t length, std::string text) {
-    return {true, DeviceAddress{address}, length, {}, std::move(text)};
+    return {{true, DeviceAddress{address}, length, {}}, std::move(text)};
 }
 
 struct GoodCase {

@@ -45,7 +45,7 @@ struct StepFailure {
 
 // True when the board answered in full (so the failure is a status byte, not silence).
 inline bool GotCompleteReply(const ExchangeRecord& exchange) {
-    return exchange.replyLength > 0 && exchange.received >= exchange.replyLength;
+    return exchange.replyLength > 0 && exchange.GotFullReply();
 }
 
 // The status byte of a complete reply: its last byte.

@@ -7,11 +7,13 @@
 
 #include "adapter/BusAdapter.h"
 #include "adapter/SearchReport.h"
+#include "base/HexText.h"
 #include "cli/CliOptions.h"
 #include "cli/CommandContext.h"
 #include "cli/ExitCodes.h"
 #include "cli/commands/Commands.h"
 #include "cli/HelpText.h"
+#include "cli/OutputBuffer.h"
 #include "cli/SignalGuard.h"
 #include "cli/UsageError.h"
 
@@ -39,7 +41,9 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     try {
         invocation = ParseCommandLine(args);
     } catch (const UsageError& error) {
-        err << kErrorPrefix << error.what() << "\n" << kErrorPrefix << "try 'vorn-cli --help'\n";
+        // The message quotes the words as typed: control characters in them are escaped.
+        err << kErrorPrefix << base::EscapeText(error.what()) << "\n"
+            << kErrorPrefix << "try 'vorn-cli --help'\n";
         return kExitUsage;
     }
     if (invocation.help) {
@@ -59,21 +63,25 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     SignalGuard signals;
     int status = kExitOk;
     {
-        // The search is not interrupted; the port closes when theAdapter goes out of scope.
-        std::optional<CBusAdapter> theAdapter;
-        if (invocation.port) {
-            theAdapter.emplace(invocation.port->c_str());
-        } else {
-            theAdapter.emplace();
-        }
+        // A signal during the search ends it before the next port; the port closes when
+        // theAdapter goes out of scope.
+        CBusAdapter theAdapter(SearchRequest{
+            .port = invocation.port.value_or(""),
+            .cancelled = [] { return SignalGuard::Pending() != 0; },
+        });
+        err << ConsoleWarning(theAdapter);
         if (SignalGuard::Pending() == 0) {
-            status = RunCommand(invocation, *theAdapter, out, err);
+            status = RunCommand(invocation, theAdapter, out, err);
         }
     }
     if (int signal = SignalGuard::Pending()) {
         err << kErrorPrefix << "stopped by signal " << signal << " (" << strsignal(signal)
             << "); port closed\n";
         return kExitSignalBase + signal;
+    }
+    if (!out.flush()) {
+        err << kErrorPrefix << "cannot write the output: " << OutputErrorText(out) << '\n';
+        return kExitOutputLost;
     }
     return status;
 }

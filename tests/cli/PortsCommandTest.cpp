@@ -6,11 +6,13 @@
 
 #include "cli/ExitCodes.h"
 #include "tests/cli/SimBench.h"
+#include "tests/support/PortsOutput.h"
 
 namespace vorn::cli::test {
 namespace {
 
 using vorn::test::MissingDevicePath;
+using vorn::test::SearchLines;
 
 std::string Missing(int comNumber) {
     return "COM" + std::to_string(comNumber) + " (" + MissingDevicePath(comNumber) +
@@ -24,7 +26,7 @@ TEST(PortsCommand, SearchStopsAtTheFirstPortThatAnswers) {
 
     const CliResult result = bench.Run({"ports"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
-    EXPECT_EQ(result.out,
+    EXPECT_EQ(SearchLines(result.out),
               Missing(1) + "COM2 (" + bench.Path() + "): adapter found: VORN 2-Wire Sim 1.0\n");
     EXPECT_TRUE(later.LogLines().empty()) << "COM3 was opened after COM2 answered";
 }
@@ -33,7 +35,7 @@ TEST(PortsCommand, NoAdapterAnywhereListsEveryPortAndExits3) {
     vorn::test::PortEnvironment ports;
     const CliResult result = RunCliWith({"ports"});
     EXPECT_EQ(result.status, kExitNoAdapter);
-    EXPECT_EQ(result.out, Missing(1) + Missing(2) + Missing(3) + Missing(4));
+    EXPECT_EQ(SearchLines(result.out), Missing(1) + Missing(2) + Missing(3) + Missing(4));
     EXPECT_EQ(result.err, "vorn-cli: no adapter found\n");
 }
 
@@ -43,7 +45,7 @@ TEST(PortsCommand, SilentBoardAndGivenPortOnly) {
     SimBench bench(silent);
     const CliResult result = bench.Run({"--port", "COM1", "ports"});
     EXPECT_EQ(result.status, kExitNoAdapter);
-    EXPECT_EQ(result.out, "COM1 (" + bench.Path() + "): opened, no answer to the DTR pulse\n");
+    EXPECT_EQ(SearchLines(result.out), "COM1 (" + bench.Path() + "): opened, no answer to the DTR pulse\n");
 }
 
 TEST(PortsCommand, ALongDevicePathIsTriedAsIs) {
@@ -51,7 +53,7 @@ TEST(PortsCommand, ALongDevicePathIsTriedAsIs) {
     const std::string path = "/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0";
     const CliResult result = RunCliWith({"--port", path, "ports"});
     EXPECT_EQ(result.status, kExitNoAdapter);
-    EXPECT_EQ(result.out, path + ": could not open: missing (no such device)\n");
+    EXPECT_EQ(SearchLines(result.out), path + ": could not open: missing (no such device)\n");
 }
 
 TEST(PortsCommand, IdentificationBytesAreEscaped) {
@@ -60,12 +62,12 @@ TEST(PortsCommand, IdentificationBytesAreEscaped) {
     SimBench bench(odd);
     const CliResult result = bench.Run({"--port", bench.Path(), "ports"});
     EXPECT_EQ(result.status, kExitOk);
-    EXPECT_EQ(result.out, bench.Path() + ": adapter found: V\\x01\\\\\\xff\n");
+    EXPECT_EQ(SearchLines(result.out), bench.Path() + ": adapter found: V\\x01\\\\\\xff\n");
 
     sim::SimConfig zero;
     zero.identFault = sim::IdentFault::kZeroByte;
     SimBench zeroBench(zero);
-    EXPECT_EQ(zeroBench.Run({"ports"}).out,
+    EXPECT_EQ(SearchLines(zeroBench.Run({"ports"}).out),
               "COM1 (" + zeroBench.Path() + "): adapter found: \\x00\n");
 }
 

@@ -33,6 +33,16 @@ int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out
                       invocation.request);
 }
 
+// Each line of the adapter's warnings with the program's prefix.
+void WarnLines(std::ostream& err, const std::string& lines) {
+    for (std::size_t at = 0; at < lines.size();) {
+        std::size_t end = lines.find('\n', at);
+        end = end == std::string::npos ? lines.size() : end;
+        err << kErrorPrefix << std::string_view(lines).substr(at, end - at) << '\n';
+        at = end + 1;
+    }
+}
+
 }  // namespace
 
 int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err,
@@ -69,7 +79,7 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
             .port = invocation.port.value_or(""),
             .cancelled = [] { return SignalGuard::Pending() != 0; },
         });
-        err << ConsoleWarning(theAdapter);
+        WarnLines(err, ConsoleWarning(theAdapter));
         if (SignalGuard::Pending() == 0) {
             status = RunCommand(invocation, theAdapter, out, err);
         }

@@ -43,7 +43,7 @@ TEST(PortsCommand, NoAdapterAnywhereListsEveryPortAndExits3) {
 
 TEST(PortsCommand, SilentBoardAndGivenPortOnly) {
     sim::SimConfig silent;
-    silent.identFault = sim::IdentFault::kSilent;
+    silent.identFault = sim::IdentFault::Silent;
     SimBench bench(silent);
     const CliResult result = bench.Run({"--port", "COM1", "ports"});
     EXPECT_EQ(result.status, kExitNoAdapter);
@@ -67,7 +67,7 @@ TEST(PortsCommand, IdentificationBytesAreEscaped) {
     EXPECT_EQ(SearchLines(result.out), bench.Path() + ": adapter found: V\\x01\\\\\\xff\n");
 
     sim::SimConfig zero;
-    zero.identFault = sim::IdentFault::kZeroByte;
+    zero.identFault = sim::IdentFault::ZeroByte;
     SimBench zeroBench(zero);
     EXPECT_EQ(SearchLines(zeroBench.Run({"ports"}).out),
               "COM1 (" + zeroBench.Path() + "): adapter found: \\x00\n");

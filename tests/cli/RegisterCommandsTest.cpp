@@ -65,7 +65,7 @@ TEST(GetCommand, FailureNamesTheStepAndReleasesTheBus) {
     EXPECT_EQ(refused.err, "vorn-cli: get: address byte 0xa2: not acknowledged (status 0xe1)\n");
     EXPECT_EQ(absent.Commands(), (Commands{"a0 00", "a1 a2", "a3 00"}));
 
-    SimBench silent(WithFault(CommandFault::kNoReply, {protocol::kCmdRead}));
+    SimBench silent(WithFault(CommandFault::NoReply, {protocol::kCmdRead}));
     const CliResult noReply = silent.Run({"get", "-y", "0x50", "0", "w"});
     EXPECT_EQ(noReply.status, kExitBusFailure);
     EXPECT_EQ(noReply.err, "vorn-cli: get: read 1 of 2: no reply\n");

@@ -69,7 +69,7 @@ TEST(ScanCommand, ListPrintsTheDialogsStatusText) {
 }
 
 TEST(ScanCommand, AdapterSilentOnAddressBytesIsNeverAnEmptyBus) {
-    SimBench bench(WithFault(CommandFault::kNoReply, {protocol::kCmdWrite}));
+    SimBench bench(WithFault(CommandFault::NoReply, {protocol::kCmdWrite}));
     const CliResult result = bench.Run({"scan"});
     EXPECT_EQ(result.status, kExitBusFailure);
     EXPECT_NE(result.out.find("00: XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX \n"),
@@ -83,12 +83,12 @@ TEST(ScanCommand, AdapterSilentOnAddressBytesIsNeverAnEmptyBus) {
 
 TEST(ScanCommand, WrongStatusOnAddressByteIsAbsentButBadStopsFail) {
     // A wrong status is an answer: the address is simply not acknowledged.
-    SimBench wrongWrite(WithFault(CommandFault::kWrongStatus, {protocol::kCmdWrite}));
+    SimBench wrongWrite(WithFault(CommandFault::WrongStatus, {protocol::kCmdWrite}));
     const CliResult absent = wrongWrite.Run({"scan", "--list"});
     EXPECT_EQ(absent.status, kExitOk) << absent.err;
     EXPECT_EQ(absent.out, "No Addresses Found\n");
 
-    SimBench wrongStop(WithFault(CommandFault::kWrongStatus, {protocol::kCmdStop}));
+    SimBench wrongStop(WithFault(CommandFault::WrongStatus, {protocol::kCmdStop}));
     const CliResult badStops = wrongStop.Run({"scan", "--list"});
     EXPECT_EQ(badStops.status, kExitBusFailure);
     EXPECT_EQ(badStops.out, "The Following Addresses Were Found: 90h a0h d0h \n");

@@ -9,6 +9,7 @@
 #include "adapter/BusAdapter.h"
 #include "adapter/ExchangeSteps.h"
 #include "tests/adapter/ScriptedBoard.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 
 namespace vorn {
@@ -29,9 +30,7 @@ struct LateCase {
     milliseconds delay;        // from the command's arrival; the board is busy meanwhile
 };
 
-void PrintTo(const LateCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using test::PrintTo;
 
 class LateReply : public testing::TestWithParam<LateCase> {};
 
@@ -73,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                              kStatusTimeout + milliseconds(10)},
                     LateCase{"WriteAtTwiceItsTimeOut", protocol::kCmdWrite, 2 * kStatusTimeout},
                     LateCase{"WriteAt200ms", protocol::kCmdWrite, milliseconds(200)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(LineSettle, AfterAMissingReplyTheNextCommandWaitsForAQuietLineAndChecksBehindItsReply) {
     test::ScriptedBoard board([](int number, std::uint8_t) {

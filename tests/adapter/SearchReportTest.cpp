@@ -77,7 +77,7 @@ TEST(SearchReport, EachPortSaysWhyItWasNotTheAdapterInOneMessage) {
     std::ofstream(plainFile) << "x";
     test::RunningSim silent([] {
         sim::SimConfig config;
-        config.identFault = sim::IdentFault::kSilent;
+        config.identFault = sim::IdentFault::Silent;
         return config;
     }());
     test::PtyPeer held;  // another program holds the device for its exclusive use

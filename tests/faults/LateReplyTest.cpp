@@ -11,6 +11,7 @@
 
 #include "sim/SimConfig.h"
 #include "tests/faults/CliRun.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
 
@@ -24,7 +25,7 @@ constexpr int kReads = 8;  // the EEPROM bytes 00..07, one page
 sim::SimConfig LateOn(std::uint8_t code, unsigned which, int delayMs) {
     sim::SimConfig config;
     config.pace = true;
-    config.commandFault = sim::CommandFault::kLate;
+    config.commandFault = sim::CommandFault::Late;
     config.faultCodes = {code};
     config.faultAt = {which};
     config.lateReply = milliseconds(delayMs);
@@ -42,11 +43,18 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Delays from the command's arrival: just after the read's 80 ms time-out, twice it, the first
 // report's 200 ms, and long enough for the board to be busy through several later reads.
-class LateRead : public testing::TestWithParam<int> {};
+struct DelayCase {
+    const char* name;
+    int ms;
+};
+
+using test::PrintTo;
+
+class LateRead : public testing::TestWithParam<DelayCase> {};
 
 TEST_P(LateRead, RawReadsShowOnlyTheirOwnBytes) {
     test::PortEnvironment ports;
-    test::RunningSim board(LateOn(0xA2, 1, GetParam()));
+    test::RunningSim board(LateOn(0xA2, 1, GetParam().ms));
     ports.Set(1, board.SlavePath());
     // Distinct bytes 11, 22, ... 88 from address 00: a read that shows a byte out of order, or
     // again, took another read's reply.
@@ -86,8 +94,12 @@ TEST_P(LateRead, RawReadsShowOnlyTheirOwnBytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Delays, LateRead, testing::Values(90, 160, 200, 500),
-                         [](const auto& info) { return std::to_string(info.param) + "ms"; });
+INSTANTIATE_TEST_SUITE_P(Delays, LateRead,
+                         testing::Values(DelayCase{"JustAfterTheTimeOut", 90},
+                                         DelayCase{"TwiceTheTimeOut", 160},
+                                         DelayCase{"AsFirstReported", 200},
+                                         DelayCase{"BoardBusyForSeveralReads", 500}),
+                         test::CaseName());
 
 // The first report: A0's address byte answered 200 ms late made the scan list A2 and D2 and
 // drop A0. Now no address where nothing answered is listed.

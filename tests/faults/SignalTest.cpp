@@ -88,7 +88,7 @@ struct OpenTransaction {
 
 sim::SimConfig SlowReads() {
     sim::SimConfig config;
-    config.commandFault = sim::CommandFault::kLate;
+    config.commandFault = sim::CommandFault::Late;
     config.faultCodes = {0xA2};
     config.lateReply = std::chrono::milliseconds(30);  // within the read's time-out: it succeeds
     return config;
@@ -96,7 +96,7 @@ sim::SimConfig SlowReads() {
 
 sim::SimConfig UnansweredReads() {
     sim::SimConfig config;
-    config.commandFault = sim::CommandFault::kNoReply;
+    config.commandFault = sim::CommandFault::NoReply;
     config.faultCodes = {0xA2};
     return config;
 }
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SignalDuringSearch, CtrlCStopsTheSearchBeforeTheNextPort) {
     // Boards that never answer the DTR pulse: each port holds the search for its time-out.
     sim::SimConfig silent;
-    silent.identFault = sim::IdentFault::kSilent;
+    silent.identFault = sim::IdentFault::Silent;
     test::PortEnvironment ports;
     std::vector<std::unique_ptr<test::RunningSim>> boards;
     for (int com = 1; com <= 4; ++com) {

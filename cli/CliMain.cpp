@@ -33,6 +33,15 @@ int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out
                       invocation.request);
 }
 
+// status once everything written has gone out; else the output error, named.
+int Flushed(std::ostream& out, std::ostream& err, int status) {
+    if (!out.flush()) {
+        err << kErrorPrefix << "cannot write the output: " << OutputErrorText(out) << '\n';
+        return kExitOutputLost;
+    }
+    return status;
+}
+
 // Each line of the adapter's warnings with the program's prefix.
 void WarnLines(std::ostream& err, const std::string& lines) {
     for (std::size_t at = 0; at < lines.size();) {
@@ -58,11 +67,11 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     }
     if (invocation.help) {
         out << (invocation.helpCommand ? CommandHelpText(*invocation.helpCommand) : HelpText());
-        return kExitOk;
+        return Flushed(out, err, kExitOk);
     }
     if (invocation.version) {
         out << VersionText();
-        return kExitOk;
+        return Flushed(out, err, kExitOk);
     }
 
     // Asked before the search, so that a refusal leaves the port untouched.
@@ -89,11 +98,7 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
             << "); port closed\n";
         return kExitSignalBase + signal;
     }
-    if (!out.flush()) {
-        err << kErrorPrefix << "cannot write the output: " << OutputErrorText(out) << '\n';
-        return kExitOutputLost;
-    }
-    return status;
+    return Flushed(out, err, status);
 }
 
 }  // namespace vorn::cli

@@ -49,6 +49,9 @@ const Case kCases[] = {
      cli::kExitOutputLost, "vorn-cli: cannot write the output: No space left on device\n", false},
     {"FullDeviceAfterScan", R"("$0" "$@" > /dev/full)", {"scan", "--list"}, cli::kExitOutputLost,
      "vorn-cli: cannot write the output: No space left on device\n", false},
+    // No port is searched for the help; its output is checked all the same.
+    {"FullDeviceForTheHelp", R"("$0" "$@" > /dev/full)", {"--help"}, cli::kExitOutputLost,
+     "vorn-cli: cannot write the output: No space left on device\n", false},
     // pipefail: the pipeline's status is vorn-cli's, not head's.
     {"ClosedPipe", R"(set -o pipefail; "$0" "$@" | head -n 1 > /dev/null)", ManyReads(),
      cli::kExitSignalBase + SIGPIPE, "stopped by signal 13", true},
@@ -69,6 +72,10 @@ TEST_P(LostOutput, TheProgramStopsReleasesTheBusAndSaysSo) {
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(c.errorText), std::string::npos) << run.err;
 
+    if (c.args.front() == "--help") {
+        EXPECT_TRUE(board.LogLines().empty()) << "the help opened the port";
+        return;
+    }
     ASSERT_TRUE(board.WaitForLog("close"));
     const auto log = board.LogLines();
     if (c.releasedEarly) {

@@ -91,8 +91,9 @@ int Run(const CommandContext& context, const RawRequest& request) {
         }
     }
     if (done < ops.size()) {
-        if (owesStop) {
-            context.bus.SendStop();
+        if (owesStop && !context.bus.SendStop()) {
+            ErrorLine(context) << "raw: stop (to release the bus): "
+                               << DescribeFailure(context.bus.LastExchange()) << '\n';
         }
         const int signal = context.pendingSignal();
         return signal != 0 ? kExitSignalBase + signal : kExitBusFailure;

@@ -4,6 +4,9 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev dpkg-dev file man-db desktop-file-utils appstream bash-completion)
+# The dialog's layout is tested in the font sets ordinary machines have; its window-manager
+# tests run under Xvfb with a small window manager.
+packages+=(fonts-dejavu-core fonts-liberation fonts-noto-core xvfb openbox xdotool)
 # Extra packages a caller needs for its job (for example the demo's terminal tools).
 packages+=("$@")
 

@@ -34,7 +34,8 @@ std::vector<std::string> Commands(const test::RunningSim& board) {
 // The board logs a command once its reply is out, so the last line may come a moment after the
 // program has its reply.
 std::vector<std::string> CommandsOnceThereAre(const test::RunningSim& board, std::size_t count) {
-    board.WaitForLog([&board, count](const std::string&) { return Commands(board).size() >= count; });
+    board.WaitForLog(
+        [&board, count](const std::string&) { return Commands(board).size() >= count; });
     return Commands(board);
 }
 
@@ -98,7 +99,8 @@ TEST_F(OnBoard, AScanEndsWhereTheAdapterStoppedAnswering) {
     EXPECT_FALSE(scan.Complete());
     ASSERT_EQ(scan.probes.size(), 10u + kSilentProbesToGiveUp);
     EXPECT_EQ(scan.unanswered, kSilentProbesToGiveUp);
-    EXPECT_EQ(CommandsOnceThereAre(*m_board, 3 * scan.probes.size()).size(), 3 * scan.probes.size());
+    EXPECT_EQ(CommandsOnceThereAre(*m_board, 3 * scan.probes.size()).size(),
+              3 * scan.probes.size());
 }
 
 TEST_F(OnBoard, ASilenceShorterThanTheRuleIsCountedAndTheScanGoesOn) {
@@ -198,14 +200,14 @@ TEST_P(Watch, CountsUnansweredProbesAndStopsOnlyOnSilenceInARow) {
     EXPECT_EQ(watch.AdapterStopped(), GetParam().stopped);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rule, Watch,
-    testing::Values(WatchCase{"AllAnswered", "AAAAAA", 0, false},
-                    WatchCase{"ThreeSilentInARow", "ASSSA", 3, false},
-                    WatchCase{"FourSilentInARow", "ASSSS", 4, true},
-                    WatchCase{"SilenceBrokenByAnAnswer", "SSSASSS", 6, false},
-                    WatchCase{"AddressBytesUnansweredAlone", "UUUUUU", 6, false}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Rule, Watch,
+                         testing::Values(WatchCase{"AllAnswered", "AAAAAA", 0, false},
+                                         WatchCase{"ThreeSilentInARow", "ASSSA", 3, false},
+                                         WatchCase{"FourSilentInARow", "ASSSS", 4, true},
+                                         WatchCase{"SilenceBrokenByAnAnswer", "SSSASSS", 6, false},
+                                         WatchCase{"AddressBytesUnansweredAlone", "UUUUUU", 6,
+                                                   false}),
+                         test::CaseName());
 
 TEST(ScanText, TheFoundListInTheStatusLinesWords) {
     EXPECT_EQ(FoundAddressesText({}), "No Addresses Found");

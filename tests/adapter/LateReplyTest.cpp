@@ -63,21 +63,20 @@ TEST_P(LateReply, NoLaterCommandTakesItAndTheLineRecovers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Delays, LateReply,
-    testing::Values(LateCase{"ReadJustAfterItsTimeOut", protocol::kCmdRead, kReadTimeout + milliseconds(10)},
-                    LateCase{"ReadAtTwiceItsTimeOut", protocol::kCmdRead, 2 * kReadTimeout},
-                    LateCase{"ReadAt200ms", protocol::kCmdRead, milliseconds(200)},
-                    LateCase{"ReadWithTheBoardBusyForSeveralReads", protocol::kCmdRead,
-                             milliseconds(500)},
-                    LateCase{"WriteJustAfterItsTimeOut", protocol::kCmdWrite,
-                             kStatusTimeout + milliseconds(10)},
-                    LateCase{"WriteAtTwiceItsTimeOut", protocol::kCmdWrite, 2 * kStatusTimeout},
-                    LateCase{"WriteAt200ms", protocol::kCmdWrite, milliseconds(200)}),
+    testing::Values(
+        LateCase{"ReadJustAfterItsTimeOut", protocol::kCmdRead, kReadTimeout + milliseconds(10)},
+        LateCase{"ReadAtTwiceItsTimeOut", protocol::kCmdRead, 2 * kReadTimeout},
+        LateCase{"ReadAt200ms", protocol::kCmdRead, milliseconds(200)},
+        LateCase{"ReadWithTheBoardBusyForSeveralReads", protocol::kCmdRead, milliseconds(500)},
+        LateCase{"WriteJustAfterItsTimeOut", protocol::kCmdWrite,
+                 kStatusTimeout + milliseconds(10)},
+        LateCase{"WriteAtTwiceItsTimeOut", protocol::kCmdWrite, 2 * kStatusTimeout},
+        LateCase{"WriteAt200ms", protocol::kCmdWrite, milliseconds(200)}),
     test::CaseName());
 
 TEST(LineSettle, AfterAMissingReplyTheNextCommandWaitsForAQuietLineAndChecksBehindItsReply) {
-    test::ScriptedBoard board([](int number, std::uint8_t) {
-        return test::Answer{.silent = number == 1};
-    });
+    test::ScriptedBoard board(
+        [](int number, std::uint8_t) { return test::Answer{.silent = number == 1}; });
     test::PortEnvironment ports;
     CBusAdapter adapter(board.SlavePath().c_str());
     ASSERT_TRUE(adapter.IsFound());
@@ -99,9 +98,9 @@ TEST(LineSettle, AfterAMissingReplyTheNextCommandWaitsForAQuietLineAndChecksBehi
 TEST(LineSettle, ALineThatNeverFallsQuietHoldsTheNextCommandOnlySoLong) {
     // The start goes unanswered; once its read has given up, the line chatters on and on.
     test::ScriptedBoard board([](int number, std::uint8_t) {
-        return number == 1 ? test::Answer{kStatusTimeout + milliseconds(20), true,
-                                          std::chrono::seconds(4)}
-                           : test::Answer{};
+        return number == 1
+                   ? test::Answer{kStatusTimeout + milliseconds(20), true, std::chrono::seconds(4)}
+                   : test::Answer{};
     });
     test::PortEnvironment ports;
     CBusAdapter adapter(board.SlavePath().c_str());

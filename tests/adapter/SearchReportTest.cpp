@@ -95,9 +95,14 @@ TEST(SearchReport, EachPortSaysWhyItWasNotTheAdapterInOneMessage) {
     EXPECT_EQ(NoAdapterMessage(adapter),
               "no adapter found\n"
               "  COM1 (/nonexistent/vorn-\\x1b[1m): could not open: missing (no such device)\n"
-              "  COM2 (" + plainFile.string() + "): could not open: not a serial device\n"
-              "  COM3 (" + silent.SlavePath() + "): opened, no answer to the DTR pulse\n"
-              "  COM4 (" + held.SlavePath() + "): could not open: busy (another program holds the port)");
+              "  COM2 (" +
+                  plainFile.string() +
+                  "): could not open: not a serial device\n"
+                  "  COM3 (" +
+                  silent.SlavePath() +
+                  "): opened, no answer to the DTR pulse\n"
+                  "  COM4 (" +
+                  held.SlavePath() + "): could not open: busy (another program holds the port)");
     EXPECT_EQ(ConsoleWarning(adapter), "");
 }
 
@@ -143,12 +148,14 @@ TEST(AdapterSearch, AStopRequestBetweenPortsOpensNoFurtherPort) {
     test::RunningSim board;
     ports.Set(2, board.SlavePath());
     int asked = 0;
-    const CBusAdapter adapter(SearchRequest{.port = "", .cancelled = [&asked] { return ++asked > 1; }});
+    const CBusAdapter adapter(
+        SearchRequest{.port = "", .cancelled = [&asked] { return ++asked > 1; }});
     EXPECT_FALSE(adapter.IsFound());
     EXPECT_EQ(adapter.Attempts().size(), 1u);
     EXPECT_EQ(adapter.Untried(), (std::vector<std::string>{"COM2", "COM3", "COM4"}));
     EXPECT_TRUE(board.LogLines().empty()) << "COM2 was opened after the stop request";
-    EXPECT_TRUE(NoAdapterMessage(adapter).ends_with("search interrupted: COM2, COM3, COM4 not tried"));
+    EXPECT_TRUE(
+        NoAdapterMessage(adapter).ends_with("search interrupted: COM2, COM3, COM4 not tried"));
 }
 
 TEST(AdapterSearch, AGivenDevicePathOfAnyLengthIsOpenedWhole) {

@@ -58,14 +58,14 @@ TEST_P(LateRead, RawReadsShowOnlyTheirOwnBytes) {
     ports.Set(1, board.SlavePath());
     // Distinct bytes 11, 22, ... 88 from address 00: a read that shows a byte out of order, or
     // again, took another read's reply.
-    const CliRun fill = RunCli({"raw", "start", "write", "a0", "write", "00", "write", "11",
-                                "write", "22", "write", "33", "write", "44", "write", "55",
-                                "write", "66", "write", "77", "write", "88", "stop"});
+    const CliRun fill = RunCli({"raw",   "start", "write", "a0", "write", "00", "write", "11",
+                                "write", "22",    "write", "33", "write", "44", "write", "55",
+                                "write", "66",    "write", "77", "write", "88", "stop"});
     ASSERT_EQ(fill.status, 0) << fill.err;
     std::this_thread::sleep_for(milliseconds(20));  // the EEPROM's write cycle
 
-    std::vector<std::string> ops{"raw", "start", "write", "a0", "write", "00",
-                                 "start", "write", "a1"};
+    std::vector<std::string> ops{"raw", "start", "write", "a0", "write",
+                                 "00",  "start", "write", "a1"};
     for (int i = 0; i < kReads; ++i) {
         ops.push_back(i + 1 < kReads ? "read-ack" : "read-nack");
     }
@@ -84,7 +84,8 @@ TEST_P(LateRead, RawReadsShowOnlyTheirOwnBytes) {
         }
     }
     ASSERT_FALSE(lastRead.empty()) << run.out << run.err;
-    EXPECT_EQ(lastRead.find("failed"), std::string::npos) << "the line never recovered\n" << run.out;
+    EXPECT_EQ(lastRead.find("failed"), std::string::npos) << "the line never recovered\n"
+                                                          << run.out;
     ASSERT_TRUE(board.WaitForLog("cmd a2 01 -> 11 b2 (late)")) << "the first read was not late";
     for (std::size_t i = 0; i < shown.size(); ++i) {
         EXPECT_NE(shown[i], 0x11u) << "the late reply's byte was shown\n" << run.out;

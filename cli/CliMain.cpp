@@ -11,11 +11,11 @@
 #include "cli/CliOptions.h"
 #include "cli/CommandContext.h"
 #include "cli/ExitCodes.h"
-#include "cli/commands/Commands.h"
 #include "cli/HelpText.h"
 #include "cli/OutputBuffer.h"
 #include "cli/SignalGuard.h"
 #include "cli/UsageError.h"
+#include "cli/commands/Commands.h"
 
 namespace vorn::cli {
 namespace {

@@ -79,9 +79,9 @@ int Run(const CommandContext& context, const RawRequest& request) {
             ++failures;
             context.out << "failed (" << DescribeFailure(context.bus.LastExchange()) << ")\n";
             if (DeviceGone(context)) {
-                ErrorLine(context) << "raw: stopped after " << done << " of " << ops.size()
-                                   << " operations: "
-                                   << DescribeFailure(context.bus.LastExchange()) << '\n';
+                ErrorLine(context)
+                    << "raw: stopped after " << done << " of " << ops.size()
+                    << " operations: " << DescribeFailure(context.bus.LastExchange()) << '\n';
                 return kExitBusFailure;
             }
         } else if (IsRead(op)) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/BusSteps.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
 #include "cli/ScanGrid.h"
@@ -72,6 +73,10 @@ int Run(const CommandContext& context, const ScanRequest& request) {
     for (unsigned address = kFirstAddress8; address <= kLastAddress8; address += kAddressStep) {
         if (int signal = context.pendingSignal()) {
             return kExitSignalBase + signal;
+        }
+        if (DeviceGone(context)) {
+            ErrorLine(context) << "scan: " << DescribeFailure(context.bus.LastExchange()) << '\n';
+            return kExitBusFailure;
         }
         if (!context.bus.SendStart() && tally.startFailures++ == 0) {
             tally.firstStartFailure = DescribeFailure(context.bus.LastExchange());

@@ -5,7 +5,7 @@
 
 #include "adapter/BusAdapter.h"
 #include "bench/BareLine.h"
-#include "bench/SimOnThread.h"
+#include "tests/support/BoardOnPort.h"
 
 namespace vorn::bench {
 namespace {
@@ -14,7 +14,7 @@ constexpr std::uint8_t kEepromAddress = 0xA0;
 
 // The adapter's WriteByte: purge, the two command bytes, the one-byte reply.
 void BM_AdapterWriteByte(benchmark::State& state) {
-    SimOnThread sim{sim::SimConfig{}};
+    const test::BoardOnPort sim{test::WithoutLog()};
     CBusAdapter adapter;
     if (!adapter.IsFound()) {
         state.SkipWithError("adapter not found on the simulator");
@@ -28,7 +28,7 @@ BENCHMARK(BM_AdapterWriteByte)->UseRealTime();
 
 // The least the same exchange can cost: tcflush, write(2 bytes), poll and read(1 byte).
 void BM_BareExchange(benchmark::State& state) {
-    SimOnThread sim{sim::SimConfig{}};
+    const test::BoardOnPort sim{test::WithoutLog()};
     BareLine line(sim.SlavePath());
     std::uint8_t reply = 0;
     for (auto _ : state) {

@@ -5,7 +5,7 @@
 
 #include "adapter/BusAdapter.h"
 #include "bench/BareLine.h"
-#include "bench/SimOnThread.h"
+#include "tests/support/BoardOnPort.h"
 
 namespace vorn::bench {
 namespace {
@@ -21,7 +21,7 @@ constexpr double kWireSeconds =
 void BM_ScanPaced(benchmark::State& state) {
     sim::SimConfig config;
     config.pace = true;
-    SimOnThread sim{config};
+    const test::BoardOnPort sim{test::WithoutLog(config)};
     CBusAdapter adapter;
     if (!adapter.IsFound()) {
         state.SkipWithError("adapter not found on the simulator");
@@ -52,7 +52,7 @@ BENCHMARK(BM_ScanPaced)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3
 void BM_ScanPacedBare(benchmark::State& state) {
     sim::SimConfig config;
     config.pace = true;
-    SimOnThread sim{config};
+    const test::BoardOnPort sim{test::WithoutLog(config)};
     BareLine line(sim.SlavePath());
     std::chrono::duration<double> scanning{0};
     std::uint8_t reply = 0;

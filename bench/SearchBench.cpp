@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "adapter/BusAdapter.h"
-#include "bench/SimOnThread.h"
+#include "tests/support/BoardOnPort.h"
 
 namespace vorn::bench {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 void BM_SearchSilentPort(benchmark::State& state) {
     sim::SimConfig config;
     config.identFault = sim::IdentFault::kSilent;
-    SimOnThread sim{config};
+    const test::BoardOnPort sim{test::WithoutLog(config)};
     for (auto _ : state) {
         CBusAdapter adapter;
         if (adapter.IsFound()) {
@@ -25,7 +25,7 @@ BENCHMARK(BM_SearchSilentPort)->UseRealTime()->Unit(benchmark::kMillisecond)->It
 
 // The board answers with exactly 19 bytes: found as soon as the 19th is in, after the 50 ms pause.
 void BM_SearchIdent19(benchmark::State& state) {
-    SimOnThread sim{sim::SimConfig{}};
+    const test::BoardOnPort sim{test::WithoutLog()};
     for (auto _ : state) {
         CBusAdapter adapter;
         if (!adapter.IsFound() || adapter.Ident().size() != 19) {

@@ -6,8 +6,7 @@
 #include <chrono>
 
 #include "adapter/BusAdapter.h"
-#include "tests/support/PortEnvironment.h"
-#include "tests/support/RunningSim.h"
+#include "tests/support/BoardOnPort.h"
 #include "ui/UtilityDlg.h"
 
 namespace {
@@ -19,17 +18,11 @@ constexpr double kBaud = 57600;
 constexpr double kWireSeconds = kExchanges * kBytesPerExchange * kBitsPerByte / kBaud;
 
 // The paced board with its three default devices on COM1.
-struct PacedBoard {
-    PacedBoard() : board(Config()) { ports.Set(1, board.SlavePath()); }
-    static vorn::sim::SimConfig Config() {
-        vorn::sim::SimConfig config;
-        config.pace = true;
-        config.keepLog = false;
-        return config;
-    }
-    vorn::test::PortEnvironment ports;
-    vorn::test::RunningSim board;
-};
+vorn::sim::SimConfig Paced() {
+    vorn::sim::SimConfig config;
+    config.pace = true;
+    return vorn::test::WithoutLog(config);
+}
 
 void SetWireCounters(benchmark::State& state, double seconds) {
     const double mean = state.iterations() > 0 ? seconds / state.iterations() : 0;
@@ -38,7 +31,7 @@ void SetWireCounters(benchmark::State& state, double seconds) {
 }
 
 void BM_ScanToStatus(benchmark::State& state) {
-    const PacedBoard paced;
+    const vorn::test::BoardOnPort paced(Paced());
     vorn::CBusAdapter adapter;
     vorn::ui::CUtilityDlg dlg(adapter);
     dlg.OnInitDialog();
@@ -62,7 +55,7 @@ BENCHMARK(BM_ScanToStatus)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 
 // The same 384 exchanges straight on the adapter: what the dialog's scan is measured against.
 void BM_ScanExchangesAlone(benchmark::State& state) {
-    const PacedBoard paced;
+    const vorn::test::BoardOnPort paced(Paced());
     vorn::CBusAdapter adapter;
     double total = 0;
     for (auto _ : state) {

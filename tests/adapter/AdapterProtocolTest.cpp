@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "adapter/BusAdapter.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
 
 namespace vorn {
 namespace {
+
+using test::PrintTo;
 
 // A board on COM1 and the adapter that found it.
 class AdapterProtocolTest : public ::testing::Test {
@@ -102,24 +105,35 @@ TEST_F(AdapterProtocolTest, ReadGivesTheDataByteOnlyWithTheReadStatusBehindIt) {
     EXPECT_EQ(byte, 0xB2);
 }
 
-TEST_F(AdapterProtocolTest, ReadRepliesInTheWrongOrderOrCutShortFail) {
-    struct Case {
-        sim::Reply reply;
-        std::uint8_t byteStored;  // what the place for the byte read holds afterwards
-    };
-    for (const Case c : {Case{{{0xB2, 0x5A}, 2}, 0xB2}, Case{{{0x5A}, 1}, 0x5A}}) {
-        m_adapter.reset();
-        sim::SimConfig config;
-        config.commandFault = sim::CommandFault::kFixedReply;
-        config.fixedReply = c.reply;
-        config.faultCodes = {protocol::kCmdRead};
-        Start(config);
-        std::uint8_t byte = 0;
-        EXPECT_FALSE(m_adapter->ReadByte(byte, protocol::kAck));
-        EXPECT_EQ(byte, c.byteStored);
-        EXPECT_TRUE(m_adapter->SendStop());  // only the read is off
-    }
+// Read replies that are not the data byte with the read status behind it.
+struct BadReadCase {
+    const char* name;
+    sim::Reply reply;
+    std::uint8_t byteStored;  // what the place for the byte read holds afterwards
+};
+
+const BadReadCase kBadReads[] = {
+    {"StatusBeforeData", {{0xB2, 0x5A}, 2}, 0xB2},
+    {"DataWithoutStatus", {{0x5A}, 1}, 0x5A},
+};
+
+class BadReadReplyTest : public AdapterProtocolTest,
+                         public testing::WithParamInterface<BadReadCase> {};
+
+TEST_P(BadReadReplyTest, FailsTheReadAlone) {
+    const BadReadCase& c = GetParam();
+    sim::SimConfig config;
+    config.commandFault = sim::CommandFault::kFixedReply;
+    config.fixedReply = c.reply;
+    config.faultCodes = {protocol::kCmdRead};
+    Start(config);
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(m_adapter->ReadByte(byte, protocol::kAck));
+    EXPECT_EQ(byte, c.byteStored);
+    EXPECT_TRUE(m_adapter->SendStop());  // only the read is off
 }
+
+INSTANTIATE_TEST_SUITE_P(Replies, BadReadReplyTest, testing::ValuesIn(kBadReads), test::CaseName());
 
 TEST_F(AdapterProtocolTest, ABoardThatDoesNotAnswerFailsEveryOperationWithinItsTimeOut) {
     sim::SimConfig config;
@@ -139,23 +153,36 @@ TEST_F(AdapterProtocolTest, ABoardThatDoesNotAnswerFailsEveryOperationWithinItsT
     EXPECT_FALSE(m_adapter->ResetBus());
 }
 
-TEST_F(AdapterProtocolTest, EchoesAndWrongStatusCodesFailEveryOperation) {
-    for (const sim::CommandFault fault :
-         {sim::CommandFault::kEcho, sim::CommandFault::kWrongStatus}) {
-        m_adapter.reset();
-        sim::SimConfig config;
-        config.commandFault = fault;
-        Start(config);
-        std::uint8_t byte = 0;
-        EXPECT_FALSE(m_adapter->SendStart());
-        EXPECT_FALSE(m_adapter->WriteByte(0xA0));
-        EXPECT_FALSE(m_adapter->ReadByte(byte, protocol::kAck));
-        EXPECT_FALSE(m_adapter->ReadByte(byte, protocol::kNack));
-        EXPECT_FALSE(m_adapter->SendStop());
-        EXPECT_FALSE(m_adapter->ResetBus());
-        EXPECT_EQ(m_adapter->LastExchange().received, 1);
-    }
+// Boards that answer every command with one byte, but not its status.
+struct StatusFaultCase {
+    const char* name;
+    sim::CommandFault fault;
+};
+
+const StatusFaultCase kStatusFaults[] = {
+    {"Echo", sim::CommandFault::kEcho},
+    {"WrongStatus", sim::CommandFault::kWrongStatus},
+};
+
+class StatusFaultTest : public AdapterProtocolTest,
+                        public testing::WithParamInterface<StatusFaultCase> {};
+
+TEST_P(StatusFaultTest, FailsEveryOperation) {
+    sim::SimConfig config;
+    config.commandFault = GetParam().fault;
+    Start(config);
+    std::uint8_t byte = 0;
+    EXPECT_FALSE(m_adapter->SendStart());
+    EXPECT_FALSE(m_adapter->WriteByte(0xA0));
+    EXPECT_FALSE(m_adapter->ReadByte(byte, protocol::kAck));
+    EXPECT_FALSE(m_adapter->ReadByte(byte, protocol::kNack));
+    EXPECT_FALSE(m_adapter->SendStop());
+    EXPECT_FALSE(m_adapter->ResetBus());
+    EXPECT_EQ(m_adapter->LastExchange().received, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, StatusFaultTest, testing::ValuesIn(kStatusFaults),
+                         test::CaseName());
 
 TEST_F(AdapterProtocolTest, ALateReplyNeverCountsForTheNextCommand) {
     sim::SimConfig config;

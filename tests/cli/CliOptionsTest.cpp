@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "cli/UsageError.h"
+#include "tests/support/CaseName.h"
 
 namespace vorn::cli {
 namespace {
 
+using vorn::test::PrintTo;
 using Words = std::vector<std::string>;
 
 TEST(CliOptions, PortInEveryForm) {
@@ -135,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TransferTenBitRange",
                 {"transfer", "--ten-bit", "r1@0x400"},
                 "bad 10-bit address '0x400' (0x000 to 0x3ff)"}),
-    [](const auto& info) { return info.param.name; });
+    vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::cli

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "cli/ExitCodes.h"
-#include "tests/cli/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PortEnvironment.h"
 
 namespace vorn::cli::test {
 namespace {
 
 using std::chrono::milliseconds;
+using vorn::test::ChildProcess;
 
 // Generous bounds: they only catch a program that hangs, never measure speed.
 constexpr milliseconds kStartupLimit{5000};
@@ -84,23 +85,10 @@ class SimProcess {
     std::string m_path;
 };
 
-struct Finished {
-    int status = -1;  // exit status, or -1 when the program did not exit normally
-    std::string out;
-    std::string err;
-};
+using Finished = vorn::test::ChildEnd;
 
 Finished RunToEnd(ChildProcess& cli) {
-    Finished finished;
-    const auto wait = cli.WaitForExit(kRunLimit);
-    if (wait && WIFEXITED(*wait)) {
-        finished.status = WEXITSTATUS(*wait);
-    }
-    if (wait) {
-        finished.out = cli.RestOfOutput();
-        finished.err = cli.ErrorOutput();
-    }
-    return finished;
+    return cli.RunToEnd(kRunLimit);
 }
 
 std::vector<std::string> Cli(std::vector<std::string> args) {

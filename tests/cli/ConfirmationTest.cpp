@@ -8,9 +8,12 @@
 
 #include "cli/ExitCodes.h"
 #include "tests/cli/SimBench.h"
+#include "tests/support/CaseName.h"
 
 namespace vorn::cli::test {
 namespace {
+
+using vorn::test::PrintTo;
 
 struct AskCase {
     const char* name;
@@ -80,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                 kExitOk,
                 true,
                 ""}),
-    [](const auto& info) { return info.param.name; });
+    vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::cli::test

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "cli/UsageError.h"
+#include "tests/support/CaseName.h"
 
 namespace vorn::cli {
 namespace {
 
+using vorn::test::PrintTo;
 using Words = std::vector<std::string>;
 
 TEST(RawOps, EveryOperationInOrder) {
@@ -52,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"ByteNotHex", {"write", "g0"}, "bad byte"},
                     BadCase{"EmptyAfterPrefix", {"write", "0x"}, "bad byte"},
                     BadCase{"SignedByte", {"write", "-1"}, "bad byte"}),
-    [](const auto& info) { return info.param.name; });
+    vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::cli

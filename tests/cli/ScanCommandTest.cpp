@@ -25,7 +25,7 @@ std::vector<std::string> ExpectedProbes(int count = kProbes) {
     std::vector<std::string> commands;
     for (int i = 0; i < count; ++i) {
         char address[3];
-        std::snprintf(address, sizeof address, "%02x", i * 2);
+        std::snprintf(address, sizeof address, "%02x", static_cast<std::uint8_t>(i * 2));
         commands.push_back("a0 00");
         commands.push_back(std::string("a1 ") + address);
         commands.push_back("a3 00");

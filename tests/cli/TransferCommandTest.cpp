@@ -11,11 +11,13 @@
 #include "cli/TransferCommand.h"
 #include "cli/TransferMessages.h"
 #include "tests/cli/SimBench.h"
+#include "tests/support/CaseName.h"
 
 namespace vorn::cli::test {
 namespace {
 
 using sim::CommandFault;
+using vorn::test::PrintTo;
 using Commands = std::vector<std::string>;
 
 TEST(TransferCommand, WritesThenReadsBackTheEepromWithRepeatedStart) {
@@ -97,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"transfer", "w1@0x50", "0x00"},
                     "stop: no reply",
                     {"a0 00", "a1 a0", "a1 00", "a3 00"}}),
-    [](const auto& info) { return info.param.name; });
+    vorn::test::CaseName());
 
 TEST(TransferCommand, AdapterLostMidWriteNamesTheDataByteAndTheFailedRelease) {
     sim::SimConfig config;

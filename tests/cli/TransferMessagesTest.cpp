@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "cli/UsageError.h"
+#include "tests/support/CaseName.h"
 
 namespace vorn::cli {
 namespace {
 
+using vorn::test::PrintTo;
 using Words = std::vector<std::string>;
 
 TransferMessage Write(std::uint8_t address, std::vector<std::uint8_t> data, std::string text) {
@@ -54,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "LaterAddressReplacesPrevious",
                         {"r1@0x50", "r1@0x68", "r1"},
                         {Read(0x50, 1, "r1@0x50"), Read(0x68, 1, "r1@0x68"), Read(0x68, 1, "r1")}}),
-    [](const auto& info) { return info.param.name; });
+    vorn::test::CaseName());
 
 struct BadCase {
     const char* name;
@@ -95,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"TooManyBytes", {"w1@0x50", "1", "2"}, "'2' is not a message"},
                     BadCase{"DataAfterRead", {"r1@0x50", "0x00"}, "not a message"},
                     BadCase{"UnknownDirection", {"x1@0x50"}, "not a message"}),
-    [](const auto& info) { return info.param.name; });
+    vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::cli

@@ -2,11 +2,11 @@
 #include "tests/faults/CliRun.h"
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
+#include <utility>
 
-#include "tests/cli/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace vorn::faults {
 namespace {
@@ -37,18 +37,14 @@ CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::strin
     // Children reaped before this one are already counted, so the difference is this child's.
     const auto cpuBefore = ChildrenCpu();
     const auto start = std::chrono::steady_clock::now();
-    cli::test::ChildProcess child(argv);
-    const auto wait = child.WaitForExit(kRunLimit);
+    vorn::test::ChildProcess child(argv);
+    vorn::test::ChildEnd end = child.RunToEnd(kRunLimit);
     run.wall = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - start);
     run.cpu = ChildrenCpu() - cpuBefore;
-    if (wait && WIFEXITED(*wait)) {
-        run.status = WEXITSTATUS(*wait);
-    }
-    if (wait) {
-        run.out = child.RestOfOutput();
-        run.err = child.ErrorOutput();
-    }
+    run.status = end.status;
+    run.out = std::move(end.out);
+    run.err = std::move(end.err);
     return run;
 }
 

@@ -9,13 +9,15 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/ui/DialogHarness.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/DialogHarness.h"
 
 namespace vorn::ui::test {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
+using vorn::test::PrintTo;
 
 const QString kError = QStringLiteral("Error");
 const QString kComError = QStringLiteral("COM Error");
@@ -155,10 +157,6 @@ struct IdentCase {
     bool found;
 };
 
-void PrintTo(const IdentCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class DialogIdent : public testing::TestWithParam<IdentCase> {};
 
 TEST_P(DialogIdent, AnyByteIsTheBoardAndNoByteIsNone) {
@@ -187,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, DialogIdent,
                                          IdentCase{"OneZeroByte", sim::IdentFault::kZeroByte, true},
                                          IdentCase{"LongerThan19Bytes", sim::IdentFault::kTooLong,
                                                    true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::ui::test

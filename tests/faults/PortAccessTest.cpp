@@ -16,11 +16,14 @@
 #include "cli/ExitCodes.h"
 #include "sim/SimConfig.h"
 #include "tests/faults/CliRun.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
 
 namespace vorn::faults {
 namespace {
+
+using vorn::test::PrintTo;
 
 constexpr char kSetpriv[] = "/usr/bin/setpriv";
 constexpr char kUnprivilegedUser[] = "nobody";
@@ -110,10 +113,6 @@ struct IdentCase {
     int status;
 };
 
-void PrintTo(const IdentCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class Identification : public testing::TestWithParam<IdentCase> {};
 
 TEST_P(Identification, AnyByteIsTheAdapterAndNoByteIsNone) {
@@ -142,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                               cli::kExitOk},
                     IdentCase{"LongerThan19Bytes", sim::IdentFault::kTooLong,
                               "adapter found: VORN 2-Wire Sim 1.0", cli::kExitOk}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::faults

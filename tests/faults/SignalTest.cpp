@@ -9,8 +9,8 @@
 
 #include "cli/ExitCodes.h"
 #include "sim/SimConfig.h"
-#include "tests/cli/ChildProcess.h"
 #include "tests/faults/CliRun.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
 
@@ -28,7 +28,7 @@ TEST_P(SignalDuringScan, TheProgramDropsDtrAndClosesThePortBeforeItEnds) {
     test::RunningSim board(config);
     ports.Set(1, board.SlavePath());
 
-    cli::test::ChildProcess cli(CliArgv({"scan"}));
+    vorn::test::ChildProcess cli(CliArgv({"scan"}));
     constexpr std::size_t kProbesSeen = 3;
     ASSERT_TRUE(board.WaitForLog(
         [&](const std::string&) { return CountLines(board.LogLines(), "cmd a1") >= kProbesSeen; },

@@ -9,6 +9,7 @@
 #include "cli/ExitCodes.h"
 #include "sim/SimConfig.h"
 #include "tests/faults/CliRun.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
 
@@ -16,6 +17,7 @@ namespace vorn::faults {
 namespace {
 
 using std::chrono::milliseconds;
+using vorn::test::PrintTo;
 
 // The most one exchange may take: the caller's waits for its write and its one-byte reply.
 constexpr milliseconds kExchangeBound{100 + 80};
@@ -32,10 +34,6 @@ struct Case {
     milliseconds leastWall;  // the port's time-outs that must run, at least
     const char* errorText;   // what stderr must say
 };
-
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 sim::SimConfig VanishingAfter(unsigned commands) {
     sim::SimConfig config;
@@ -95,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Nobody answers: every exchange waits out its 60 or 80 ms, asleep.
         Case{"SilentBoard", Silent(), RawOps(4), 16, 12 * milliseconds(60) + 4 * milliseconds(80),
              "raw: 16 of 16 operations failed"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::faults

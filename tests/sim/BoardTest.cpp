@@ -6,11 +6,13 @@
 #include "sim/DeviceFactory.h"
 #include "tests/sim/FakeClock.h"
 #include "tests/sim/ReplyOf.h"
+#include "tests/support/CaseName.h"
 
 namespace vorn::sim {
 namespace {
 
 using test::R;
+using vorn::test::PrintTo;
 
 class BoardTest : public ::testing::Test {
   protected:
@@ -67,10 +69,6 @@ struct FaultCase {
     bool late;
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class BoardFaultTest : public BoardTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(BoardFaultTest, ShapesTheReply) {
@@ -93,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         FaultCase{"Echo", CommandFault::kEcho, kCmdRead, 0x01, R({0xA2, 0x01}), false},
         FaultCase{"Late", CommandFault::kLate, kCmdStop, 0, R({0xB3}), true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST_F(BoardTest, FaultLimitedToSomeCodesLeavesTheOthersAlone) {
     config.commandFault = CommandFault::kWrongStatus;

@@ -9,12 +9,14 @@
 #include <fstream>
 
 #include "tests/sim/SimClient.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/RunningSim.h"
 
 namespace vorn::sim {
 namespace {
 
 using test::SimClient;
+using vorn::test::PrintTo;
 using vorn::test::RunningSim;
 using Bytes = std::vector<std::uint8_t>;
 using std::chrono::milliseconds;
@@ -147,10 +149,6 @@ struct WireFaultCase {
     const char* logLine;
 };
 
-void PrintTo(const WireFaultCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class WireFaultTest : public ::testing::TestWithParam<WireFaultCase> {};
 
 TEST_P(WireFaultTest, ReplyOnTheWireAndInTheLog) {
@@ -186,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "cmd a3 00 -> b2"},
         WireFaultCase{
             "UnknownCode", SimConfig{}, 0x55, {kStatusUnknownCommand}, "cmd 55 00 -> ee"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST(VirtualAdapterTest, LateReplyComesAfterTheProgramGaveUp) {
     RunningSim sim(WithFault(CommandFault::kLate));
@@ -206,10 +204,6 @@ struct IdentCase {
     Bytes expected;
     const char* logLine;
 };
-
-void PrintTo(const IdentCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class IdentFaultTest : public ::testing::TestWithParam<IdentCase> {};
 
@@ -245,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
             {'A', 'B', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-',
              '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-'},
             "ident 41 42 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d 2d"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST(VirtualAdapterTest, DisconnectsWhenTheCommandAfterTheLastAnsweredOneArrives) {
     SimConfig config;

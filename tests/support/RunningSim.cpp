@@ -10,14 +10,14 @@ constexpr std::chrono::milliseconds kLogPollInterval{1};
 }
 
 RunningSim::RunningSim(vorn::sim::SimConfig config)
-    : adapter_(std::make_unique<vorn::sim::VirtualAdapter>(std::move(config))),
-      thread_([adapter = adapter_.get()](std::stop_token stop) { adapter->Run(stop); }) {}
+    : m_adapter(std::make_unique<vorn::sim::VirtualAdapter>(std::move(config))),
+      m_thread([adapter = m_adapter.get()](std::stop_token stop) { adapter->Run(stop); }) {}
 
 bool RunningSim::WaitForLog(const std::function<bool(const std::string&)>& predicate,
                             std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
-        const auto lines = adapter_->LogLines();
+        const auto lines = m_adapter->LogLines();
         if (std::any_of(lines.begin(), lines.end(), predicate)) {
             return true;
         }

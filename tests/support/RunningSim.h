@@ -23,10 +23,10 @@ class RunningSim {
     RunningSim(const RunningSim&) = delete;
     RunningSim& operator=(const RunningSim&) = delete;
 
-    const std::string& SlavePath() const { return adapter_->SlavePath(); }
-    vorn::sim::VirtualAdapter& Adapter() { return *adapter_; }
-    std::vector<std::string> LogLines() const { return adapter_->LogLines(); }
-    void ClearLog() { adapter_->ClearLog(); }
+    const std::string& SlavePath() const { return m_adapter->SlavePath(); }
+    vorn::sim::VirtualAdapter& Adapter() { return *m_adapter; }
+    std::vector<std::string> LogLines() const { return m_adapter->LogLines(); }
+    void ClearLog() { m_adapter->ClearLog(); }
 
     // Waits until a log line satisfies the predicate; false when none did within the time-out.
     bool WaitForLog(const std::function<bool(const std::string&)>& predicate,
@@ -36,8 +36,8 @@ class RunningSim {
                     std::chrono::milliseconds timeout = kDefaultLogWait) const;
 
   private:
-    std::unique_ptr<vorn::sim::VirtualAdapter> adapter_;
-    std::jthread thread_;  // declared last: stopped and joined before the adapter goes
+    std::unique_ptr<vorn::sim::VirtualAdapter> m_adapter;
+    std::jthread m_thread;  // declared last: stopped and joined before the adapter goes
 };
 
 }  // namespace vorn::test

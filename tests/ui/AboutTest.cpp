@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "tests/ui/DialogHarness.h"
+#include "tests/support/DialogHarness.h"
 #include "tests/ui/ModalProbe.h"
 #include "ui/AboutBox.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/DialogHarness.h"
+#include "tests/support/DialogHarness.h"
 
 namespace vorn::ui::test {
 

@@ -4,13 +4,15 @@
 
 #include <optional>
 
-#include "tests/ui/DialogHarness.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/DialogHarness.h"
 #include "tests/ui/HandlerExpectations.h"
 
 namespace vorn::ui::test {
 namespace {
 
 using sim::CommandFault;
+using vorn::test::PrintTo;
 using Commands = std::vector<std::string>;
 
 const QString kError = QStringLiteral("Error");
@@ -30,10 +32,6 @@ struct PlainCase {
     std::optional<sim::SimConfig> board;
     Outcome outcome;
 };
-
-void PrintTo(const PlainCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class PlainHandlerTest : public ::testing::TestWithParam<PlainCase> {};
 
@@ -125,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "IDC_READ_NACK",
                   NoAdapter(),
                   {std::nullopt, {{kDataRx, kComError}}, {}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 // ---- Reads: the byte read shows as two digits and h ----
 
@@ -148,10 +146,6 @@ struct CountCase {
     std::optional<QString> ackData;  // nullopt: keeps its previous text
     Outcome outcome;
 };
-
-void PrintTo(const CountCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ReadAckTest : public ::testing::TestWithParam<CountCase> {};
 
@@ -240,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                   NoAdapter(),
                   QStringLiteral("h"),
                   {kReadAck, {{kDataRx, kComError}, {kDataRx, kComError}}, {}, kPreviousStatus}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST(ReadAck, AFailedReadAddsNothingAndTheNextStillGoes) {
     DialogHarness harness(FaultyBoardAt(CommandFault::kNoReply, {0xA2}, 1));
@@ -273,10 +267,6 @@ struct AddressCase {
     std::optional<sim::SimConfig> board;
     Outcome outcome;
 };
-
-void PrintTo(const AddressCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class AddressHandlerTest : public ::testing::TestWithParam<AddressCase> {};
 
@@ -400,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     NoAdapter(),
                     {std::nullopt, kAddressOdd, {}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 // ---- The two Write Byte(s) buttons ----
 
@@ -420,10 +410,6 @@ struct DataCase {
     std::optional<sim::SimConfig> board;
     Outcome outcome;
 };
-
-void PrintTo(const DataCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class WriteBytesTest : public ::testing::TestWithParam<DataCase> {};
 
@@ -538,7 +524,7 @@ INSTANTIATE_TEST_SUITE_P(
                  BusSetup::kNone,
                  NoAdapter(),
                  {kWriteDataFailed, {{kDataTx, kError}, {kDataTx, kError}}, {}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::ui::test

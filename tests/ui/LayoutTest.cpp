@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "tests/ui/DialogHarness.h"
+#include "tests/support/DialogHarness.h"
 #include "ui/DialogUnits.h"
 
 namespace vorn::ui::test {

@@ -4,12 +4,14 @@
 #include <QSignalSpy>
 #include <optional>
 
-#include "tests/ui/DialogHarness.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/DialogHarness.h"
 
 namespace vorn::ui::test {
 namespace {
 
 using sim::DeviceKind;
+using vorn::test::PrintTo;
 
 constexpr std::size_t kProbes = 128;
 constexpr std::size_t kCommandsPerProbe = 3;
@@ -37,10 +39,6 @@ struct ScanCase {
     const char* startReply;     // what the board answers to each start
     const char* stopReply;
 };
-
-void PrintTo(const ScanCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ScanTest : public ::testing::TestWithParam<ScanCase> {};
 
@@ -124,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {},
                                "",
                                ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 TEST(Scan, AddressFieldTakesEachFoundAddressInTurn) {
     DialogHarness harness(Devices({{DeviceKind::kEeprom, 0x10}, {DeviceKind::kRtc, 0x20}}));

@@ -8,11 +8,14 @@
 #include <QTest>
 #include <QTimer>
 
-#include "tests/ui/DialogHarness.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/DialogHarness.h"
 #include "tests/ui/ModalProbe.h"
 
 namespace vorn::ui::test {
 namespace {
+
+using vorn::test::PrintTo;
 
 const char* const kEditFields[] = {"IDC_ADDRESS",   "IDC_WRITE_DATA1", "IDC_WRITE_DATA2",
                                    "IDC_ACK_COUNT", "IDC_ACK_DATA",    "IDC_NACK_DATA"};
@@ -134,10 +137,6 @@ struct EndCase {
     std::function<void(DialogHarness&)> end;
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class EndTest : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(EndTest, EndsAtOnceAndThePortClosesOnlyAfterTheDialogHasGone) {
@@ -169,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"CloseBox", [](DialogHarness& h) { h.Dialog().close(); }},
         EndCase{"WindowMenuClose",
                 [](DialogHarness& h) { h.Dialog().SystemMenu()->actions().front()->trigger(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::ui::test

@@ -1,5 +1,5 @@
 // The dialog harness: board, adapter and dialog, made and destroyed in the program's order.
-#include "tests/ui/DialogHarness.h"
+#include "tests/support/DialogHarness.h"
 
 #include <gtest/gtest.h>
 

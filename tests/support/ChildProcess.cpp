@@ -1,5 +1,5 @@
 // posix_spawn with both output pipes; reading with poll so a silent child cannot hang a test.
-#include "tests/cli/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace vorn::cli::test {
+namespace vorn::test {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
@@ -128,4 +128,18 @@ std::string ChildProcess::ErrorOutput() {
     return Drain(m_err);
 }
 
-}  // namespace vorn::cli::test
+ChildEnd ChildProcess::RunToEnd(std::chrono::milliseconds timeout) {
+    ChildEnd end;
+    const auto wait = WaitForExit(timeout);
+    if (!wait) {
+        return end;
+    }
+    if (WIFEXITED(*wait)) {
+        end.status = WEXITSTATUS(*wait);
+    }
+    end.out = RestOfOutput();
+    end.err = ErrorOutput();
+    return end;
+}
+
+}  // namespace vorn::test

@@ -8,7 +8,14 @@
 #include <string>
 #include <vector>
 
-namespace vorn::cli::test {
+namespace vorn::test {
+
+// How a child ended and what it wrote.
+struct ChildEnd {
+    int status = -1;  // exit status; -1 when it did not exit normally within the time-out
+    std::string out;
+    std::string err;
+};
 
 class ChildProcess {
   public:
@@ -28,6 +35,8 @@ class ChildProcess {
     // What is left on standard output and error; call after the child has ended.
     std::string RestOfOutput();
     std::string ErrorOutput();
+    // Waits for the end, then takes what is left of both outputs.
+    ChildEnd RunToEnd(std::chrono::milliseconds timeout);
 
   private:
     pid_t m_pid = -1;
@@ -37,4 +46,4 @@ class ChildProcess {
     std::optional<int> m_status;
 };
 
-}  // namespace vorn::cli::test
+}  // namespace vorn::test

@@ -138,7 +138,7 @@ struct SlotLine {
 
 Judgement CBusAdapter::Exchange(std::uint8_t command, std::uint8_t argument) {
     SlotLine line;
-    const ExchangeResult result = RunExchange(line, command, argument);
+    const ExchangeResult result = RunExchange(line, m_line, command, argument);
     const Judgement& judgement = result.judgement;
 
     m_lastExchange.command[0] = command;
@@ -147,6 +147,8 @@ Judgement CBusAdapter::Exchange(std::uint8_t command, std::uint8_t argument) {
     m_lastExchange.replyLength = ReplyShapeFor(command).length;
     m_lastExchange.received = result.received;
     m_lastExchange.succeeded = judgement.succeeded;
+    m_lastExchange.settled = result.settled;
+    m_lastExchange.stale = result.stale;
     return judgement;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "adapter/AdapterProtocol.h"
+#include "adapter/ExchangeSteps.h"
 #include "adapter/ReplyJudge.h"
 
 namespace vorn {
@@ -41,6 +42,10 @@ struct ExchangeRecord {
     int replyLength = 0;                                  // bytes a good reply has
     int received = 0;                                     // bytes that arrived
     bool succeeded = false;
+    bool settled = false;  // the line was let settle first: the exchange before it was in doubt
+    bool stale = false;    // more bytes followed the reply at once, so it was not trusted
+
+    bool GotFullReply() const { return received >= replyLength && !stale; }
 };
 
 // Exactly one instance may be alive at a time: it owns port slot 0.
@@ -58,7 +63,8 @@ class CBusAdapter {
 
     bool IsFound() const { return m_bFound != 0; }
 
-    // Each is one exchange: purge, two-byte command, reply judged by its status byte alone.
+    // Each is one exchange: purge, two-byte command, reply judged by its status byte alone. After
+    // an exchange that ended without its full reply, the next one first lets the line settle.
     bool SendStart();
     bool WriteByte(std::uint8_t byte);
     // ack is protocol::kAck or kNack. byte is written on every path; meaningful only after true.
@@ -83,6 +89,7 @@ class CBusAdapter {
     std::size_t m_nIdentLength = 0;
     std::vector<PortAttempt> m_attempts;
     ExchangeRecord m_lastExchange;
+    LineState m_line;
 };
 
 }  // namespace vorn

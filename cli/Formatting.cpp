@@ -51,6 +51,9 @@ std::string DescribeFailure(const ExchangeRecord& exchange) {
     if (exchange.received <= 0) {
         return "no reply";
     }
+    if (exchange.stale) {
+        return "reply not trusted (more bytes followed it)";
+    }
     if (!GotCompleteReply(exchange)) {
         return "incomplete reply (" + std::to_string(exchange.received) + " of " +
                std::to_string(exchange.replyLength) + " bytes)";

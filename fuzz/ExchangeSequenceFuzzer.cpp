@@ -1,5 +1,6 @@
 // Exchanges in a row over a model line with stale, in-time and late bytes: each is judged by
-// its own in-time reply alone, because the purge drops whatever waited before the command.
+// its own in-time reply alone, because the purge drops whatever waited before the command, and
+// after an exchange in doubt the settle drains the line first and bytes behind the reply fail it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +79,7 @@ constexpr std::uint8_t kReadFlagMask = 0x01;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Cursor cursor(data, size);
     ModelLine line;
+    vorn::LineState state;
     while (!cursor.Done()) {
         const std::uint8_t command =
             vorn::fuzz::kModelCommands[cursor.Byte() % vorn::fuzz::kModelCommands.size()];
@@ -93,14 +95,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Stale input: earlier late replies still wait, and more came before this command.
         line.input.insert(line.input.end(), stale.begin(), stale.end());
         line.steps.clear();
-        const vorn::ExchangeResult got = vorn::RunExchange(line, command, argument);
+        const bool doubt = state.settleLength > 0;
+        const vorn::ExchangeResult got = vorn::RunExchange(line, state, command, argument);
         const vorn::fuzz::ModelJudgement want =
             vorn::fuzz::ModelJudge(command, argument, line.answer);
+        const bool full = line.answer.size() >= want.replyLength;
+        const bool untrusted = doubt && line.answer.size() > want.replyLength;
 
-        Check(line.steps == "PWR");
+        // In doubt: reads until the line is quiet, and one more behind a full reply.
+        const std::string exchange = doubt && full ? "PWRR" : "PWR";
+        const std::size_t settle = line.steps.size() - exchange.size();
+        Check(line.steps.ends_with(exchange));
+        Check(doubt ? settle > 0 && line.steps.find_first_not_of('R') == settle : settle == 0);
+        Check(got.settled == doubt && got.stale == untrusted);
         Check(line.written == std::vector<std::uint8_t>{command, argument});
         Check(got.received == static_cast<int>(std::min(line.answer.size(), want.replyLength)));
-        Check(got.judgement.succeeded == want.succeeded);
+        Check(got.judgement.succeeded == (want.succeeded && !untrusted));
+        Check(state.settleLength == (!full || untrusted ? static_cast<int>(want.replyLength) : 0));
         Check(got.judgement.buffer[0] == want.buffer[0] &&
               got.judgement.buffer[1] == want.buffer[1]);
         // With no in-time answer, nothing that waited before can make the command succeed.

@@ -43,9 +43,10 @@ struct StepFailure {
     }
 };
 
-// True when the board answered in full (so the failure is a status byte, not silence).
+// True when the board answered in full and nothing followed the reply (so the failure is a
+// status byte, not silence or a stale reply).
 inline bool GotCompleteReply(const ExchangeRecord& exchange) {
-    return exchange.replyLength > 0 && exchange.received >= exchange.replyLength;
+    return exchange.replyLength > 0 && exchange.GotFullReply();
 }
 
 // The status byte of a complete reply: its last byte.

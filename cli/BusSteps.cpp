@@ -22,8 +22,8 @@ std::string Numbered(const char* what, const Step& step) {
 }  // namespace
 
 transaction::BusTransaction NewTransaction(const CommandContext& context) {
-    return transaction::BusTransaction(context.bus,
-                                       [&context] { return context.pendingSignal() != 0; });
+    return transaction::BusTransaction(
+        context.bus, [&context] { return context.pendingSignal() != 0; }, context.exchanged);
 }
 
 std::string DescribeStep(const Step& step) {

@@ -9,6 +9,8 @@
 
 namespace vorn::cli {
 
+class JsonReport;
+
 inline constexpr std::string_view kErrorPrefix = "vorn-cli: ";
 
 struct CommandContext {
@@ -17,11 +19,23 @@ struct CommandContext {
     std::ostream& err;
     // The signal that asks the command to stop, 0 while none; looked at between bus operations.
     std::function<int()> pendingSignal = [] { return 0; };
+    // Told of every exchange with the adapter as soon as it is over: --trace and --json.
+    std::function<void(const ExchangeRecord&)> exchanged = {};
+    // With --json: where the command puts its result (out then goes nowhere).
+    JsonReport* json = nullptr;
 };
 
 // Starts a line on err with the program's prefix.
 inline std::ostream& ErrorLine(const CommandContext& context) {
     return context.err << kErrorPrefix;
+}
+
+// Tells the observers of the exchange the adapter has just made; for commands that call the
+// adapter themselves rather than through a transaction.
+inline void Exchanged(const CommandContext& context) {
+    if (context.exchanged) {
+        context.exchanged(context.bus.LastExchange());
+    }
 }
 
 }  // namespace vorn::cli

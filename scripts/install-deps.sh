@@ -3,7 +3,7 @@
 # Runs apt-get only as root or through sudo; otherwise names what is missing and fails.
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev dpkg-dev file man-db desktop-file-utils appstream bash-completion)
+packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev dpkg-dev file man-db desktop-file-utils appstream bash-completion nlohmann-json3-dev)
 # Extra packages a caller needs for its job (for example the demo's terminal tools).
 packages+=("$@")
 

@@ -1,12 +1,14 @@
-// scan: probes every even 8-bit address, prints the i2cdetect grid or the dialog's status text.
+// scan: i2cdetect's probe of every address in a range, or the dialog's full scan (--list).
 #pragma once
 
 #include "cli/CommandContext.h"
+#include "cli/commands/Commands.h"
 
 namespace vorn::cli {
 
-// Each probe is SendStart, WriteByte(address), SendStop, whatever the results. Exit 1 when the
-// adapter gave no reply to an address byte or a start or stop failed, 0 otherwise.
-int RunScan(const CommandContext& context, bool listOnly);
+// Probes the range in ascending order; a start or stop that fails does not stop it, but an
+// adapter that stopped answering altogether does. Exit 1 when any probe went unanswered, a
+// start or stop failed, or the scan ended early; 0 otherwise.
+int RunScan(const CommandContext& context, const ScanRequest& request);
 
 }  // namespace vorn::cli

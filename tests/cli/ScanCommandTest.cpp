@@ -110,7 +110,7 @@ TEST(ScanCommand, StopsBetweenProbesWhenASignalIsPending) {
         CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
                                    return ++checks > kProbesBeforeSignal ? SIGTERM : 0;
                                }};
-        EXPECT_EQ(RunScan(context, false), kExitSignalBase + SIGTERM);
+        EXPECT_EQ(RunScan(context, ScanRequest{.first = 0, .last = 0x7f}), kExitSignalBase + SIGTERM);
         EXPECT_EQ(out.str(), "") << "no grid from a scan cut short";
     }
     ASSERT_TRUE(bench.Sim().WaitForLog("close"));

@@ -62,7 +62,7 @@ std::string TraceLine(const ExchangeRecord& exchange) {
     const std::string sent = HexByte(exchange.command[0]) + " " + HexByte(exchange.command[1]);
     const double ms = std::chrono::duration<double, std::milli>(exchange.elapsed).count();
     char line[256];
-    std::snprintf(line, sizeof line, "%-*s%6.1f ms  %s: %s%s", kExchangeColumn,
+    std::snprintf(line, sizeof line, "%-*s%5.1f ms  %s: %s%s", kExchangeColumn,
                   (sent + " -> " + ReceivedText(exchange)).c_str(), ms,
                   OperationName(exchange).c_str(), Verdict(exchange).c_str(),
                   exchange.settled ? " (line settled first)" : "");

@@ -36,7 +36,7 @@ std::string CommandsPart() {
     return part;
 }
 
-constexpr std::string_view kIntroduction = R"(Usage: vorn-cli [--port NAME] COMMAND [ARGUMENTS...]
+constexpr std::string_view kIntroduction = R"(Usage: vorn-cli [--port NAME] [--trace] [--json] COMMAND [ARGUMENTS...]
        vorn-cli --help | --version
 
 Drives a 2-Wire (I2C-style) bus through the VORN adapter board on a serial port.
@@ -45,6 +45,13 @@ adapter answers is used; with --port, only that port is tried.
 
 Options:
   -p, --port NAME   COM1..COM4, or a device path such as /dev/ttyUSB0
+  -v, --trace       every exchange with the adapter on standard error as it
+                    ends: bytes sent, bytes received (or none), the time it
+                    took, the verdict:
+                    a1 a0 -> b1       0.6 ms  write a0: ok
+      --json        the command's result as one JSON document on standard
+                    output (its shape: vorn-cli(1)); messages still go to
+                    standard error
   -h, --help        show this text
   -V, --version     show the version
 
@@ -95,7 +102,7 @@ std::string HelpText() {
 }
 
 std::string CommandHelpText(const CommandEntry& entry) {
-    return "Usage: vorn-cli [--port NAME] " + std::string(entry.synopsis) + "\n\n" +
+    return "Usage: vorn-cli [--port NAME] [--trace] [--json] " + std::string(entry.synopsis) + "\n\n" +
            Indented(entry.help, 2) + "\n'vorn-cli --help' tells the port names and exit statuses.\n";
 }
 

@@ -88,8 +88,8 @@ valgrind_session() {
         "ports"
         "scan"
         "scan --list"
-        "transfer w3@0x50 0x10 0x42 0x43"
-        "transfer w1@0x50 0x10 r2"
+        "transfer -y w3@0x50 0x10 0x42 0x43"
+        "transfer -y w1@0x50 0x10 r2"
         "raw start write a0 write 10 start write a1 read-ack read-nack stop reset"
     )
     for command in "${session[@]}"; do

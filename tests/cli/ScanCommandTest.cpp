@@ -44,9 +44,9 @@ constexpr char kDefaultGrid[] =
     "60: -- -- -- -- -- -- -- -- 68 -- -- -- -- -- -- -- \n"
     "70: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n";
 
-TEST(ScanCommand, GridOfTheDefaultBusFromExactlyTheDialogsProbes) {
+TEST(ScanCommand, GridOfTheWholeBusFromExactlyTheDialogsProbes) {
     SimBench bench;
-    const CliResult result = bench.Run({"scan"});
+    const CliResult result = bench.Run({"scan", "-a"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.out, kDefaultGrid);
     EXPECT_EQ(result.err, "");
@@ -70,13 +70,13 @@ TEST(ScanCommand, ListPrintsTheDialogsStatusText) {
 
 TEST(ScanCommand, AdapterSilentOnAddressBytesIsNeverAnEmptyBus) {
     SimBench bench(WithFault(CommandFault::kNoReply, {protocol::kCmdWrite}));
-    const CliResult result = bench.Run({"scan"});
+    const CliResult result = bench.Run({"scan", "-a"});
     EXPECT_EQ(result.status, kExitBusFailure);
     EXPECT_NE(result.out.find("00: XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX \n"),
               std::string::npos)
         << result.out;
     EXPECT_EQ(result.out.find("--"), std::string::npos) << "no cell may look absent";
-    EXPECT_NE(result.err.find("no reply to 128 of 128 address bytes"), std::string::npos)
+    EXPECT_NE(result.err.find("128 of 128 addresses went unanswered"), std::string::npos)
         << result.err;
     EXPECT_EQ(bench.Commands(), ExpectedProbes()) << "every probe goes on whatever the results";
 }
@@ -92,7 +92,7 @@ TEST(ScanCommand, WrongStatusOnAddressByteIsAbsentButBadStopsFail) {
     const CliResult badStops = wrongStop.Run({"scan", "--list"});
     EXPECT_EQ(badStops.status, kExitBusFailure);
     EXPECT_EQ(badStops.out, "The Following Addresses Were Found: 90h a0h d0h \n");
-    EXPECT_NE(badStops.err.find("stop failed on 128 probes (first: wrong status 0xb2)"),
+    EXPECT_NE(badStops.err.find("stop failed on 128 of 128 probes (first: wrong status 0xb2)"),
               std::string::npos)
         << badStops.err;
 }

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
              "raw: 13 of 16 operations failed"},
         Case{"VanishesMidTransfer",
              VanishingAfter(3),
-             {"transfer", "w3@0x50", "0x00", "0x01", "0x02"},
+             {"transfer", "-y", "w3@0x50", "0x00", "0x01", "0x02"},
              6,
              milliseconds(0),
              "data byte 2 of 3"},

@@ -104,7 +104,7 @@ TEST(CliMain, CommandHelpShowsThatCommandAlone) {
         for (const char* helpWord : {"--help", "-h"}) {
             const CliResult help = RunCliWith({"--port", "/nonexistent", command, helpWord});
             EXPECT_EQ(help.status, kExitOk) << command;
-            EXPECT_TRUE(help.out.starts_with("Usage: vorn-cli [--port NAME] " + command))
+            EXPECT_TRUE(help.out.starts_with("Usage: vorn-cli [--port NAME] [--trace] [--json] " + command))
                 << help.out;
             EXPECT_NE(help.out.find(helpPart), std::string::npos) << command;
             EXPECT_EQ(help.out.find("Exit status:"), std::string::npos) << command;

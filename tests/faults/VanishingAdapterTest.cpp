@@ -75,13 +75,14 @@ TEST_P(LostAdapter, EveryLaterOperationFailsInTimeAndTheProgramExits1WithoutSpin
 INSTANTIATE_TEST_SUITE_P(
     Faults, LostAdapter,
     testing::Values(
-        // Two probes answered, then the board is gone: 126 probes fail at once on the hang-up.
+        // Two probes answered, then the board is gone: the scan stops once the adapter has
+        // stopped answering altogether, and the 126 others are unknown.
         Case{"VanishesMidScan",
              VanishingAfter(6),
-             {"scan"},
+             {"scan", "-a"},
              384,
              milliseconds(0),
-             "no reply to 126 of 128 address bytes"},
+             "126 of 128 addresses went unanswered"},
         Case{"VanishesMidRaw", VanishingAfter(3), RawOps(4), 16, milliseconds(0),
              "raw: 13 of 16 operations failed"},
         Case{"VanishesMidTransfer",

@@ -48,7 +48,7 @@ Options:
   -v, --trace       every exchange with the adapter on standard error as it
                     ends: bytes sent, bytes received (or none), the time it
                     took, the verdict:
-                    a1 a0 -> b1       0.6 ms  write a0: ok
+                    a1 a0 -> b1     0.6 ms  write a0: ok
       --json        the command's result as one JSON document on standard
                     output (its shape: vorn-cli(1)); messages still go to
                     standard error
@@ -64,9 +64,10 @@ sent as 11110xx0 (xx = its bits 9..8) and its low byte; a read after a repeated
 start sends 11110xx1 alone when the device was just addressed, else the whole
 address first. Numbers are 0x-hex or decimal.
 
-Before it touches the bus, set asks "Continue? [y/N]" and get and dump ask
-"Continue? [Y/n]"; -y skips the question. When standard input is not a terminal,
-set without -y is refused (exit 2, nothing sent) and get and dump go ahead.
+Before it touches the bus, set and transfer ask "Continue? [y/N]" and get and
+dump ask "Continue? [Y/n]"; -y skips the question. When standard input is not a
+terminal, set and transfer without -y are refused (exit 2, nothing sent) and get
+and dump go ahead.
 
 Trying it against the simulator (a virtual adapter on a pseudo-terminal, with an
 eeprom at 0x50 with 256 bytes in 8-byte pages, a real-time clock at 0x68 with BCD

@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "adapter/ExchangeSteps.h"
+#include "serial/CommLines.h"
 #include "serial/CommPort.h"
 #include "serial/CommSlots.h"
 #include "serial/CommTransfer.h"
 #include "serial/PortNames.h"
-#include "serial/platform/PlatformPort.h"
 
 namespace vorn {
 namespace {
@@ -20,22 +20,23 @@ constexpr int kSlot = 0;
 constexpr std::chrono::milliseconds kSettleBeforePulse{50};
 constexpr int kPortsSearched = 4;
 
-PortOutcome OutcomeForOpenFailure(platform::OpenFailure failure) {
+PortOutcome OutcomeForOpenFailure(CommOpenFailure failure) {
     switch (failure) {
-        case platform::OpenFailure::NameTooLong:
-            return PortOutcome::NameTooLong;
-        case platform::OpenFailure::Missing:
+        case CommOpenFailure::Missing:
             return PortOutcome::Missing;
-        case platform::OpenFailure::Busy:
+        case CommOpenFailure::Busy:
+        case CommOpenFailure::Locked:
+        case CommOpenFailure::OwnTerminal:
+        case CommOpenFailure::SessionTerminal:
             return PortOutcome::Busy;
-        case platform::OpenFailure::PermissionDenied:
+        case CommOpenFailure::PermissionDenied:
             return PortOutcome::PermissionDenied;
-        case platform::OpenFailure::NotATerminal:
+        case CommOpenFailure::NotATerminal:
             return PortOutcome::NotATerminal;
-        case platform::OpenFailure::SettingsRefused:
+        case CommOpenFailure::SettingsRefused:
             return PortOutcome::SettingsRefused;
-        case platform::OpenFailure::None:
-        case platform::OpenFailure::Other:
+        case CommOpenFailure::None:
+        case CommOpenFailure::Other:
             break;
     }
     return PortOutcome::OpenFailed;
@@ -74,9 +75,9 @@ bool CBusAdapter::TryPort(const char* name) {
     CommReport report;
     m_bPortOpen = CommOpenPort(kSlot, name, report) ? 1 : 0;
     if (m_bPortOpen == 0) {
-        const CommSlot& record = CommSlotRecord(kSlot);
-        attempt.outcome = OutcomeForOpenFailure(record.lastFailure);
-        attempt.sysError = record.lastSysError;
+        const CommOpenError& failure = CommLastOpenFailure(kSlot);
+        attempt.outcome = OutcomeForOpenFailure(failure.reason);
+        attempt.sysError = failure.sysError;
         m_bFound = 0;
         return false;
     }
@@ -108,11 +109,10 @@ bool CBusAdapter::TryPort(const char* name) {
 }
 
 bool CBusAdapter::PulseDtr() {
-    const platform::PortHandle port = CommSlotRecord(kSlot).hPort;
-    if (!platform::SetDtr(port, false)) {
+    if (!CommSetDtr(kSlot, false)) {
         return false;
     }
-    return platform::SetDtr(port, true);
+    return CommSetDtr(kSlot, true);
 }
 
 std::span<const std::uint8_t> CBusAdapter::Ident() const {
@@ -120,7 +120,7 @@ std::span<const std::uint8_t> CBusAdapter::Ident() const {
 }
 
 const char* CBusAdapter::PortName() const {
-    return m_bPortOpen != 0 ? CommSlotRecord(kSlot).szPort : "";
+    return m_bPortOpen != 0 ? CommPortName(kSlot) : "";
 }
 
 namespace {

@@ -11,7 +11,7 @@ namespace {
 // the whole 420 ms identification time-out.
 void BM_SearchSilentPort(benchmark::State& state) {
     sim::SimConfig config;
-    config.identFault = sim::IdentFault::kSilent;
+    config.identFault = sim::IdentFault::Silent;
     const test::BoardOnPort sim{test::WithoutLog(config)};
     for (auto _ : state) {
         CBusAdapter adapter;

@@ -12,7 +12,7 @@
 #include "cli/ExchangeTrace.h"
 #include "cli/HelpText.h"
 #include "cli/JsonReport.h"
-#include "cli/PortsCommand.h"
+#include "cli/commands/Commands.h"
 #include "cli/SignalGuard.h"
 #include "cli/TeeStream.h"
 #include "cli/UsageError.h"

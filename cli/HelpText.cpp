@@ -82,8 +82,10 @@ register 0 holds the temperature, two bytes MSB first):
   kill %1
 
 Port names:
-  COMn (n = 1..4) designates $VORN_COMn when that is set and not empty, else
-  /dev/ttyS(n-1): COM1 is /dev/ttyS0. Any other name is taken as a device path.
+  COMn (n = 1..4) designates $VORN_COMn when that is set and not empty, else the
+  n-th serial device present: onboard UARTs, then USB converters (ttyUSB, ttyACM),
+  then the rest; kernel consoles never. 'vorn-cli ports' shows the mapping. Any
+  other name is taken as a device path, of any length (/dev/serial/by-id/...).
   Opening a serial port needs membership in the 'dialout' group:
     sudo usermod -aG dialout $USER   (then log in again)
 

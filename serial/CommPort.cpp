@@ -1,13 +1,18 @@
-// Opening and closing port slots: exclusive open, the adapter's line settings, DTR and RTS on.
+// Opening and closing port slots: exclusive open, the adapter's line settings, DTR and RTS on,
+// and the device given back as it was found.
 #include "serial/CommPort.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 
 #include "serial/CommSlots.h"
 #include "serial/PortNames.h"
+#include "serial/SerialDiscovery.h"
+#include "serial/SlotTable.h"
+#include "serial/platform/UucpLock.h"
 
 namespace vorn {
 namespace {
@@ -15,6 +20,7 @@ namespace {
 constexpr const char* kOpenedReport = "%s opened\n";
 constexpr const char* kOpenFailedReport = "Could not open port %s, aborting.\nClosing port %s.\n";
 constexpr const char* kClosingReport = "Closing port %s.\n";
+constexpr const char* kDefaultLockDir = "/var/lock";
 
 // Formats a report, cut to the buffer where a name is too long to fit.
 void WriteReport(CommReport& report, const char* format, ...) {
@@ -24,35 +30,87 @@ void WriteReport(CommReport& report, const char* format, ...) {
     va_end(arguments);
 }
 
-void RecordFailure(CommSlot& record, platform::OpenFailure failure, int sysError) {
+std::filesystem::path LockDirectory() {
+    const char* dir = std::getenv("VORN_LOCK_DIR");
+    return dir != nullptr && *dir != '\0' ? dir : kDefaultLockDir;
+}
+
+int Fail(CommSlot& record, CommOpenError error) {
     record.hPort = platform::kNoPort;
-    record.lastFailure = failure;
-    record.lastSysError = sysError;
+    record.lastOpen = std::move(error);
+    return 0;
+}
+
+// Lets go of a device taken part of the way, in the reverse order of the open.
+int FailHeld(CommSlot& record, platform::PortHandle port, bool exclusive, CommOpenError error) {
+    if (exclusive) {
+        platform::RestoreSettings(port);
+        platform::GiveUpExclusive(port);
+    }
+    platform::Close(port);
+    if (!record.lockFile.empty()) {
+        platform::ReleaseUucpLock(record.lockFile);
+        record.lockFile.clear();
+    }
+    return Fail(record, std::move(error));
 }
 
 }  // namespace
 
 int CommInitPort(int slot, const char* name) {
     CommSlot& record = CommSlotForUpdate(slot);
+    record.lastTransferError = 0;
+    record.console = false;
     const std::string device = DevicePathForPort(name);
-    const platform::OpenResult opened = platform::OpenExclusive(device.c_str());
+    if (device.empty()) {
+        return Fail(record, CommOpenError(CommOpenFailure::Missing, ENOENT));
+    }
+
+    // A lock file says the device is in use before the device itself is touched.
+    const platform::UucpLock lock = platform::TakeUucpLock(LockDirectory(), device);
+    if (lock.outcome == platform::UucpLock::Outcome::HeldByOther) {
+        CommOpenError locked = CommOpenError(CommOpenFailure::Locked);
+        locked.lockOwner = lock.owner;
+        locked.lockFile = lock.file.string();
+        return Fail(record, std::move(locked));
+    }
+    if (lock.outcome == platform::UucpLock::Outcome::Taken) {
+        record.lockFile = lock.file;
+    }
+
+    const platform::OpenResult opened = platform::OpenDevice(device.c_str());
     if (opened.handle == platform::kNoPort) {
-        RecordFailure(record, opened.failure, opened.sysError);
-        return 0;
+        return FailHeld(record, opened.handle, false,
+                        CommOpenError(OpenFailureForError(opened.sysError), opened.sysError));
     }
-    record.hPort = opened.handle;
-    platform::RequestLowLatency(opened.handle);
-    if (!platform::ApplyAdapterLineSettings(opened.handle)) {
-        platform::Close(opened.handle);
-        RecordFailure(record, platform::OpenFailure::SettingsRefused, 0);
-        return 0;
+    const platform::PortHandle port = opened.handle;
+    if (!platform::IsTerminal(port)) {
+        return FailHeld(record, port, false, CommOpenError(CommOpenFailure::NotATerminal, ENOTTY));
     }
-    platform::SetDtr(opened.handle, true);
-    platform::SetRts(opened.handle, true);
+    switch (platform::SessionOf(port)) {
+        case platform::TerminalSession::Own:
+            return FailHeld(record, port, false, CommOpenError(CommOpenFailure::OwnTerminal));
+        case platform::TerminalSession::Other:
+            return FailHeld(record, port, false, CommOpenError(CommOpenFailure::SessionTerminal));
+        case platform::TerminalSession::None:
+            break;
+    }
+    if (const int error = platform::TakeExclusive(port); error != 0) {
+        return FailHeld(record, port, false, CommOpenError(OpenFailureForError(error), error));
+    }
+    platform::RememberSettings(port);
+    record.hPort = port;
+    platform::RequestLowLatency(port);
+    if (!platform::ApplyAdapterLineSettings(port)) {
+        const int error = errno;
+        return FailHeld(record, port, true, CommOpenError(CommOpenFailure::SettingsRefused, error));
+    }
+    platform::SetDtr(port, true);
+    platform::SetRts(port, true);
     // Whatever arrived before the line had its settings is noise.
-    platform::Purge(opened.handle);
-    record.lastFailure = platform::OpenFailure::None;
-    record.lastSysError = 0;
+    platform::Purge(port);
+    record.console = IsKernelConsole(device, SystemDiscoveryRoots());
+    record.lastOpen = {};
     return 1;
 }
 
@@ -61,31 +119,36 @@ void CommShutPort(int slot) {
     if (record.hPort != platform::kNoPort) {
         platform::SetDtr(record.hPort, false);
         platform::Purge(record.hPort);
+        // After DTR: a restored speed does not raise DTR on a real port, and on a hung-up
+        // pseudo-terminal the restore keeps the speed at 0.
+        platform::RestoreSettings(record.hPort);
+        platform::GiveUpExclusive(record.hPort);
         platform::Close(record.hPort);
     }
+    if (!record.lockFile.empty()) {
+        platform::ReleaseUucpLock(record.lockFile);
+        record.lockFile.clear();
+    }
     record.hPort = platform::kNoPort;
+    record.console = false;
 }
 
 bool CommOpenPort(int slot, const char* name, CommReport& report) {
     CommSlot& record = CommSlotForUpdate(slot);
     record.szPort[0] = '\0';
-    // A longer name would not fit the report; refuse it before any device is touched.
-    if (std::strlen(name) > kCommMaxPortName) {
-        RecordFailure(record, platform::OpenFailure::NameTooLong, 0);
-        WriteReport(report, kOpenFailedReport, name, name);
-        return false;
-    }
+    record.portName.clear();
     if (CommInitPort(slot, name) == 0) {
         WriteReport(report, kOpenFailedReport, name, name);
         return false;
     }
     WriteReport(report, kOpenedReport, name);
     std::snprintf(record.szPort, sizeof record.szPort, "%s", name);
+    record.portName = name;
     return true;
 }
 
 void CommClosePort(int slot, CommReport& report) {
-    WriteReport(report, kClosingReport, CommSlotRecord(slot).szPort);
+    WriteReport(report, kClosingReport, CommSlotForUpdate(slot).szPort);
     CommShutPort(slot);
 }
 

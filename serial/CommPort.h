@@ -6,22 +6,27 @@
 namespace vorn {
 
 // Report buffers are this long; the longest report, an open failure, then holds names of up to
-// kCommMaxPortName characters.
+// kCommMaxPortName characters. Longer names are cut in the reports, never refused.
 inline constexpr std::size_t kCommReportSize = 80;
 inline constexpr std::size_t kCommMaxPortName = 16;
 using CommReport = char[kCommReportSize];
 
-// Opens the named port (COMn or a device path) in the slot. Writes "<name> opened\n" or the failure
-// report into report. Names longer than kCommMaxPortName fail without touching any device.
+// Opens the named port (COMn or a device path of any length) in the slot for this process alone:
+// refused where a live UUCP lock names the device, another process holds it, or it is a
+// terminal a session runs on; the device's settings are remembered, the lock file made where
+// the lock directory ($VORN_LOCK_DIR, else /var/lock) is writable. Writes "<name> opened\n" or
+// the failure report into report; CommLastOpenFailure tells why.
 bool CommOpenPort(int slot, const char* name, CommReport& report);
 
-// Writes "Closing port <name>.\n", then drops DTR, empties both directions and closes the slot.
+// Writes "Closing port <name>.\n", then drops DTR, empties both directions, restores the settings
+// the device had before the open, clears the exclusive flag, closes and removes the lock file.
 void CommClosePort(int slot, CommReport& report);
 
 // Opens and configures the device; nonzero when the slot is open. Used by CommOpenPort.
 int CommInitPort(int slot, const char* name);
 
-// Drops DTR, purges and closes, whatever state the slot is in. Used by CommClosePort.
+// Drops DTR, purges and gives the device back as it was, whatever state the slot is in. Used by
+// CommClosePort.
 void CommShutPort(int slot);
 
 }  // namespace vorn

@@ -1,28 +1,29 @@
-// The table of port slots: which device each slot holds open, and why its last open failed.
+// What the serial layer tells about a port slot: open or not, its name, why the last open or
+// transfer failed.
 #pragma once
 
-#include <cstddef>
-
-#include "serial/platform/PlatformPort.h"
+#include "serial/CommOpenFailure.h"
 
 namespace vorn {
 
 inline constexpr int kCommSlotCount = 1;
-inline constexpr std::size_t kCommPortNameSize = 128;
-
-struct CommSlot {
-    platform::PortHandle hPort = platform::kNoPort;  // kNoPort while closed
-    char szPort[kCommPortNameSize] = {};  // name of the last successful open, kept by close
-    platform::OpenFailure lastFailure = platform::OpenFailure::None;  // of the last failed open
-    int lastSysError = 0;
-};
-
-// The slot's record, read-only. The adapter reads slot 0's handle from it to pulse DTR.
-const CommSlot& CommSlotRecord(int slot);
-
-// Write access for the serial layer's own units.
-CommSlot& CommSlotForUpdate(int slot);
 
 bool CommIsOpen(int slot);
+
+// The name under which the slot was last opened successfully, whole (any length); kept by close,
+// emptied at the start of every open.
+const char* CommPortName(int slot);
+
+// Why the slot's last open failed; reason None after a successful open.
+const CommOpenError& CommLastOpenFailure(int slot);
+
+// True while the slot holds a kernel console open. Only a port named explicitly (a COMn variable
+// or a path) can be one; front ends warn about it.
+bool CommIsConsole(int slot);
+
+// errno of the slot's last transfer when it failed because the device failed or vanished (EIO
+// after an unplug, for instance); 0 when it ended normally or by its time-out, so that a gone
+// device can be told apart from a silent one. 0 on a closed slot.
+int CommLastTransferError(int slot);
 
 }  // namespace vorn

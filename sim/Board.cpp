@@ -7,28 +7,28 @@ namespace {
 constexpr std::uint8_t kWrongStatusFlip = 0x01;
 }
 
-Board::Board(Bus& bus, const SimConfig& config) : bus_(bus), config_(config) {}
+Board::Board(Bus& bus, const SimConfig& config) : m_bus(bus), m_config(config) {}
 
 Reply Board::Execute(std::uint8_t code, std::uint8_t argument) {
     Reply reply;
     switch (code) {
         case kCmdStart:
-            bus_.Start();
+            m_bus.Start();
             reply.Push(SuccessCode(code));
             break;
         case kCmdWrite:
-            reply.Push(bus_.Write(argument) ? SuccessCode(code) : kStatusNack);
+            reply.Push(m_bus.Write(argument) ? SuccessCode(code) : kStatusNack);
             break;
         case kCmdRead:
-            reply.Push(bus_.Read(argument == kReadAck));
+            reply.Push(m_bus.Read(argument == kReadAck));
             reply.Push(SuccessCode(code));
             break;
         case kCmdStop:
-            bus_.Stop();
+            m_bus.Stop();
             reply.Push(SuccessCode(code));
             break;
         case kCmdReset:
-            bus_.Reset();
+            m_bus.Reset();
             reply.Push(SuccessCode(code));
             break;
         default:
@@ -39,13 +39,13 @@ Reply Board::Execute(std::uint8_t code, std::uint8_t argument) {
 }
 
 bool Board::FaultApplies(std::uint8_t code) {
-    if (config_.commandFault == CommandFault::kNone ||
-        (!config_.faultCodes.empty() && !config_.faultCodes.contains(code))) {
+    if (m_config.commandFault == CommandFault::None ||
+        (!m_config.faultCodes.empty() && !m_config.faultCodes.contains(code))) {
         return false;
     }
     // Counted among the commands the fault is for: "the second write", "the first read".
-    ++faultCandidates_;
-    return config_.faultAt.empty() || config_.faultAt.contains(faultCandidates_);
+    ++m_faultCandidates;
+    return m_config.faultAt.empty() || m_config.faultAt.contains(m_faultCandidates);
 }
 
 Answer Board::Handle(std::uint8_t code, std::uint8_t argument) {
@@ -54,24 +54,24 @@ Answer Board::Handle(std::uint8_t code, std::uint8_t argument) {
     if (!FaultApplies(code)) {
         return answer;
     }
-    switch (config_.commandFault) {
-        case CommandFault::kNoReply:
+    switch (m_config.commandFault) {
+        case CommandFault::NoReply:
             answer.reply = Reply{};
             break;
-        case CommandFault::kWrongStatus:
+        case CommandFault::WrongStatus:
             answer.reply.bytes[answer.reply.size - 1] =
                 static_cast<std::uint8_t>(SuccessCode(code) ^ kWrongStatusFlip);
             break;
-        case CommandFault::kEcho:
+        case CommandFault::Echo:
             answer.reply = Reply{{code, argument}, kCommandLength};
             break;
-        case CommandFault::kLate:
+        case CommandFault::Late:
             answer.late = true;
             break;
-        case CommandFault::kFixedReply:
-            answer.reply = config_.fixedReply;
+        case CommandFault::FixedReply:
+            answer.reply = m_config.fixedReply;
             break;
-        case CommandFault::kNone:
+        case CommandFault::None:
             break;
     }
     return answer;

@@ -26,9 +26,9 @@ class Board {
     Reply Execute(std::uint8_t code, std::uint8_t argument);
     bool FaultApplies(std::uint8_t code);
 
-    Bus& bus_;
-    const SimConfig& config_;
-    unsigned faultCandidates_ = 0;  // commands so far that the fault's codes select
+    Bus& m_bus;
+    const SimConfig& m_config;
+    unsigned m_faultCandidates = 0;  // commands so far that the fault's codes select
 };
 
 }  // namespace vorn::sim

@@ -1,6 +1,9 @@
 // The board side of the adapter's wire protocol: command codes, argument values and reply statuses.
 #pragma once
 
+// Kept apart from adapter/'s copy on purpose, as are the 10-bit address bytes in sim/Bus.h: the
+// board checks the adapter independently, and a wrong value shared by both would pass every test.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -17,101 +17,101 @@ std::uint16_t TenBitHigh(std::uint8_t firstByte) {
 }  // namespace
 
 bool Bus::Attach(std::uint8_t address, std::unique_ptr<Device> device) {
-    if ((address & kReadBit) != 0 || devices_.contains(address) ||
+    if ((address & kReadBit) != 0 || m_devices.contains(address) ||
         (IsTenBitFirstByte(address) && HasTenBitDevices(address))) {
         return false;
     }
-    devices_.emplace(address, std::move(device));
+    m_devices.emplace(address, std::move(device));
     return true;
 }
 
 bool Bus::AttachTenBit(std::uint16_t address, std::unique_ptr<Device> device) {
-    if (address > kMaxTenBitAddress || tenBitDevices_.contains(address) ||
-        devices_.contains(TenBitFirstByte(address))) {
+    if (address > kMaxTenBitAddress || m_tenBitDevices.contains(address) ||
+        m_devices.contains(TenBitFirstByte(address))) {
         return false;
     }
-    tenBitDevices_.emplace(address, std::move(device));
+    m_tenBitDevices.emplace(address, std::move(device));
     return true;
 }
 
 bool Bus::HasTenBitDevices(std::uint8_t firstByte) const {
     const std::uint16_t high = TenBitHigh(firstByte);
     const auto first =
-        tenBitDevices_.lower_bound(static_cast<std::uint16_t>(high << kTenBitHighShift));
-    return first != tenBitDevices_.end() && (first->first >> kTenBitHighShift) == high;
+        m_tenBitDevices.lower_bound(static_cast<std::uint16_t>(high << kTenBitHighShift));
+    return first != m_tenBitDevices.end() && (first->first >> kTenBitHighShift) == high;
 }
 
 void Bus::EndTransaction(bool stop) {
-    if (selected_ != nullptr) {
-        selected_->End(stop);
+    if (m_selected != nullptr) {
+        m_selected->End(stop);
     }
-    selected_ = nullptr;
+    m_selected = nullptr;
 }
 
 void Bus::Start() {
     EndTransaction(false);
-    phase_ = Phase::kAddress;
+    m_phase = Phase::Address;
 }
 
 bool Bus::SelectSevenBit(std::uint8_t byte) {
-    const auto found = devices_.find(static_cast<std::uint8_t>(byte & kAddressMask));
+    const auto found = m_devices.find(static_cast<std::uint8_t>(byte & kAddressMask));
     const bool read = (byte & kReadBit) != 0;
-    if (found == devices_.end() || !found->second->Select(read)) {
-        phase_ = Phase::kUnaddressed;
+    if (found == m_devices.end() || !found->second->Select(read)) {
+        m_phase = Phase::Unaddressed;
         return false;
     }
-    selected_ = found->second.get();
-    phase_ = read ? Phase::kReading : Phase::kWriting;
+    m_selected = found->second.get();
+    m_phase = read ? Phase::Reading : Phase::Writing;
     return true;
 }
 
 bool Bus::SelectTenBitFirst(std::uint8_t byte) {
     if ((byte & kReadBit) == 0) {
         // Every device with these high bits acknowledges; the low byte picks one of them.
-        lastTenBit_.reset();
-        tenBitFirst_ = byte;
-        phase_ = Phase::kTenBitLow;
+        m_lastTenBit.reset();
+        m_tenBitFirst = byte;
+        m_phase = Phase::TenBitLow;
         return true;
     }
-    const auto found = lastTenBit_ && TenBitFirstByte(*lastTenBit_) == (byte & kAddressMask)
-                           ? tenBitDevices_.find(*lastTenBit_)
-                           : tenBitDevices_.end();
-    if (found == tenBitDevices_.end() || !found->second->Select(true)) {
-        phase_ = Phase::kUnaddressed;
+    const auto found = m_lastTenBit && TenBitFirstByte(*m_lastTenBit) == (byte & kAddressMask)
+                           ? m_tenBitDevices.find(*m_lastTenBit)
+                           : m_tenBitDevices.end();
+    if (found == m_tenBitDevices.end() || !found->second->Select(true)) {
+        m_phase = Phase::Unaddressed;
         return false;
     }
-    selected_ = found->second.get();
-    phase_ = Phase::kReading;
+    m_selected = found->second.get();
+    m_phase = Phase::Reading;
     return true;
 }
 
 bool Bus::SelectTenBitLow(std::uint8_t low) {
     const auto address =
-        static_cast<std::uint16_t>(TenBitHigh(tenBitFirst_) << kTenBitHighShift | low);
-    const auto found = tenBitDevices_.find(address);
-    if (found == tenBitDevices_.end() || !found->second->Select(false)) {
-        phase_ = Phase::kUnaddressed;
+        static_cast<std::uint16_t>(TenBitHigh(m_tenBitFirst) << kTenBitHighShift | low);
+    const auto found = m_tenBitDevices.find(address);
+    if (found == m_tenBitDevices.end() || !found->second->Select(false)) {
+        m_phase = Phase::Unaddressed;
         return false;
     }
-    selected_ = found->second.get();
-    lastTenBit_ = address;
-    phase_ = Phase::kWriting;
+    m_selected = found->second.get();
+    m_lastTenBit = address;
+    m_phase = Phase::Writing;
     return true;
 }
 
 bool Bus::Write(std::uint8_t byte) {
-    switch (phase_) {
-        case Phase::kAddress:
+    switch (m_phase) {
+        case Phase::Address:
             if (IsTenBitFirstByte(byte) && HasTenBitDevices(byte)) {
                 return SelectTenBitFirst(byte);
             }
             // Any other address after a repeated start: the 10-bit device is no longer addressed.
-            lastTenBit_.reset();
+            m_lastTenBit.reset();
             return SelectSevenBit(byte);
-        case Phase::kTenBitLow:
+        case Phase::TenBitLow:
             return SelectTenBitLow(byte);
-        case Phase::kWriting:
-            return selected_->Write(byte);
+        case Phase::Writing:
+            return m_selected->Write(byte);
         default:
             // Nobody listens: idle, no device addressed, or the addressed device is sending.
             return false;
@@ -119,33 +119,33 @@ bool Bus::Write(std::uint8_t byte) {
 }
 
 std::uint8_t Bus::Read(bool ack) {
-    if (phase_ != Phase::kReading) {
+    if (m_phase != Phase::Reading) {
         return kReleasedBus;
     }
-    const std::uint8_t byte = selected_->Read();
+    const std::uint8_t byte = m_selected->Read();
     if (!ack) {
         // The master's NACK ends the read: the device releases the line until the next start.
-        phase_ = Phase::kUnaddressed;
+        m_phase = Phase::Unaddressed;
     }
     return byte;
 }
 
 void Bus::Stop() {
     EndTransaction(true);
-    lastTenBit_.reset();
-    phase_ = Phase::kIdle;
+    m_lastTenBit.reset();
+    m_phase = Phase::Idle;
 }
 
 void Bus::Reset() {
-    for (auto& [address, device] : devices_) {
+    for (auto& [address, device] : m_devices) {
         device->Reset();
     }
-    for (auto& [address, device] : tenBitDevices_) {
+    for (auto& [address, device] : m_tenBitDevices) {
         device->Reset();
     }
-    selected_ = nullptr;
-    lastTenBit_.reset();
-    phase_ = Phase::kIdle;
+    m_selected = nullptr;
+    m_lastTenBit.reset();
+    m_phase = Phase::Idle;
 }
 
 }  // namespace vorn::sim

@@ -45,7 +45,7 @@ class Bus {
     void Reset();
 
   private:
-    enum class Phase { kIdle, kAddress, kTenBitLow, kWriting, kReading, kUnaddressed };
+    enum class Phase { Idle, Address, TenBitLow, Writing, Reading, Unaddressed };
 
     void EndTransaction(bool stop);
     bool SelectSevenBit(std::uint8_t byte);
@@ -53,14 +53,14 @@ class Bus {
     bool SelectTenBitLow(std::uint8_t low);
     bool HasTenBitDevices(std::uint8_t firstByte) const;
 
-    std::map<std::uint8_t, std::unique_ptr<Device>> devices_;
-    std::map<std::uint16_t, std::unique_ptr<Device>> tenBitDevices_;
-    Phase phase_ = Phase::kIdle;
-    Device* selected_ = nullptr;
-    std::uint8_t tenBitFirst_ = 0;  // the 11110xx0 byte whose low byte is awaited
+    std::map<std::uint8_t, std::unique_ptr<Device>> m_devices;
+    std::map<std::uint16_t, std::unique_ptr<Device>> m_tenBitDevices;
+    Phase m_phase = Phase::Idle;
+    Device* m_selected = nullptr;
+    std::uint8_t m_tenBitFirst = 0;  // the 11110xx0 byte whose low byte is awaited
     // The 10-bit device addressed last by its full address since the stop: only it answers a
     // repeated start with 11110xx1.
-    std::optional<std::uint16_t> lastTenBit_;
+    std::optional<std::uint16_t> m_lastTenBit;
 };
 
 }  // namespace vorn::sim

@@ -14,11 +14,11 @@ namespace {
 std::unique_ptr<Device> MakeDevice(DeviceKind kind, const SimConfig& config, const Clock& clock,
                                    const std::tm& rtcStart) {
     switch (kind) {
-        case DeviceKind::kEeprom:
+        case DeviceKind::Eeprom:
             return std::make_unique<Eeprom>(clock, config.writeCycle);
-        case DeviceKind::kRtc:
+        case DeviceKind::Rtc:
             return std::make_unique<RealTimeClock>(clock, rtcStart);
-        case DeviceKind::kSensor:
+        case DeviceKind::Sensor:
             return std::make_unique<TemperatureSensor>(config.temperature);
     }
     throw std::invalid_argument("unknown device kind");

@@ -9,64 +9,64 @@ constexpr std::uint8_t kPageBaseMask = static_cast<std::uint8_t>(~kPageOffsetMas
 }  // namespace
 
 Eeprom::Eeprom(const Clock& clock, std::chrono::microseconds writeCycle)
-    : clock_(clock), writeCycle_(writeCycle) {
-    memory_.fill(kEepromErased);
+    : m_clock(clock), m_writeCycle(writeCycle) {
+    m_memory.fill(kEepromErased);
 }
 
 bool Eeprom::Select(bool read) {
-    if (clock_.Now() < busyUntil_) {
+    if (m_clock.Now() < m_busyUntil) {
         // Busy programming its cells: it ignores its address, which is how masters poll it.
         return false;
     }
-    expectWordAddress_ = !read;
+    m_expectWordAddress = !read;
     return true;
 }
 
 bool Eeprom::Write(std::uint8_t byte) {
-    if (expectWordAddress_) {
-        pointer_ = byte;
-        expectWordAddress_ = false;
+    if (m_expectWordAddress) {
+        m_pointer = byte;
+        m_expectWordAddress = false;
         return true;
     }
     // Within a page write the address counter rolls over inside the page.
-    const std::uint8_t offset = pointer_ & kPageOffsetMask;
-    page_[offset] = byte;
-    pageWritten_[offset] = true;
-    pending_ = true;
-    pointer_ =
-        static_cast<std::uint8_t>((pointer_ & kPageBaseMask) | ((offset + 1) & kPageOffsetMask));
+    const std::uint8_t offset = m_pointer & kPageOffsetMask;
+    m_page[offset] = byte;
+    m_pageWritten[offset] = true;
+    m_pending = true;
+    m_pointer =
+        static_cast<std::uint8_t>((m_pointer & kPageBaseMask) | ((offset + 1) & kPageOffsetMask));
     return true;
 }
 
 std::uint8_t Eeprom::Read() {
     // The counter runs over the whole array and wraps from the last byte to the first.
-    return memory_[pointer_++];
+    return m_memory[m_pointer++];
 }
 
 void Eeprom::End(bool stop) {
-    if (!stop || !pending_) {
+    if (!stop || !m_pending) {
         // A repeated start in the middle of a page write aborts it.
         DropPending();
         return;
     }
-    const std::size_t base = pointer_ & kPageBaseMask;
+    const std::size_t base = m_pointer & kPageBaseMask;
     for (std::size_t offset = 0; offset < kEepromPageSize; ++offset) {
-        if (pageWritten_[offset]) {
-            memory_[base + offset] = page_[offset];
+        if (m_pageWritten[offset]) {
+            m_memory[base + offset] = m_page[offset];
         }
     }
     DropPending();
-    busyUntil_ = clock_.Now() + writeCycle_;
+    m_busyUntil = m_clock.Now() + m_writeCycle;
 }
 
 void Eeprom::Reset() {
     DropPending();
-    expectWordAddress_ = false;
+    m_expectWordAddress = false;
 }
 
 void Eeprom::DropPending() {
-    pageWritten_.fill(false);
-    pending_ = false;
+    m_pageWritten.fill(false);
+    m_pending = false;
 }
 
 }  // namespace vorn::sim

@@ -27,21 +27,21 @@ class Eeprom final : public Device {
     void Reset() override;
 
     // The stored contents, for inspection by tests.
-    std::uint8_t At(std::size_t address) const { return memory_[address]; }
+    std::uint8_t At(std::size_t address) const { return m_memory[address]; }
 
   private:
     void DropPending();
 
-    const Clock& clock_;
-    std::chrono::microseconds writeCycle_;
-    std::array<std::uint8_t, kEepromSize> memory_{};
-    std::uint8_t pointer_ = 0;
-    bool expectWordAddress_ = false;
+    const Clock& m_clock;
+    std::chrono::microseconds m_writeCycle;
+    std::array<std::uint8_t, kEepromSize> m_memory{};
+    std::uint8_t m_pointer = 0;
+    bool m_expectWordAddress = false;
     // Bytes of a page write, held until the stop starts the write cycle.
-    std::array<std::uint8_t, kEepromPageSize> page_{};
-    std::array<bool, kEepromPageSize> pageWritten_{};
-    bool pending_ = false;
-    SimTime busyUntil_{};
+    std::array<std::uint8_t, kEepromPageSize> m_page{};
+    std::array<bool, kEepromPageSize> m_pageWritten{};
+    bool m_pending = false;
+    SimTime m_busyUntil{};
 };
 
 }  // namespace vorn::sim

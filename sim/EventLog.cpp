@@ -5,21 +5,20 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/HexText.h"
+
 namespace vorn::sim {
 
 namespace {
 
 constexpr std::size_t kInitialCapacity = 64 * 1024;
-constexpr char kHexDigits[] = "0123456789abcdef";
-constexpr int kNibbleBits = 4;
-constexpr std::uint8_t kNibbleMask = 0x0F;
 // "cmd xx xx -> xx xx (late)" fits with room to spare.
 constexpr std::size_t kCommandLineMax = 32;
 
 template <typename Out>
 void AppendHex(Out& out, std::uint8_t byte) {
-    out.push_back(kHexDigits[byte >> kNibbleBits]);
-    out.push_back(kHexDigits[byte & kNibbleMask]);
+    out.push_back(base::kHexDigits[byte >> 4]);
+    out.push_back(base::kHexDigits[byte & 0xF]);
 }
 
 // A fixed-size line buffer with the push_back the hex helper needs.
@@ -38,35 +37,35 @@ struct LineBuffer {
 }  // namespace
 
 EventLog::EventLog(const std::optional<std::string>& path, bool keepInMemory)
-    : keep_(keepInMemory) {
-    if (keep_) {
-        text_.reserve(kInitialCapacity);
+    : m_keep(keepInMemory) {
+    if (m_keep) {
+        m_text.reserve(kInitialCapacity);
     }
     if (path) {
-        file_ = std::fopen(path->c_str(), "w");
-        if (file_ == nullptr) {
+        m_file = std::fopen(path->c_str(), "w");
+        if (m_file == nullptr) {
             throw std::system_error(errno, std::generic_category(), "open log " + *path);
         }
     }
 }
 
 EventLog::~EventLog() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
+    if (m_file != nullptr) {
+        std::fclose(m_file);
     }
 }
 
 void EventLog::Add(std::string_view line) {
-    if (file_ != nullptr) {
+    if (m_file != nullptr) {
         // Flushed per line: a reader of the file sees each event as it happens.
-        std::fwrite(line.data(), 1, line.size(), file_);
-        std::fputc('\n', file_);
-        std::fflush(file_);
+        std::fwrite(line.data(), 1, line.size(), m_file);
+        std::fputc('\n', m_file);
+        std::fflush(m_file);
     }
-    if (keep_) {
-        const std::scoped_lock lock(mutex_);
-        text_.append(line);
-        text_.push_back('\n');
+    if (m_keep) {
+        const std::scoped_lock lock(m_mutex);
+        m_text.append(line);
+        m_text.push_back('\n');
     }
 }
 
@@ -103,20 +102,20 @@ void EventLog::Ident(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::string> EventLog::Lines() const {
-    const std::scoped_lock lock(mutex_);
+    const std::scoped_lock lock(m_mutex);
     std::vector<std::string> lines;
     std::size_t begin = 0;
-    while (begin < text_.size()) {
-        const std::size_t end = text_.find('\n', begin);
-        lines.emplace_back(text_, begin, end - begin);
+    while (begin < m_text.size()) {
+        const std::size_t end = m_text.find('\n', begin);
+        lines.emplace_back(m_text, begin, end - begin);
         begin = end + 1;
     }
     return lines;
 }
 
 void EventLog::Clear() {
-    const std::scoped_lock lock(mutex_);
-    text_.clear();
+    const std::scoped_lock lock(m_mutex);
+    m_text.clear();
 }
 
 }  // namespace vorn::sim

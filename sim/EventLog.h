@@ -32,11 +32,11 @@ class EventLog {
     void Clear();
 
   private:
-    mutable std::mutex mutex_;
-    bool keep_;
+    mutable std::mutex m_mutex;
+    bool m_keep;
     // Lines joined by '\n' in one buffer, so a command's line costs no allocation of its own.
-    std::string text_;
-    std::FILE* file_ = nullptr;
+    std::string m_text;
+    std::FILE* m_file = nullptr;
 };
 
 }  // namespace vorn::sim

@@ -8,20 +8,19 @@ namespace {
 
 constexpr std::uint8_t kFirstSuccessCode = SuccessCode(kCmdStart);
 constexpr std::uint8_t kLastSuccessCode = SuccessCode(kCmdReset);
-constexpr unsigned kByteValues = 256;
 
 }  // namespace
 
-Flood::Flood(std::size_t bytes, std::uint32_t seed) : random_(seed), burst_(bytes) {}
+Flood::Flood(std::size_t bytes, std::uint32_t seed) : m_random(seed), m_burst(bytes) {}
 
 std::span<const std::uint8_t> Flood::Next() {
-    std::uniform_int_distribution<unsigned> any(0, kByteValues - 1);
+    std::uniform_int_distribution<unsigned> any(0, 0xFF);
     std::uniform_int_distribution<unsigned> success(kFirstSuccessCode, kLastSuccessCode);
     std::bernoulli_distribution salted(0.5);
-    for (std::uint8_t& byte : burst_) {
-        byte = static_cast<std::uint8_t>(salted(random_) ? success(random_) : any(random_));
+    for (std::uint8_t& byte : m_burst) {
+        byte = static_cast<std::uint8_t>(salted(m_random) ? success(m_random) : any(m_random));
     }
-    return burst_;
+    return m_burst;
 }
 
 }  // namespace vorn::sim

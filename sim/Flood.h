@@ -14,14 +14,14 @@ class Flood {
     // bytes per burst; 0 makes every burst empty.
     Flood(std::size_t bytes, std::uint32_t seed);
 
-    bool Enabled() const { return !burst_.empty(); }
+    bool Enabled() const { return !m_burst.empty(); }
     // A fresh burst. Half its bytes are success codes b0..b4, so that a program that took stale
     // input for a reply would count it as success; the rest are any byte at all.
     std::span<const std::uint8_t> Next();
 
   private:
-    std::mt19937 random_;
-    std::vector<std::uint8_t> burst_;
+    std::mt19937 m_random;
+    std::vector<std::uint8_t> m_burst;
 };
 
 }  // namespace vorn::sim

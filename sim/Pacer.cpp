@@ -12,19 +12,18 @@ namespace vorn::sim {
 namespace {
 // The smallest timer slack the kernel allows: sleeps end within microseconds of the deadline.
 constexpr unsigned long kTimerSlackNs = 1;
-constexpr long long kNanosPerSecond = 1'000'000'000;
 }  // namespace
 
-Pacer::Pacer(bool enabled) : enabled_(enabled) {}
+Pacer::Pacer(bool enabled) : m_enabled(enabled) {}
 
 void Pacer::PrepareThread() const {
-    if (enabled_) {
+    if (m_enabled) {
         prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
     }
 }
 
 void Pacer::BeginSending(SimTime now) {
-    lineFreeAt_ = std::max(now, lineFreeAt_);
+    m_lineFreeAt = std::max(now, m_lineFreeAt);
 }
 
 void Pacer::SleepUntil(SimTime deadline) {
@@ -32,26 +31,27 @@ void Pacer::SleepUntil(SimTime deadline) {
     const auto ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch());
     timespec ts{};
-    ts.tv_sec = static_cast<time_t>(ns.count() / kNanosPerSecond);
-    ts.tv_nsec = static_cast<long>(ns.count() % kNanosPerSecond);
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(ns);
+    ts.tv_sec = static_cast<time_t>(seconds.count());
+    ts.tv_nsec = static_cast<long>((ns - seconds).count());
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
 }
 
 void Pacer::CommandReceived(SimTime arrived) {
-    if (!enabled_) {
+    if (!m_enabled) {
         return;
     }
-    lineFreeAt_ = std::max(arrived, lineFreeAt_) + kCommandBytes * kByteTime;
-    SleepUntil(lineFreeAt_);
+    m_lineFreeAt = std::max(arrived, m_lineFreeAt) + kCommandBytes * kByteTime;
+    SleepUntil(m_lineFreeAt);
 }
 
 void Pacer::NextByteOut() {
-    if (!enabled_) {
+    if (!m_enabled) {
         return;
     }
-    lineFreeAt_ += kByteTime;
-    SleepUntil(lineFreeAt_);
+    m_lineFreeAt += kByteTime;
+    SleepUntil(m_lineFreeAt);
 }
 
 }  // namespace vorn::sim

@@ -17,7 +17,7 @@ class Pacer {
   public:
     explicit Pacer(bool enabled);
 
-    bool Enabled() const { return enabled_; }
+    bool Enabled() const { return m_enabled; }
     // Makes this thread's sleeps precise; call on the thread that serves the line.
     void PrepareThread() const;
     // A command's bytes were read at `arrived`; waits until they would have been received in
@@ -31,8 +31,8 @@ class Pacer {
   private:
     static void SleepUntil(SimTime deadline);
 
-    bool enabled_;
-    SimTime lineFreeAt_{};
+    bool m_enabled;
+    SimTime m_lineFreeAt{};
 };
 
 }  // namespace vorn::sim

@@ -12,41 +12,41 @@ class PortSession {
   public:
     // setUp: the line already has the program's settings when the open is noticed (it set the
     // line up before the board looked), so its packet may already have been taken.
-    void Open(bool setUp) { state_ = setUp ? State::kAwaitPulse : State::kAwaitSetup; }
-    void Close() { state_ = State::kClosed; }
-    bool IsOpen() const { return state_ != State::kClosed; }
+    void Open(bool setUp) { m_state = setUp ? State::AwaitPulse : State::AwaitSetup; }
+    void Close() { m_state = State::Closed; }
+    bool IsOpen() const { return m_state != State::Closed; }
     // The pulse has been seen: a later drop of DTR is the program letting go of the board.
-    bool IsIdentified() const { return state_ == State::kIdentified; }
+    bool IsIdentified() const { return m_state == State::Identified; }
 
     // One packet's control flags; true when it carries the DTR pulse.
     bool OnControl(bool purge, bool settingsChanged) {
-        switch (state_) {
-            case State::kAwaitSetup:
+        switch (m_state) {
+            case State::AwaitSetup:
                 // A purge before the set-up does not count: the pulse comes after both.
                 if (settingsChanged) {
-                    state_ = purge ? State::kAwaitPulse : State::kAwaitPurge;
+                    m_state = purge ? State::AwaitPulse : State::AwaitPurge;
                 }
                 return false;
-            case State::kAwaitPurge:
+            case State::AwaitPurge:
                 if (purge) {
-                    state_ = settingsChanged ? State::kIdentified : State::kAwaitPulse;
+                    m_state = settingsChanged ? State::Identified : State::AwaitPulse;
                 }
-                return state_ == State::kIdentified;
-            case State::kAwaitPulse:
+                return m_state == State::Identified;
+            case State::AwaitPulse:
                 if (settingsChanged) {
-                    state_ = State::kIdentified;
+                    m_state = State::Identified;
                 }
-                return state_ == State::kIdentified;
-            case State::kClosed:
-            case State::kIdentified:
+                return m_state == State::Identified;
+            case State::Closed:
+            case State::Identified:
                 return false;
         }
         return false;
     }
 
   private:
-    enum class State { kClosed, kAwaitSetup, kAwaitPurge, kAwaitPulse, kIdentified };
-    State state_ = State::kClosed;
+    enum class State { Closed, AwaitSetup, AwaitPurge, AwaitPulse, Identified };
+    State m_state = State::Closed;
 };
 
 }  // namespace vorn::sim

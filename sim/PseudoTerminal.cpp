@@ -23,61 +23,50 @@ constexpr std::uint8_t kPurgeFlags = TIOCPKT_FLUSHREAD | TIOCPKT_FLUSHWRITE;
 
 }  // namespace
 
-PseudoTerminal::PseudoTerminal() {
+PseudoTerminal::PseudoTerminal()
     // Not inherited: a child that kept the master open would keep the terminal from hanging up.
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (master_ < 0) {
+    : m_master(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+    if (!m_master) {
         ThrowErrno("posix_openpt");
     }
-    try {
-        if (grantpt(master_) != 0 || unlockpt(master_) != 0) {
-            ThrowErrno("grantpt/unlockpt");
-        }
-        char name[PATH_MAX];
-        if (ptsname_r(master_, name, sizeof name) != 0) {
-            ThrowErrno("ptsname");
-        }
-        slavePath_ = name;
-        int on = 1;
-        if (ioctl(master_, TIOCPKT, &on) != 0) {
-            ThrowErrno("TIOCPKT");
-        }
-        RestoreExtproc();
-        // Until the slave has been opened once, the master does not report that nobody holds
-        // it; open and close it so a hang-up shows until the program opens it.
-        const int slave = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (slave < 0) {
-            ThrowErrno("open slave");
-        }
-        close(slave);
-        ParkLine();
-    } catch (...) {
-        Close();
-        throw;
+    if (grantpt(Fd()) != 0 || unlockpt(Fd()) != 0) {
+        ThrowErrno("grantpt/unlockpt");
     }
-}
-
-PseudoTerminal::~PseudoTerminal() {
-    Close();
+    char name[PATH_MAX];
+    if (ptsname_r(Fd(), name, sizeof name) != 0) {
+        ThrowErrno("ptsname");
+    }
+    m_slavePath = name;
+    int on = 1;
+    if (ioctl(Fd(), TIOCPKT, &on) != 0) {
+        ThrowErrno("TIOCPKT");
+    }
+    RestoreExtproc();
+    // Until the slave has been opened once, the master does not report that nobody holds
+    // it; open and close it so a hang-up shows until the program opens it.
+    if (!base::UniqueFd(open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))) {
+        ThrowErrno("open slave");
+    }
+    ParkLine();
 }
 
 bool PseudoTerminal::ReadPacket(PtyPacket& packet) {
-    const ssize_t n = read(master_, buffer_, kBufferSize);
+    const ssize_t n = read(Fd(), m_buffer, kBufferSize);
     if (n <= 0) {
         return false;
     }
-    const std::uint8_t control = buffer_[0];
+    const std::uint8_t control = m_buffer[0];
     packet.purge = control != TIOCPKT_DATA && (control & kPurgeFlags) != 0;
     packet.settingsChanged = control != TIOCPKT_DATA && (control & TIOCPKT_IOCTL) != 0;
     packet.data = control == TIOCPKT_DATA
-                      ? std::span<const std::uint8_t>(buffer_ + 1, static_cast<std::size_t>(n - 1))
+                      ? std::span<const std::uint8_t>(m_buffer + 1, static_cast<std::size_t>(n - 1))
                       : std::span<const std::uint8_t>();
     return true;
 }
 
 void PseudoTerminal::Write(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = write(master_, bytes.data(), bytes.size());
+        const ssize_t n = write(Fd(), bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -90,14 +79,14 @@ void PseudoTerminal::Write(std::span<const std::uint8_t> bytes) {
 
 bool PseudoTerminal::RestoreExtproc() {
     termios settings{};
-    if (tcgetattr(master_, &settings) != 0) {
+    if (tcgetattr(Fd(), &settings) != 0) {
         ThrowErrno("tcgetattr");
     }
     if ((settings.c_lflag & EXTPROC) != 0) {
         return false;
     }
     settings.c_lflag |= EXTPROC;
-    if (tcsetattr(master_, TCSANOW, &settings) != 0) {
+    if (tcsetattr(Fd(), TCSANOW, &settings) != 0) {
         ThrowErrno("tcsetattr");
     }
     return true;
@@ -105,17 +94,17 @@ bool PseudoTerminal::RestoreExtproc() {
 
 bool PseudoTerminal::LineIsUp() {
     termios settings{};
-    return tcgetattr(master_, &settings) == 0 && cfgetospeed(&settings) != B0;
+    return tcgetattr(Fd(), &settings) == 0 && cfgetospeed(&settings) != B0;
 }
 
 void PseudoTerminal::ParkLine() {
     termios settings{};
-    if (tcgetattr(master_, &settings) != 0) {
+    if (tcgetattr(Fd(), &settings) != 0) {
         ThrowErrno("tcgetattr");
     }
     settings.c_lflag |= EXTPROC;
     cfsetospeed(&settings, B0);
-    if (tcsetattr(master_, TCSANOW, &settings) != 0) {
+    if (tcsetattr(Fd(), TCSANOW, &settings) != 0) {
         ThrowErrno("tcsetattr");
     }
     PtyPacket packet;
@@ -124,10 +113,7 @@ void PseudoTerminal::ParkLine() {
 }
 
 void PseudoTerminal::Close() {
-    if (master_ >= 0) {
-        close(master_);
-        master_ = -1;
-    }
+    m_master.Reset();
 }
 
 }  // namespace vorn::sim

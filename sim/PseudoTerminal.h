@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "base/UniqueFd.h"
+
 namespace vorn::sim {
 
 // A packet read from the master: control flags, or data the program wrote.
@@ -19,13 +21,10 @@ class PseudoTerminal {
   public:
     // Creates the pair; throws std::system_error on failure.
     PseudoTerminal();
-    ~PseudoTerminal();
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
-    int Fd() const { return master_; }
-    const std::string& SlavePath() const { return slavePath_; }
-    bool IsClosed() const { return master_ < 0; }
+    int Fd() const { return m_master.Get(); }
+    const std::string& SlavePath() const { return m_slavePath; }
+    bool IsClosed() const { return !m_master.IsValid(); }
 
     // Reads one packet; false when none is waiting (or the program's side is closed and empty).
     bool ReadPacket(PtyPacket& packet);
@@ -45,9 +44,9 @@ class PseudoTerminal {
   private:
     static constexpr std::size_t kBufferSize = 4096;
 
-    int master_ = -1;
-    std::string slavePath_;
-    std::uint8_t buffer_[kBufferSize]{};
+    base::UniqueFd m_master;
+    std::string m_slavePath;
+    std::uint8_t m_buffer[kBufferSize]{};
 };
 
 }  // namespace vorn::sim

@@ -7,9 +7,6 @@ namespace vorn::sim {
 
 namespace {
 
-constexpr int kDecimalBase = 10;
-constexpr std::uint8_t kNibbleMask = 0x0F;
-constexpr int kNibbleBits = 4;
 constexpr std::uint8_t kSecondsMask = 0x7F;
 constexpr std::uint8_t kHours24Mask = 0x3F;
 constexpr int kYearBase = 2000;
@@ -36,88 +33,87 @@ void StoreCalendar(std::array<std::uint8_t, kRtcRegisterCount>& r, const std::tm
     r[kRtcHours] = ToBcd(tm.tm_hour);
     r[kRtcDate] = ToBcd(tm.tm_mday);
     r[kRtcMonth] = ToBcd(tm.tm_mon + 1);
-    r[kRtcYear] = ToBcd((tm.tm_year + kTmYearBase - kYearBase) % (kDecimalBase * kDecimalBase));
+    r[kRtcYear] = ToBcd((tm.tm_year + kTmYearBase - kYearBase) % 100);
 }
 
 }  // namespace
 
 std::uint8_t ToBcd(int value) {
-    return static_cast<std::uint8_t>(((value / kDecimalBase) << kNibbleBits) |
-                                     (value % kDecimalBase));
+    return static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10));
 }
 
 int FromBcd(std::uint8_t bcd) {
-    return (bcd >> kNibbleBits) * kDecimalBase + (bcd & kNibbleMask);
+    return (bcd >> 4) * 10 + (bcd & 0x0F);
 }
 
 RealTimeClock::RealTimeClock(const Clock& clock, const std::tm& start)
-    : clock_(clock), lastTick_(clock.Now()) {
-    StoreCalendar(registers_, start);
-    registers_[kRtcDay] = static_cast<std::uint8_t>(start.tm_wday + 1);
+    : m_clock(clock), m_lastTick(clock.Now()) {
+    StoreCalendar(m_registers, start);
+    m_registers[kRtcDay] = static_cast<std::uint8_t>(start.tm_wday + 1);
 }
 
 void RealTimeClock::Tick() {
-    const SimTime now = clock_.Now();
-    if ((registers_[kRtcSeconds] & kRtcClockHalt) != 0) {
-        lastTick_ = now;
+    const SimTime now = m_clock.Now();
+    if ((m_registers[kRtcSeconds] & kRtcClockHalt) != 0) {
+        m_lastTick = now;
         return;
     }
-    const auto elapsed = std::chrono::floor<std::chrono::seconds>(now - lastTick_);
+    const auto elapsed = std::chrono::floor<std::chrono::seconds>(now - m_lastTick);
     if (elapsed.count() <= 0) {
         return;
     }
-    lastTick_ += elapsed;
-    const std::time_t before = CalendarSeconds(registers_);
+    m_lastTick += elapsed;
+    const std::time_t before = CalendarSeconds(m_registers);
     const std::time_t after = before + elapsed.count();
     std::tm tm{};
     gmtime_r(&after, &tm);
-    StoreCalendar(registers_, tm);
+    StoreCalendar(m_registers, tm);
     // The day of the week counts on with the date, in whatever numbering the user set.
     const auto days = after / kSecondsPerDay - before / kSecondsPerDay;
     const int day =
-        (registers_[kRtcDay] - 1 + static_cast<int>(days % kDaysPerWeek)) % kDaysPerWeek;
-    registers_[kRtcDay] = static_cast<std::uint8_t>(day + 1);
+        (m_registers[kRtcDay] - 1 + static_cast<int>(days % kDaysPerWeek)) % kDaysPerWeek;
+    m_registers[kRtcDay] = static_cast<std::uint8_t>(day + 1);
 }
 
 bool RealTimeClock::Select(bool read) {
     // The time is latched at the start of an access, so a multi-byte read is consistent.
     Tick();
-    expectPointer_ = !read;
+    m_expectPointer = !read;
     return true;
 }
 
 bool RealTimeClock::Write(std::uint8_t byte) {
-    if (expectPointer_) {
-        pointer_ = byte & kPointerMask;
-        expectPointer_ = false;
+    if (m_expectPointer) {
+        m_pointer = byte & kPointerMask;
+        m_expectPointer = false;
         return true;
     }
-    registers_[pointer_] = byte;
-    if (pointer_ == kRtcSeconds) {
+    m_registers[m_pointer] = byte;
+    if (m_pointer == kRtcSeconds) {
         // Writing the seconds restarts the count towards the next second.
-        lastTick_ = clock_.Now();
+        m_lastTick = m_clock.Now();
     }
-    pointer_ = (pointer_ + 1) & kPointerMask;
+    m_pointer = (m_pointer + 1) & kPointerMask;
     return true;
 }
 
 std::uint8_t RealTimeClock::Read() {
-    const std::uint8_t value = registers_[pointer_];
-    pointer_ = (pointer_ + 1) & kPointerMask;
+    const std::uint8_t value = m_registers[m_pointer];
+    m_pointer = (m_pointer + 1) & kPointerMask;
     return value;
 }
 
 std::uint8_t RealTimeClock::Register(std::uint8_t index) {
     Tick();
-    return registers_[index & kPointerMask];
+    return m_registers[index & kPointerMask];
 }
 
 void RealTimeClock::End(bool) {
-    expectPointer_ = false;
+    m_expectPointer = false;
 }
 
 void RealTimeClock::Reset() {
-    expectPointer_ = false;
+    m_expectPointer = false;
 }
 
 }  // namespace vorn::sim

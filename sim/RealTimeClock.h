@@ -44,11 +44,11 @@ class RealTimeClock final : public Device {
   private:
     void Tick();
 
-    const Clock& clock_;
-    std::array<std::uint8_t, kRtcRegisterCount> registers_{};
-    std::uint8_t pointer_ = 0;
-    bool expectPointer_ = false;
-    SimTime lastTick_;
+    const Clock& m_clock;
+    std::array<std::uint8_t, kRtcRegisterCount> m_registers{};
+    std::uint8_t m_pointer = 0;
+    bool m_expectPointer = false;
+    SimTime m_lastTick;
 };
 
 }  // namespace vorn::sim

@@ -1,184 +1,396 @@
-// The command line of vorn-sim, parsed into a configuration.
+// The command line of vorn-sim: one table of options, each applied by a small function, and the
+// help text made from the same table.
 #include "sim/SimArguments.h"
 
-#include <charconv>
-#include <map>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <limits>
 #include <optional>
-#include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "sim/Bus.h"
+#include "sim/OptionValues.h"
 
 namespace vorn::sim {
 
 namespace {
 
-constexpr int kHexBase = 16;
-constexpr unsigned kMaxAddress = 0xFF;
-constexpr std::string_view kHexPrefix = "0x";
-constexpr std::string_view kHexPrefixUpper = "0X";
+// Where an option stands in the help text.
+enum class Section { Devices, Identification, CommandFaults, Timing, Output };
 
-const std::map<std::string_view, DeviceKind> kDeviceKinds = {
-    {"eeprom", DeviceKind::kEeprom}, {"rtc", DeviceKind::kRtc}, {"sensor", DeviceKind::kSensor}};
-
-const std::map<std::string_view, CommandFault> kCommandFaults = {
-    {"no-reply", CommandFault::kNoReply},
-    {"wrong-status", CommandFault::kWrongStatus},
-    {"echo", CommandFault::kEcho},
-    {"late", CommandFault::kLate}};
-
-constexpr std::string_view kFixedReplyPrefix = "reply=";
-
-const std::map<std::string_view, IdentFault> kIdentFaults = {{"no-ident", IdentFault::kSilent},
-                                                             {"zero-ident", IdentFault::kZeroByte},
-                                                             {"long-ident", IdentFault::kTooLong}};
-
-const std::set<std::string_view> kValueOptions = {
-    "--device",         "--device-10bit", "--ident",   "--fault",
-    "--fault-on",       "--fault-at",     "--late-ms", "--disconnect-after",
-    "--write-cycle-ms", "--temperature",  "--log",     "--link",
-    "--flood"};
-
-std::optional<unsigned> ParseHex(std::string_view text) {
-    if (text.starts_with(kHexPrefix) || text.starts_with(kHexPrefixUpper)) {
-        text.remove_prefix(kHexPrefix.size());
-    }
-    unsigned value = 0;
-    const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), value, kHexBase);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-template <typename Number>
-std::optional<Number> ParseNumber(std::string_view text) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<std::uint16_t> ParseTenBitAddress(std::string_view text) {
-    const auto value = ParseHex(text);
-    if (!value || *value > kMaxTenBitAddress) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint16_t>(*value);
-}
-
-std::optional<std::uint8_t> ParseAddress(std::string_view text) {
-    const auto value = ParseHex(text);
-    if (!value || *value > kMaxAddress) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint8_t>(*value);
-}
-
-// "a1,a2": comma-separated hex bytes, at least one.
-std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view text) {
-    std::vector<std::uint8_t> bytes;
-    while (true) {
-        const auto comma = text.find(',');
-        const auto byte = ParseAddress(text.substr(0, comma));
-        if (!byte) {
-            return std::nullopt;
-        }
-        bytes.push_back(*byte);
-        if (comma == std::string_view::npos) {
-            return bytes;
-        }
-        text.remove_prefix(comma + 1);
-    }
-}
-
-// "1,3": comma-separated decimal numbers from 1, at least one.
-std::optional<std::vector<unsigned>> ParseNumberList(std::string_view text) {
-    std::vector<unsigned> numbers;
-    while (true) {
-        const auto comma = text.find(',');
-        const auto number = ParseNumber<unsigned>(text.substr(0, comma));
-        if (!number || *number == 0) {
-            return std::nullopt;
-        }
-        numbers.push_back(*number);
-        if (comma == std::string_view::npos) {
-            return numbers;
-        }
-        text.remove_prefix(comma + 1);
-    }
-}
-
-// Walks argv, handing out option names and their values ("--name value" or "--name=value").
-class OptionReader {
-  public:
-    OptionReader(int argc, const char* const argv[]) : args_(argv + 1, argv + argc) {}
-
-    bool Next() {
-        if (index_ >= args_.size()) {
-            return false;
-        }
-        std::string_view arg = args_[index_++];
-        inlineValue_.reset();
-        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            inlineValue_ = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-        }
-        name_ = arg;
-        return true;
-    }
-    std::string_view Name() const { return name_; }
-    bool HasInlineValue() const { return inlineValue_.has_value(); }
-    std::optional<std::string_view> Value() {
-        if (inlineValue_) {
-            return inlineValue_;
-        }
-        if (index_ >= args_.size()) {
-            return std::nullopt;
-        }
-        return args_[index_++];
-    }
-
-  private:
-    std::vector<std::string_view> args_;
-    std::size_t index_ = 0;
-    std::string_view name_;
-    std::optional<std::string_view> inlineValue_;
+struct SectionText {
+    Section section;
+    std::string_view heading;
+    std::string_view trailer;  // after the section's options
 };
 
-ParseError Error(std::string_view option, std::string_view what) {
-    return {std::string(option) + ": " + std::string(what)};
-}
+constexpr std::array kSections = {
+    SectionText{
+        Section::Devices, "Devices (8-bit write address in hex, with or without 0x; repeatable):",
+        "  Without --device: eeprom@a0 rtc@d0 sensor@90 (with or without --device-10bit).\n"},
+    SectionText{Section::Identification, "Identification (sent when the program pulses DTR):", ""},
+    SectionText{
+        Section::CommandFaults, "Command faults (one at a time):",
+        "\nUnknown command codes are answered with the single status byte ee. A read while "
+        "no\ndevice drives the bus returns ff with status b2, as a pulled-up line reads.\n"},
+    SectionText{Section::Timing, "Timing:", ""},
+    SectionText{Section::Output, "Output:", ""},
+};
+
+// The parse so far: the arguments and what the checks at the end need to know.
+struct Parsing {
+    SimArguments result;
+    bool noDevices = false;
+    bool identGiven = false;
+};
+
+using Outcome = std::optional<std::string>;  // what is wrong with the value, if anything
+
+// ---- Device kinds ----
+
+struct DeviceKindEntry {
+    std::string_view word;
+    DeviceKind kind;
+    std::string_view help;
+};
+
+constexpr std::array kDeviceKinds = {
+    DeviceKindEntry{"eeprom", DeviceKind::Eeprom,
+                    "256-byte EEPROM, 8-byte pages, busy (NACK) during its write cycle"},
+    DeviceKindEntry{"rtc", DeviceKind::Rtc,
+                    "real-time clock: BCD time at 00-06, control at 07, RAM 08-3F"},
+    DeviceKindEntry{"sensor", DeviceKind::Sensor,
+                    "temperature sensor: pointer, temperature, config, hysteresis, limit"},
+};
 
 // "eeprom@ADDR": the kind and the address text after the '@'.
 std::optional<std::pair<DeviceKind, std::string_view>> SplitPlacement(std::string_view value) {
     const auto at = value.find('@');
-    const auto kind = kDeviceKinds.find(value.substr(0, at));
-    if (at == std::string_view::npos || kind == kDeviceKinds.end()) {
+    if (at == std::string_view::npos) {
         return std::nullopt;
     }
-    return std::pair{kind->second, value.substr(at + 1)};
+    const auto kind =
+        std::find_if(kDeviceKinds.begin(), kDeviceKinds.end(),
+                     [&](const auto& entry) { return entry.word == value.substr(0, at); });
+    if (kind == kDeviceKinds.end()) {
+        return std::nullopt;
+    }
+    return std::pair{kind->kind, value.substr(at + 1)};
 }
+
+// "expected eeprom@ADDR, rtc@ADDR or sensor@ADDR", from the kinds there are.
+std::string ExpectedPlacement() {
+    std::string text = "expected ";
+    for (std::size_t i = 0; i < kDeviceKinds.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == kDeviceKinds.size() ? " or " : ", ";
+        text += std::string(kDeviceKinds[i].word) + "@ADDR";
+    }
+    return text;
+}
+
+Outcome ApplyDevice(Parsing& p, std::string_view value) {
+    const auto placement = SplitPlacement(value);
+    if (!placement) {
+        return ExpectedPlacement();
+    }
+    const auto address = ParseHexByte(placement->second);
+    if (!address) {
+        return "address is not a hex byte";
+    }
+    if ((*address & kReadBit) != 0) {
+        return "address must be even (the 8-bit write address)";
+    }
+    auto& devices = p.result.config.devices;
+    if (std::any_of(devices.begin(), devices.end(),
+                    [&](const DevicePlacement& other) { return other.address == *address; })) {
+        return "two devices at the same address";
+    }
+    devices.push_back({placement->first, *address});
+    return std::nullopt;
+}
+
+Outcome ApplyTenBitDevice(Parsing& p, std::string_view value) {
+    const auto placement = SplitPlacement(value);
+    if (!placement) {
+        return ExpectedPlacement();
+    }
+    const auto address = ParseTenBitAddress(placement->second);
+    if (!address) {
+        return "address is not a 10-bit address in hex (000 to 3ff)";
+    }
+    p.result.config.tenBitDevices.push_back({placement->first, *address});
+    return std::nullopt;
+}
+
+Outcome ApplyNoDevices(Parsing& p, std::string_view) {
+    p.noDevices = true;
+    return std::nullopt;
+}
+
+// ---- Faults ----
+
+struct FaultEntry {
+    std::string_view word;      // a word ending in '=' takes the rest as its argument
+    std::string_view synopsis;  // the word as help shows it
+    Section section;
+    std::string_view help;
+    Outcome (*apply)(Parsing&, std::string_view argument);
+};
+
+template <CommandFault fault>
+Outcome SetCommandFault(Parsing& p, std::string_view) {
+    if (p.result.config.commandFault != CommandFault::None) {
+        return "only one command fault at a time";
+    }
+    p.result.config.commandFault = fault;
+    return std::nullopt;
+}
+
+template <IdentFault fault>
+Outcome SetIdentFault(Parsing& p, std::string_view) {
+    if (p.result.config.identFault != IdentFault::None) {
+        return "only one identification fault at a time";
+    }
+    p.result.config.identFault = fault;
+    return std::nullopt;
+}
+
+Outcome SetFixedReply(Parsing& p, std::string_view argument) {
+    if (auto taken = SetCommandFault<CommandFault::FixedReply>(p, argument)) {
+        return taken;
+    }
+    const auto bytes = ParseHexByteList(argument);
+    if (!bytes || bytes->size() > kMaxReplyLength) {
+        return "reply= takes one or two hex bytes, e.g. reply=b2,5a";
+    }
+    SimConfig& config = p.result.config;
+    config.fixedReply = Reply{};
+    for (const std::uint8_t byte : *bytes) {
+        config.fixedReply.Push(byte);
+    }
+    return std::nullopt;
+}
+
+constexpr std::array kFaults = {
+    FaultEntry{"no-ident", "no-ident", Section::Identification,
+               "send nothing: a port with no board behind it", SetIdentFault<IdentFault::Silent>},
+    FaultEntry{"zero-ident", "zero-ident", Section::Identification, "send one zero byte",
+               SetIdentFault<IdentFault::ZeroByte>},
+    FaultEntry{"long-ident", "long-ident", Section::Identification,
+               "send 25 bytes, more than the program reads", SetIdentFault<IdentFault::TooLong>},
+    FaultEntry{"no-reply", "no-reply", Section::CommandFaults, "answer no command",
+               SetCommandFault<CommandFault::NoReply>},
+    FaultEntry{"wrong-status", "wrong-status", Section::CommandFaults,
+               "the status byte is the success code with bit 0 flipped",
+               SetCommandFault<CommandFault::WrongStatus>},
+    FaultEntry{"echo", "echo", Section::CommandFaults,
+               "send the command's two bytes back instead of the reply",
+               SetCommandFault<CommandFault::Echo>},
+    FaultEntry{"late", "late", Section::CommandFaults,
+               "send the reply only after --late-ms (default 150)",
+               SetCommandFault<CommandFault::Late>},
+    FaultEntry{"reply=", "reply=HH[,HH]", Section::CommandFaults,
+               "send these one or two bytes instead of the reply", SetFixedReply},
+};
+
+Outcome ApplyFault(Parsing& p, std::string_view value) {
+    for (const FaultEntry& fault : kFaults) {
+        const bool takesArgument = fault.word.ends_with('=');
+        if (takesArgument ? value.starts_with(fault.word) : value == fault.word) {
+            return fault.apply(p, value.substr(takesArgument ? fault.word.size() : value.size()));
+        }
+    }
+    return "unknown fault";
+}
+
+Outcome ApplyFaultOn(Parsing& p, std::string_view value) {
+    const auto codes = ParseHexByteList(value);
+    if (!codes) {
+        return "expected hex command codes, e.g. a3 or a1,a2";
+    }
+    p.result.config.faultCodes.insert(codes->begin(), codes->end());
+    return std::nullopt;
+}
+
+Outcome ApplyFaultAt(Parsing& p, std::string_view value) {
+    const auto numbers = ParseOrdinalList(value);
+    if (!numbers) {
+        return "expected command numbers from 1, e.g. 2 or 1,3 (each at most 4294967295)";
+    }
+    p.result.config.faultAt.insert(numbers->begin(), numbers->end());
+    return std::nullopt;
+}
+
+// ---- Numbers ----
+
+// A reply later than a minute is no longer a late reply but none; it also keeps every wait
+// within what poll() can be given.
+constexpr NumberRange<unsigned> kLateRange{"milliseconds", 0, 60'000};
+// A real EEPROM takes 5 to 10 ms; a minute is far beyond any part's and fits every clock.
+constexpr NumberRange<double> kWriteCycleRange{"milliseconds", 0, 60'000};
+constexpr NumberRange<double> kTemperatureRange{"degrees Celsius", kSensorMinimum, kSensorMaximum};
+constexpr NumberRange<std::size_t> kFloodRange{"bytes", 0, kMaxFloodBytes};
+constexpr NumberRange<unsigned> kDisconnectRange{"commands", 0,
+                                                 std::numeric_limits<unsigned>::max()};
+
+// Parses a number in range and hands it on; the error in words otherwise.
+template <typename Number, typename Store>
+Outcome WithNumber(std::string_view value, NumberRange<Number> range, Store store) {
+    auto parsed = ParseNumberIn(value, range);
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+        return std::move(*error);
+    }
+    store(std::get<Number>(parsed));
+    return std::nullopt;
+}
+
+Outcome ApplyLateMs(Parsing& p, std::string_view value) {
+    return WithNumber(value, kLateRange, [&](unsigned ms) {
+        p.result.config.lateReply = std::chrono::milliseconds(ms);
+    });
+}
+
+Outcome ApplyDisconnectAfter(Parsing& p, std::string_view value) {
+    return WithNumber(value, kDisconnectRange,
+                      [&](unsigned count) { p.result.config.disconnectAfter = count; });
+}
+
+Outcome ApplyFlood(Parsing& p, std::string_view value) {
+    return WithNumber(value, kFloodRange,
+                      [&](std::size_t bytes) { p.result.config.floodBytes = bytes; });
+}
+
+Outcome ApplyWriteCycleMs(Parsing& p, std::string_view value) {
+    return WithNumber(value, kWriteCycleRange, [&](double ms) {
+        p.result.config.writeCycle = std::chrono::round<std::chrono::microseconds>(
+            std::chrono::duration<double, std::milli>(ms));
+    });
+}
+
+Outcome ApplyTemperature(Parsing& p, std::string_view value) {
+    return WithNumber(value, kTemperatureRange,
+                      [&](double celsius) { p.result.config.temperature = celsius; });
+}
+
+// ---- Everything else ----
+
+Outcome ApplyIdent(Parsing& p, std::string_view value) {
+    if (value.empty()) {
+        return "empty text; use --fault no-ident for a silent board";
+    }
+    p.result.config.ident.assign(value.begin(), value.end());
+    p.identGiven = true;
+    return std::nullopt;
+}
+
+Outcome ApplyPace(Parsing& p, std::string_view) {
+    p.result.config.pace = true;
+    return std::nullopt;
+}
+
+Outcome ApplyLink(Parsing& p, std::string_view value) {
+    p.result.config.linkPath = std::string(value);
+    return std::nullopt;
+}
+
+Outcome ApplyLog(Parsing& p, std::string_view value) {
+    p.result.config.logPath = std::string(value);
+    return std::nullopt;
+}
+
+template <SimAction action>
+Outcome SetAction(Parsing& p, std::string_view) {
+    p.result.action = action;
+    return std::nullopt;
+}
+
+// ---- The table ----
+
+struct SimOption {
+    std::string_view name;
+    std::string_view value;  // the value's name in help; empty for an option without value
+    Section section;
+    // Lines after the first are indented under it. Empty: the option is shown by its values
+    // (the kinds of --device, the faults of --fault).
+    std::string_view help;
+    Outcome (*apply)(Parsing&, std::string_view value);
+};
+
+constexpr std::array kOptions = {
+    SimOption{"--device", "KIND@ADDR", Section::Devices, "", ApplyDevice},
+    SimOption{"--device-10bit", "KIND@ADDR", Section::Devices,
+              "the same kinds at a 10-bit address in hex, 000 to 3ff, e.g.\n"
+              "eeprom@2a5; it is addressed with 11110xx0 (xx = address bits\n"
+              "9..8) and the low byte, a read after a repeated start with\n"
+              "11110xx1 alone; adds to the devices above (repeatable)",
+              ApplyTenBitDevice},
+    SimOption{"--no-devices", "", Section::Devices, "an empty bus (every address is NACKed)",
+              ApplyNoDevices},
+    SimOption{"--write-cycle-ms", "MS", Section::Devices,
+              "EEPROM write cycle, 0 to 60000 (default 5)", ApplyWriteCycleMs},
+    SimOption{"--temperature", "C", Section::Devices,
+              "sensor temperature in 0.5 degree steps, -55 to 125 (default 25.0)",
+              ApplyTemperature},
+    SimOption{"--ident", "TEXT", Section::Identification,
+              "identification text (default \"VORN 2-Wire Sim 1.0\")", ApplyIdent},
+    SimOption{"--fault", "KIND", Section::CommandFaults, "", ApplyFault},
+    SimOption{"--fault-on", "CODES", Section::CommandFaults,
+              "apply the command fault only to these codes, e.g. a3 or a1,a2", ApplyFaultOn},
+    SimOption{"--fault-at", "N[,N...]", Section::CommandFaults,
+              "apply it only to the N-th of the commands it is for (those of\n"
+              "--fault-on, or all), counted from 1: --fault-on a1 --fault-at 2\n"
+              "hits the second write",
+              ApplyFaultAt},
+    SimOption{"--late-ms", "MS", Section::CommandFaults, "delay of a late reply, 0 to 60000",
+              ApplyLateMs},
+    SimOption{"--disconnect-after", "N", Section::CommandFaults,
+              "answer N commands, then close the board's side when the next\n"
+              "one arrives (the program sees a hang-up)",
+              ApplyDisconnectAfter},
+    SimOption{"--flood", "BYTES", Section::CommandFaults,
+              "after the identification and after every reply, send BYTES\n"
+              "(at most 1022) random bytes in the same write, half of them\n"
+              "success codes b0-b4: input that is stale by the next command,\n"
+              "which must drop it",
+              ApplyFlood},
+    SimOption{"--pace", "", Section::Timing,
+              "every byte costs its time at 57600 baud (10 bits, 173.6 us);\n"
+              "without it the board answers at once",
+              ApplyPace},
+    SimOption{"--link", "PATH", Section::Output,
+              "also make a symlink PATH to the terminal (removed at exit;\n"
+              "an existing file that is not a symlink is never replaced)",
+              ApplyLink},
+    SimOption{"--log", "FILE", Section::Output,
+              "one line per event: open, purge, dtr-pulse, ident <hex>|-,\n"
+              "cmd <code> <arg> -> <reply hex>|- [(late)], dtr-drop, close,\n"
+              "disconnect",
+              ApplyLog},
+    SimOption{"--help", "", Section::Output, "this text", SetAction<SimAction::Help>},
+    SimOption{"--version", "", Section::Output, "the version", SetAction<SimAction::Version>},
+};
+
+static_assert(kFloodRange.high == 1022, "--flood's help names its limit");
+
+// ---- Reading the command line ----
 
 // A 7-bit device on the byte 11110xx0 would answer the first byte of every 10-bit address
 // with those high bits.
-std::optional<ParseError> CheckTenBitPlacements(const SimConfig& config) {
+Outcome CheckTenBitPlacements(const SimConfig& config) {
     for (std::size_t i = 0; i < config.tenBitDevices.size(); ++i) {
         const TenBitPlacement& placement = config.tenBitDevices[i];
         for (std::size_t j = 0; j < i; ++j) {
             if (config.tenBitDevices[j].address == placement.address) {
-                return ParseError{"--device-10bit: two devices at the same address"};
+                return "--device-10bit: two devices at the same address";
             }
         }
         for (const DevicePlacement& other : config.devices) {
             if (other.address == TenBitFirstByte(placement.address)) {
-                return ParseError{
-                    "--device-10bit: the 8-bit address of a --device is the first byte of "
-                    "this 10-bit address"};
+                return "--device-10bit: the 8-bit address of a --device is the first byte of "
+                       "this 10-bit address";
             }
         }
     }
@@ -186,255 +398,109 @@ std::optional<ParseError> CheckTenBitPlacements(const SimConfig& config) {
 }
 
 // Checks the combination of options once all are read.
-std::optional<ParseError> CheckConsistency(const SimConfig& config, bool identGiven, bool noDevices,
-                                           bool deviceGiven) {
-    if (noDevices && (deviceGiven || !config.tenBitDevices.empty())) {
-        return ParseError{"--no-devices and --device or --device-10bit exclude each other"};
+Outcome CheckConsistency(const Parsing& p) {
+    const SimConfig& config = p.result.config;
+    if (p.noDevices && (!config.devices.empty() || !config.tenBitDevices.empty())) {
+        return "--no-devices and --device or --device-10bit exclude each other";
     }
     if (auto error = CheckTenBitPlacements(config)) {
         return error;
     }
     if ((!config.faultCodes.empty() || !config.faultAt.empty()) &&
-        config.commandFault == CommandFault::kNone) {
-        return ParseError{
-            "--fault-on and --fault-at need a command fault (no-reply, wrong-status, echo, late, "
-            "reply=)"};
+        config.commandFault == CommandFault::None) {
+        return "--fault-on and --fault-at need a command fault (no-reply, wrong-status, echo, "
+               "late, reply=)";
     }
-    if (identGiven &&
-        (config.identFault == IdentFault::kSilent || config.identFault == IdentFault::kZeroByte)) {
-        return ParseError{"--ident has no effect with --fault no-ident or zero-ident"};
+    if (p.identGiven &&
+        (config.identFault == IdentFault::Silent || config.identFault == IdentFault::ZeroByte)) {
+        return "--ident has no effect with --fault no-ident or zero-ident";
     }
     return std::nullopt;
 }
 
-}  // namespace
-
-std::variant<SimArguments, ParseError> ParseSimArguments(int argc, const char* const argv[]) {
-    SimArguments result;
-    SimConfig& config = result.config;
-    config.devices.clear();
-    bool noDevices = false;
-    bool identGiven = false;
-    OptionReader reader(argc, argv);
-
-    while (reader.Next()) {
-        const std::string_view name = reader.Name();
-        const auto needValue = [&]() -> std::variant<std::string_view, ParseError> {
-            if (auto value = reader.Value()) {
-                return *value;
-            }
-            return Error(name, "needs a value");
-        };
-        const bool flag =
-            name == "--help" || name == "--version" || name == "--pace" || name == "--no-devices";
-        if (flag && reader.HasInlineValue()) {
-            return Error(name, "takes no value");
-        }
-        if (name == "--help") {
-            result.action = SimAction::kHelp;
-            continue;
-        }
-        if (name == "--version") {
-            result.action = SimAction::kVersion;
-            continue;
-        }
-        if (name == "--pace") {
-            config.pace = true;
-            continue;
-        }
-        if (name == "--no-devices") {
-            noDevices = true;
-            continue;
-        }
-        if (!kValueOptions.contains(name)) {
-            return Error(name, "unknown option (see --help)");
-        }
-        auto got = needValue();
-        if (auto* error = std::get_if<ParseError>(&got)) {
-            return *error;
-        }
-        const std::string_view value = std::get<std::string_view>(got);
-
-        if (name == "--device") {
-            const auto placement = SplitPlacement(value);
-            if (!placement) {
-                return Error(name, "expected eeprom@ADDR, rtc@ADDR or sensor@ADDR");
-            }
-            const auto address = ParseAddress(placement->second);
-            if (!address) {
-                return Error(name, "address is not a hex byte");
-            }
-            if ((*address & kReadBit) != 0) {
-                return Error(name, "address must be even (the 8-bit write address)");
-            }
-            for (const DevicePlacement& other : config.devices) {
-                if (other.address == *address) {
-                    return Error(name, "two devices at the same address");
-                }
-            }
-            config.devices.push_back({placement->first, *address});
-        } else if (name == "--device-10bit") {
-            const auto placement = SplitPlacement(value);
-            if (!placement) {
-                return Error(name, "expected eeprom@ADDR, rtc@ADDR or sensor@ADDR");
-            }
-            const auto address = ParseTenBitAddress(placement->second);
-            if (!address) {
-                return Error(name, "address is not a 10-bit address in hex (000 to 3ff)");
-            }
-            config.tenBitDevices.push_back({placement->first, *address});
-        } else if (name == "--ident") {
-            if (value.empty()) {
-                return Error(name, "empty text; use --fault no-ident for a silent board");
-            }
-            config.ident.assign(value.begin(), value.end());
-            identGiven = true;
-        } else if (name == "--fault") {
-            if (const auto command = kCommandFaults.find(value); command != kCommandFaults.end()) {
-                if (config.commandFault != CommandFault::kNone) {
-                    return Error(name, "only one command fault at a time");
-                }
-                config.commandFault = command->second;
-            } else if (const auto ident = kIdentFaults.find(value); ident != kIdentFaults.end()) {
-                if (config.identFault != IdentFault::kNone) {
-                    return Error(name, "only one identification fault at a time");
-                }
-                config.identFault = ident->second;
-            } else if (value.starts_with(kFixedReplyPrefix)) {
-                if (config.commandFault != CommandFault::kNone) {
-                    return Error(name, "only one command fault at a time");
-                }
-                const auto bytes = ParseHexBytes(value.substr(kFixedReplyPrefix.size()));
-                if (!bytes || bytes->size() > kMaxReplyLength) {
-                    return Error(name, "reply= takes one or two hex bytes, e.g. reply=b2,5a");
-                }
-                config.commandFault = CommandFault::kFixedReply;
-                config.fixedReply = Reply{};
-                for (const std::uint8_t byte : *bytes) {
-                    config.fixedReply.Push(byte);
-                }
-            } else {
-                return Error(name, "unknown fault");
-            }
-        } else if (name == "--fault-on") {
-            const auto codes = ParseHexBytes(value);
-            if (!codes) {
-                return Error(name, "expected hex command codes, e.g. a3 or a1,a2");
-            }
-            config.faultCodes.insert(codes->begin(), codes->end());
-        } else if (name == "--fault-at") {
-            const auto numbers = ParseNumberList(value);
-            if (!numbers) {
-                return Error(name, "expected command numbers from 1, e.g. 2 or 1,3");
-            }
-            config.faultAt.insert(numbers->begin(), numbers->end());
-        } else if (name == "--late-ms") {
-            const auto ms = ParseNumber<unsigned>(value);
-            if (!ms) {
-                return Error(name, "expected milliseconds");
-            }
-            config.lateReply = std::chrono::milliseconds(*ms);
-        } else if (name == "--disconnect-after") {
-            const auto count = ParseNumber<unsigned>(value);
-            if (!count) {
-                return Error(name, "expected a number of commands");
-            }
-            config.disconnectAfter = *count;
-        } else if (name == "--flood") {
-            const auto bytes = ParseNumber<std::size_t>(value);
-            if (!bytes || *bytes > kMaxFloodBytes) {
-                return Error(
-                    name, "expected a number of bytes, at most " + std::to_string(kMaxFloodBytes));
-            }
-            config.floodBytes = *bytes;
-        } else if (name == "--write-cycle-ms") {
-            const auto ms = ParseNumber<double>(value);
-            if (!ms || *ms < 0) {
-                return Error(name, "expected milliseconds");
-            }
-            config.writeCycle = std::chrono::round<std::chrono::microseconds>(
-                std::chrono::duration<double, std::milli>(*ms));
-        } else if (name == "--temperature") {
-            const auto celsius = ParseNumber<double>(value);
-            if (!celsius || *celsius < kSensorMinimum || *celsius > kSensorMaximum) {
-                return Error(name, "expected degrees Celsius from -55 to 125");
-            }
-            config.temperature = *celsius;
-        } else if (name == "--log") {
-            config.logPath = std::string(value);
-        } else if (name == "--link") {
-            config.linkPath = std::string(value);
-        } else {
-            return Error(name, "unknown option (see --help)");
-        }
-    }
-    if (auto error = CheckConsistency(config, identGiven, noDevices, !config.devices.empty())) {
-        return *error;
-    }
-    if (!noDevices && config.devices.empty()) {
-        config.devices = DefaultDevices();
-    }
-    return result;
+const SimOption* FindOption(std::string_view name) {
+    const auto found = std::find_if(kOptions.begin(), kOptions.end(),
+                                    [&](const SimOption& option) { return option.name == name; });
+    return found == kOptions.end() ? nullptr : &*found;
 }
 
-std::string_view SimUsage() {
-    return R"(Usage: vorn-sim [options]
+ParseError Error(std::string_view option, std::string_view what) {
+    return {std::string(option) + ": " + std::string(what)};
+}
 
-A virtual VORN 2-Wire adapter board on a pseudo-terminal. It prints the terminal's
-path as its first line, then serves the program that opens it until SIGINT or SIGTERM.
+// ---- Help ----
 
-Devices (8-bit write address in hex, with or without 0x; repeatable):
-  --device eeprom@ADDR     256-byte EEPROM, 8-byte pages, busy (NACK) during its write cycle
-  --device rtc@ADDR        real-time clock: BCD time at 00-06, control at 07, RAM 08-3F
-  --device sensor@ADDR     temperature sensor: pointer, temperature, config, hysteresis, limit
-  --device-10bit KIND@ADDR the same kinds at a 10-bit address in hex, 000 to 3ff, e.g.
-                           eeprom@2a5; it is addressed with 11110xx0 (xx = address bits
-                           9..8) and the low byte, a read after a repeated start with
-                           11110xx1 alone; adds to the devices above (repeatable)
-  --no-devices             an empty bus (every address is NACKed)
-  Without --device: eeprom@a0 rtc@d0 sensor@90 (with or without --device-10bit).
-  --write-cycle-ms MS      EEPROM write cycle (default 5)
-  --temperature C          sensor temperature in 0.5 degree steps (default 25.0)
+struct HelpLine {
+    Section section;
+    std::string synopsis;
+    std::string_view help;
+};
 
-Identification (sent when the program pulses DTR):
-  --ident TEXT             identification text (default "VORN 2-Wire Sim 1.0")
-  --fault no-ident         send nothing: a port with no board behind it
-  --fault zero-ident       send one zero byte
-  --fault long-ident       send 25 bytes, more than the program reads
+std::vector<HelpLine> HelpLines() {
+    std::vector<HelpLine> lines;
+    for (const SimOption& option : kOptions) {
+        const std::string synopsis = std::string(option.name) + (option.value.empty() ? "" : " ") +
+                                     std::string(option.value);
+        if (!option.help.empty()) {
+            lines.push_back({option.section, synopsis, option.help});
+        } else if (option.apply == ApplyDevice) {
+            for (const DeviceKindEntry& kind : kDeviceKinds) {
+                lines.push_back({option.section,
+                                 std::string(option.name) + " " + std::string(kind.word) + "@ADDR",
+                                 kind.help});
+            }
+        } else {
+            for (const FaultEntry& fault : kFaults) {
+                lines.push_back({fault.section,
+                                 std::string(option.name) + " " + std::string(fault.synopsis),
+                                 fault.help});
+            }
+        }
+    }
+    // Grouped by section, each in the table's order.
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const HelpLine& a, const HelpLine& b) { return a.section < b.section; });
+    return lines;
+}
 
-Command faults (one at a time):
-  --fault no-reply         answer no command
-  --fault wrong-status     the status byte is the success code with bit 0 flipped
-  --fault echo             send the command's two bytes back instead of the reply
-  --fault late             send the reply only after --late-ms (default 150)
-  --fault reply=HH[,HH]    send these one or two bytes instead of the reply
-  --fault-on CODES         apply the command fault only to these codes, e.g. a3 or a1,a2
-  --fault-at N[,N...]      apply it only to the N-th of the commands it is for (those of
-                           --fault-on, or all), counted from 1: --fault-on a1 --fault-at 2
-                           hits the second write
-  --late-ms MS             delay of a late reply
-  --disconnect-after N     answer N commands, then close the board's side when the next
-                           one arrives (the program sees a hang-up)
-  --flood BYTES            after the identification and after every reply, send BYTES
-                           (at most 1022) random bytes in the same write, half of them
-                           success codes b0-b4: input that is stale by the next command,
-                           which must drop it
-
-Unknown command codes are answered with the single status byte ee. A read while no
-device drives the bus returns ff with status b2, as a pulled-up line reads.
-
-Timing:
-  --pace                   every byte costs its time at 57600 baud (10 bits, 173.6 us);
-                           without it the board answers at once
-
-Output:
-  --link PATH              also make a symlink PATH to the terminal (removed at exit;
-                           an existing file that is not a symlink is never replaced)
-  --log FILE               one line per event: open, purge, dtr-pulse, ident <hex>|-,
-                           cmd <code> <arg> -> <reply hex>|- [(late)], dtr-drop, close,
-                           disconnect
-  --help, --version
-
+std::string MakeUsage() {
+    constexpr std::size_t kHelpColumn = 27;
+    std::string text =
+        "Usage: vorn-sim [options]\n\n"
+        "A virtual VORN 2-Wire adapter board on a pseudo-terminal. It prints the terminal's\n"
+        "path as its first line, then serves the program that opens it until SIGINT or "
+        "SIGTERM.\n";
+    const std::vector<HelpLine> lines = HelpLines();
+    for (const SectionText& section : kSections) {
+        text += "\n";
+        text += section.heading;
+        text += "\n";
+        for (const HelpLine& line : lines) {
+            if (line.section != section.section) {
+                continue;
+            }
+            std::string row = "  " + line.synopsis;
+            if (row.size() < kHelpColumn) {
+                row.resize(kHelpColumn, ' ');
+            } else {  // too long a synopsis: its help on the next line
+                row += "\n" + std::string(kHelpColumn, ' ');
+            }
+            std::string_view help = line.help;
+            while (true) {
+                const auto newline = help.find('\n');
+                row += help.substr(0, newline);
+                row += "\n";
+                if (newline == std::string_view::npos) {
+                    break;
+                }
+                help.remove_prefix(newline + 1);
+                row += std::string(kHelpColumn, ' ');
+            }
+            text += row;
+        }
+        text += section.trailer;
+    }
+    text += R"(
 Examples:
   vorn-sim --link /tmp/vorn0 --log /tmp/vorn0.log &
   sleep 0.2; VORN_COM1=$(readlink /tmp/vorn0) vorn-cli scan
@@ -447,6 +513,54 @@ Examples:
   coproc SIM { vorn-sim --device eeprom@a0 --fault wrong-status --fault-on a3; }
   read -r port <&"${SIM[0]}"; VORN_COM1=$port vorn-cli scan
 )";
+    return text;
+}
+
+}  // namespace
+
+std::variant<SimArguments, ParseError> ParseSimArguments(int argc, const char* const argv[]) {
+    Parsing p;
+    p.result.config.devices.clear();
+    const std::span<const char* const> args(argv + 1, static_cast<std::size_t>(argc - 1));
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        // "--name value" or "--name=value".
+        std::string_view name = args[i];
+        std::optional<std::string_view> value;
+        if (const auto eq = name.find('=');
+            name.starts_with("--") && eq != std::string_view::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        const SimOption* option = FindOption(name);
+        if (option == nullptr) {
+            return Error(name, "unknown option (see --help)");
+        }
+        const bool takesValue = !option->value.empty();
+        if (!takesValue && value) {
+            return Error(name, "takes no value");
+        }
+        if (takesValue && !value) {
+            if (i + 1 == args.size()) {
+                return Error(name, "needs a value");
+            }
+            value = args[++i];
+        }
+        if (const Outcome error = option->apply(p, value.value_or(""))) {
+            return Error(name, *error);
+        }
+    }
+    if (const Outcome error = CheckConsistency(p)) {
+        return ParseError{*error};
+    }
+    if (!p.noDevices && p.result.config.devices.empty()) {
+        p.result.config.devices = DefaultDevices();
+    }
+    return std::move(p.result);
+}
+
+std::string_view SimUsage() {
+    static const std::string usage = MakeUsage();
+    return usage;
 }
 
 }  // namespace vorn::sim

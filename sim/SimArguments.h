@@ -11,10 +11,10 @@ namespace vorn::sim {
 
 inline constexpr std::string_view kSimVersion = "vorn-sim 1.0.0.1";
 
-enum class SimAction { kRun, kHelp, kVersion };
+enum class SimAction { Run, Help, Version };
 
 struct SimArguments {
-    SimAction action = SimAction::kRun;
+    SimAction action = SimAction::Run;
     SimConfig config;
 };
 

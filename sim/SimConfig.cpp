@@ -10,23 +10,23 @@ constexpr std::uint8_t kIdentPadding = '-';
 }
 
 std::vector<DevicePlacement> DefaultDevices() {
-    return {{DeviceKind::kEeprom, kDefaultEepromAddress},
-            {DeviceKind::kRtc, kDefaultRtcAddress},
-            {DeviceKind::kSensor, kDefaultSensorAddress}};
+    return {{DeviceKind::Eeprom, kDefaultEepromAddress},
+            {DeviceKind::Rtc, kDefaultRtcAddress},
+            {DeviceKind::Sensor, kDefaultSensorAddress}};
 }
 
 std::vector<std::uint8_t> IdentBytes(const SimConfig& config) {
     switch (config.identFault) {
-        case IdentFault::kSilent:
+        case IdentFault::Silent:
             return {};
-        case IdentFault::kZeroByte:
+        case IdentFault::ZeroByte:
             return {0x00};
-        case IdentFault::kTooLong: {
+        case IdentFault::TooLong: {
             std::vector<std::uint8_t> bytes = config.ident;
             bytes.resize(std::max(bytes.size() + 1, kTooLongIdentLength), kIdentPadding);
             return bytes;
         }
-        case IdentFault::kNone:
+        case IdentFault::None:
             break;
     }
     return config.ident;

@@ -14,7 +14,7 @@
 
 namespace vorn::sim {
 
-enum class DeviceKind { kEeprom, kRtc, kSensor };
+enum class DeviceKind { Eeprom, Rtc, Sensor };
 
 struct DevicePlacement {
     DeviceKind kind;
@@ -37,20 +37,20 @@ std::vector<DevicePlacement> DefaultDevices();
 
 // How the board misbehaves when answering commands.
 enum class CommandFault {
-    kNone,
-    kNoReply,      // sends nothing
-    kWrongStatus,  // the status byte is the success code with its low bit flipped
-    kEcho,         // sends the command's two bytes back instead of the reply
-    kLate,         // sends the right reply, but only after lateReply
-    kFixedReply,   // sends fixedReply instead of the reply
+    None,
+    NoReply,      // sends nothing
+    WrongStatus,  // the status byte is the success code with its low bit flipped
+    Echo,         // sends the command's two bytes back instead of the reply
+    Late,         // sends the right reply, but only after lateReply
+    FixedReply,   // sends fixedReply instead of the reply
 };
 
 // How the board answers the DTR pulse.
 enum class IdentFault {
-    kNone,
-    kSilent,    // sends nothing: a port with no board behind it
-    kZeroByte,  // sends a single 0x00
-    kTooLong,   // sends more than the program reads
+    None,
+    Silent,    // sends nothing: a port with no board behind it
+    ZeroByte,  // sends a single 0x00
+    TooLong,   // sends more than the program reads
 };
 
 inline constexpr std::chrono::milliseconds kDefaultLateReply{150};
@@ -67,8 +67,8 @@ struct SimConfig {
     std::vector<DevicePlacement> devices = DefaultDevices();
     std::vector<TenBitPlacement> tenBitDevices;  // none by default
     std::vector<std::uint8_t> ident{std::begin(kDefaultIdent), std::end(kDefaultIdent) - 1};
-    IdentFault identFault = IdentFault::kNone;
-    CommandFault commandFault = CommandFault::kNone;
+    IdentFault identFault = IdentFault::None;
+    CommandFault commandFault = CommandFault::None;
     // Command codes the command fault applies to; empty means every command.
     std::set<std::uint8_t> faultCodes;
     // Which of the commands that faultCodes selects (all commands when it is empty) the fault
@@ -87,6 +87,9 @@ struct SimConfig {
     double temperature = kDefaultTemperature;
     std::optional<std::string> logPath;
     std::optional<std::string> linkPath;
+    // Notice opens and closes through inotify where it works; false: from the master's hang-up
+    // flag alone, as on a system without inotify.
+    bool watchSlaveNode = true;
     // Keep the log in memory for LogLines(); a long-running program turns this off.
     bool keepLog = true;
 };

@@ -9,23 +9,24 @@
 
 namespace vorn::sim {
 
-SlaveLink::SlaveLink(std::string linkPath, const std::string& target) : path_(std::move(linkPath)) {
+SlaveLink::SlaveLink(std::string linkPath, const std::string& target)
+    : m_path(std::move(linkPath)) {
     struct stat existing {};
-    if (lstat(path_.c_str(), &existing) == 0) {
+    if (lstat(m_path.c_str(), &existing) == 0) {
         if (!S_ISLNK(existing.st_mode)) {
             throw std::system_error(std::make_error_code(std::errc::file_exists),
-                                    path_ + " exists and is not a symlink");
+                                    m_path + " exists and is not a symlink");
         }
         // A link left behind by an earlier run that did not end cleanly.
-        unlink(path_.c_str());
+        unlink(m_path.c_str());
     }
-    if (symlink(target.c_str(), path_.c_str()) != 0) {
-        throw std::system_error(errno, std::generic_category(), "symlink " + path_);
+    if (symlink(target.c_str(), m_path.c_str()) != 0) {
+        throw std::system_error(errno, std::generic_category(), "symlink " + m_path);
     }
 }
 
 SlaveLink::~SlaveLink() {
-    unlink(path_.c_str());
+    unlink(m_path.c_str());
 }
 
 }  // namespace vorn::sim

@@ -15,7 +15,7 @@ class SlaveLink {
     SlaveLink& operator=(const SlaveLink&) = delete;
 
   private:
-    std::string path_;
+    std::string m_path;
 };
 
 }  // namespace vorn::sim

@@ -13,24 +13,17 @@ namespace {
 constexpr std::size_t kEventBufferSize = 4096;
 }
 
-SlaveWatch::SlaveWatch(const std::string& slavePath) {
-    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ >= 0 && inotify_add_watch(fd_, slavePath.c_str(), IN_OPEN | IN_CLOSE) < 0) {
-        close(fd_);
-        fd_ = -1;
-    }
-}
-
-SlaveWatch::~SlaveWatch() {
-    if (fd_ >= 0) {
-        close(fd_);
+SlaveWatch::SlaveWatch(const std::string& slavePath)
+    : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (m_fd && inotify_add_watch(m_fd.Get(), slavePath.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+        m_fd.Reset();
     }
 }
 
 void SlaveWatch::Drain(std::vector<SlaveEvent>& events) {
     alignas(inotify_event) char buffer[kEventBufferSize];
     while (true) {
-        const ssize_t n = read(fd_, buffer, sizeof buffer);
+        const ssize_t n = read(m_fd.Get(), buffer, sizeof buffer);
         if (n <= 0) {
             return;
         }
@@ -40,11 +33,11 @@ void SlaveWatch::Drain(std::vector<SlaveEvent>& events) {
             at += static_cast<ssize_t>(sizeof event + event.len);
             // Another process may hold the slave too (the program checks with TIOCEXCL):
             // only the first open and the last close count.
-            if ((event.mask & IN_OPEN) != 0 && holders_++ == 0) {
-                events.push_back(SlaveEvent::kOpened);
+            if ((event.mask & IN_OPEN) != 0 && m_holders++ == 0) {
+                events.push_back(SlaveEvent::Opened);
             }
-            if ((event.mask & IN_CLOSE) != 0 && holders_ > 0 && --holders_ == 0) {
-                events.push_back(SlaveEvent::kClosed);
+            if ((event.mask & IN_CLOSE) != 0 && m_holders > 0 && --m_holders == 0) {
+                events.push_back(SlaveEvent::Closed);
             }
         }
     }

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "base/UniqueFd.h"
+
 namespace vorn::sim {
 
-enum class SlaveEvent { kOpened, kClosed };
+enum class SlaveEvent { Opened, Closed };
 
 // Watches the slave's device node with inotify. The master's hang-up flag says only whether
 // someone holds the slave now; between two looks a program can close and reopen it.
@@ -14,18 +16,17 @@ class SlaveWatch {
   public:
     // Without inotify Fd() is -1 and the caller falls back to the hang-up flag.
     explicit SlaveWatch(const std::string& slavePath);
-    ~SlaveWatch();
-    SlaveWatch(const SlaveWatch&) = delete;
-    SlaveWatch& operator=(const SlaveWatch&) = delete;
+    // Watches nothing: the caller relies on the hang-up flag.
+    SlaveWatch() = default;
 
-    int Fd() const { return fd_; }
-    bool Available() const { return fd_ >= 0; }
+    int Fd() const { return m_fd.Get(); }
+    bool Available() const { return m_fd.IsValid(); }
     // Appends the events queued so far, in order: the first open and the last close only.
     void Drain(std::vector<SlaveEvent>& events);
 
   private:
-    int fd_ = -1;
-    int holders_ = 0;
+    base::UniqueFd m_fd;
+    int m_holders = 0;
 };
 
 }  // namespace vorn::sim

@@ -9,10 +9,6 @@ namespace {
 constexpr double kStepsPerDegree = 2.0;
 constexpr int kRegisterShift = 7;  // the 9 significant bits sit at the top of 16
 constexpr std::uint8_t kPointerMask = 0x03;
-constexpr int kByteBits = 8;
-constexpr std::uint8_t kByteMask = 0xFF;
-constexpr std::uint16_t kMsbMask = 0xFF00;
-constexpr std::uint16_t kLsbMask = 0x00FF;
 // Only the top bit of the low byte carries data; the rest reads as zero.
 constexpr std::uint8_t kLowByteDataMask = 0x80;
 }  // namespace
@@ -23,57 +19,57 @@ std::uint16_t TemperatureRegister(double celsius) {
 }
 
 TemperatureSensor::TemperatureSensor(double celsius) {
-    registers_[kSensorTemperature] = TemperatureRegister(celsius);
-    registers_[kSensorHysteresis] = TemperatureRegister(kDefaultHysteresis);
-    registers_[kSensorOverTemperature] = TemperatureRegister(kDefaultOverTemperature);
+    m_registers[kSensorTemperature] = TemperatureRegister(celsius);
+    m_registers[kSensorHysteresis] = TemperatureRegister(kDefaultHysteresis);
+    m_registers[kSensorOverTemperature] = TemperatureRegister(kDefaultOverTemperature);
 }
 
 std::uint8_t TemperatureSensor::ByteOf(std::uint8_t reg, int index) const {
-    const std::uint16_t value = registers_[reg];
+    const std::uint16_t value = m_registers[reg];
     if (!IsWide(reg)) {
-        return static_cast<std::uint8_t>(value & kByteMask);
+        return static_cast<std::uint8_t>(value & 0xFF);
     }
-    return static_cast<std::uint8_t>(index == 0 ? value >> kByteBits : value & kByteMask);
+    return static_cast<std::uint8_t>(index == 0 ? value >> 8 : value & 0xFF);
 }
 
 bool TemperatureSensor::Select(bool read) {
-    expectPointer_ = !read;
-    byteIndex_ = 0;
+    m_expectPointer = !read;
+    m_byteIndex = 0;
     return true;
 }
 
 bool TemperatureSensor::Write(std::uint8_t byte) {
-    if (expectPointer_) {
-        pointer_ = byte & kPointerMask;
-        expectPointer_ = false;
-        byteIndex_ = 0;
+    if (m_expectPointer) {
+        m_pointer = byte & kPointerMask;
+        m_expectPointer = false;
+        m_byteIndex = 0;
         return true;
     }
-    std::uint16_t& reg = registers_[pointer_];
-    if (pointer_ == kSensorTemperature) {
+    std::uint16_t& reg = m_registers[m_pointer];
+    if (m_pointer == kSensorTemperature) {
         return true;  // read-only: acknowledged, then ignored
     }
-    if (!IsWide(pointer_)) {
+    if (!IsWide(m_pointer)) {
         reg = byte;
-    } else if (byteIndex_ == 0) {
-        reg = static_cast<std::uint16_t>((reg & kLsbMask) | (byte << kByteBits));
+    } else if (m_byteIndex == 0) {
+        reg = static_cast<std::uint16_t>((reg & 0x00FF) | (byte << 8));
     } else {
-        reg = static_cast<std::uint16_t>((reg & kMsbMask) | (byte & kLowByteDataMask));
+        reg = static_cast<std::uint16_t>((reg & 0xFF00) | (byte & kLowByteDataMask));
     }
-    byteIndex_ = IsWide(pointer_) ? 1 - byteIndex_ : 0;
+    m_byteIndex = IsWide(m_pointer) ? 1 - m_byteIndex : 0;
     return true;
 }
 
 std::uint8_t TemperatureSensor::Read() {
     // The pointer does not move: reading on repeats the selected register.
-    const std::uint8_t value = ByteOf(pointer_, byteIndex_);
-    byteIndex_ = IsWide(pointer_) ? 1 - byteIndex_ : 0;
+    const std::uint8_t value = ByteOf(m_pointer, m_byteIndex);
+    m_byteIndex = IsWide(m_pointer) ? 1 - m_byteIndex : 0;
     return value;
 }
 
 void TemperatureSensor::End(bool) {
-    expectPointer_ = false;
-    byteIndex_ = 0;
+    m_expectPointer = false;
+    m_byteIndex = 0;
 }
 
 void TemperatureSensor::Reset() {

@@ -39,10 +39,10 @@ class TemperatureSensor final : public Device {
     static bool IsWide(std::uint8_t reg) { return reg != kSensorConfiguration; }
     std::uint8_t ByteOf(std::uint8_t reg, int index) const;
 
-    std::array<std::uint16_t, kSensorRegisterCount> registers_{};
-    std::uint8_t pointer_ = kSensorTemperature;
-    bool expectPointer_ = false;
-    int byteIndex_ = 0;  // which byte of the pointed register comes next
+    std::array<std::uint16_t, kSensorRegisterCount> m_registers{};
+    std::uint8_t m_pointer = kSensorTemperature;
+    bool m_expectPointer = false;
+    int m_byteIndex = 0;  // which byte of the pointed register comes next
 };
 
 }  // namespace vorn::sim

@@ -1,4 +1,4 @@
-// A virtual adapter board on a pseudo-terminal, serving the program that opens the slave side.
+// A virtual adapter board on a pseudo-terminal: waits, reads the master, hands on what it read.
 #include "sim/VirtualAdapter.h"
 
 #include <poll.h>
@@ -9,268 +9,248 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/UniqueFd.h"
+#include "sim/Board.h"
+#include "sim/Bus.h"
+#include "sim/Clock.h"
+#include "sim/CommandSplitter.h"
 #include "sim/DeviceFactory.h"
+#include "sim/EventLog.h"
+#include "sim/PortSession.h"
+#include "sim/PseudoTerminal.h"
+#include "sim/ReplyWriter.h"
+#include "sim/SlaveMonitor.h"
 
 namespace vorn::sim {
 
 namespace {
-
-// While nobody holds the slave and there is no inotify, the master reports a hang-up on every
-// poll: look again this often instead of spinning.
-constexpr std::chrono::milliseconds kIdlePoll{5};
-constexpr std::size_t kMaxPollFds = 3;
 constexpr std::size_t kExpectedSlaveEvents = 8;
-
-int PollMs(std::chrono::milliseconds ms) {
-    return static_cast<int>(ms.count());
-}
-
 }  // namespace
 
-VirtualAdapter::VirtualAdapter(SimConfig config)
-    : config_(std::move(config)),
-      board_(bus_, config_),
-      slavePath_(pty_.SlavePath()),
-      watch_(slavePath_),
-      log_(config_.logPath, config_.keepLog),
-      pacer_(config_.pace),
-      flood_(config_.floodBytes, config_.floodSeed),
-      ident_(IdentBytes(config_)) {
-    AttachDevices(bus_, config_, clock_, HostTime());
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd_ < 0) {
-        throw std::system_error(errno, std::generic_category(), "eventfd");
+class VirtualAdapter::Server {
+  public:
+    explicit Server(SimConfig config)
+        : m_config(std::move(config)),
+          m_board(m_bus, m_config),
+          m_monitor(m_pty, m_config.watchSlaveNode),
+          m_log(m_config.logPath, m_config.keepLog),
+          m_writer(m_pty, m_config),
+          m_ident(IdentBytes(m_config)),
+          m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+        AttachDevices(m_bus, m_config, m_clock, HostTime());
+        if (!m_wakeFd) {
+            throw std::system_error(errno, std::generic_category(), "eventfd");
+        }
     }
-}
 
-VirtualAdapter::~VirtualAdapter() {
-    close(wakeFd_);
-}
+    const std::string& SlavePath() const { return m_pty.SlavePath(); }
+    EventLog& Log() { return m_log; }
+    void Run(std::stop_token stop);
 
-void VirtualAdapter::Run(std::stop_token stop) {
-    pacer_.PrepareThread();
+  private:
+    void Dispatch(const std::vector<SlaveEvent>& events);
+    void OnOpened();
+    void OnClosed();
+    void DrainMaster();
+    void HandlePacket(const PtyPacket& packet);
+    void HandleControl(const PtyPacket& packet);
+    // False once the board has hung up or a stop was requested: the rest is dropped.
+    bool HandleCommand(std::uint8_t code, std::uint8_t argument, SimTime arrived);
+    void SendIdent();
+    // Waits until the deadline or a stop request; false when stopped.
+    bool WaitUntil(SimTime deadline);
+    void Disconnect();
+
+    SimConfig m_config;
+    SteadyClock m_clock;
+    Bus m_bus;
+    Board m_board;
+    PseudoTerminal m_pty;
+    SlaveMonitor m_monitor;
+    EventLog m_log;
+    ReplyWriter m_writer;
+    CommandSplitter m_splitter;
+    PortSession m_session;
+    std::vector<std::uint8_t> m_ident;
+    unsigned m_commandsServed = 0;
+    int m_ownSettingsChanges = 0;  // settings packets our own EXTPROC fix-ups will cause
+    base::UniqueFd m_wakeFd;       // signalled when a stop is requested
+    std::stop_token m_stop;
+};
+
+void VirtualAdapter::Server::Run(std::stop_token stop) {
+    m_stop = stop;
+    m_writer.PrepareThread();
     const std::stop_callback wake(stop, [this] {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const auto ignored = write(wakeFd_, &one, sizeof one);
+        [[maybe_unused]] const auto ignored = write(m_wakeFd.Get(), &one, sizeof one);
     });
     std::vector<SlaveEvent> events;
     events.reserve(kExpectedSlaveEvents);
 
     while (!stop.stop_requested()) {
-        std::array<pollfd, kMaxPollFds> fds{};
-        nfds_t count = 0;
-        fds[count++] = {wakeFd_, POLLIN, 0};
-        const int watchAt = watch_.Available() ? static_cast<int>(count) : -1;
-        if (watchAt >= 0) {
-            fds[count++] = {watch_.Fd(), POLLIN, 0};
-        }
-        // With inotify the master is only worth watching while the program holds the slave.
-        const bool pollMaster = !pty_.IsClosed() && (slaveHeld_ || !watch_.Available());
-        const int masterAt = pollMaster ? static_cast<int>(count) : -1;
-        if (pollMaster) {
-            fds[count++] = {pty_.Fd(), POLLIN, 0};
-        }
-        if (poll(fds.data(), count, -1) < 0 && errno != EINTR) {
+        const SlaveMonitor::Wait wait = m_monitor.NextWait();
+        std::array<pollfd, 3> fds{{{m_wakeFd.Get(), POLLIN, 0},
+                                   {wait.watchFd, POLLIN, 0},
+                                   {wait.master ? m_pty.Fd() : -1, POLLIN, 0}}};
+        if (poll(fds.data(), fds.size(), wait.timeoutMs) < 0 && errno != EINTR) {
             throw std::system_error(errno, std::generic_category(), "poll");
         }
         // Packets first: they were made before a close that inotify reports alongside them.
-        if (masterAt >= 0 && (fds[masterAt].revents & POLLIN) != 0) {
-            DrainMaster(stop);
+        if ((fds[2].revents & POLLIN) != 0) {
+            DrainMaster();
         }
-        if (watchAt >= 0 && (fds[watchAt].revents & POLLIN) != 0) {
-            events.clear();
-            watch_.Drain(events);
-            HandleSlaveEvents(stop, events);
-        }
-        if (masterAt < 0 || pty_.IsClosed()) {
-            continue;
-        }
-        const short revents = fds[masterAt].revents;
-        const bool hangUp = (revents & POLLHUP) != 0;
-        if (!watch_.Available()) {
-            if (!hangUp && !slaveHeld_) {
-                OnOpened(stop);
-            } else if (hangUp && slaveHeld_) {
-                OnClosed(stop);
-            }
-        }
-        if (hangUp && (revents & POLLIN) == 0) {
-            // Nobody holds the slave, so the hang-up shows at once on every poll.
-            std::array<pollfd, 2> idle{{{wakeFd_, POLLIN, 0}, {watch_.Fd(), POLLIN, 0}}};
-            poll(idle.data(), watch_.Available() ? 2 : 1, PollMs(kIdlePoll));
-        }
+        events.clear();
+        m_monitor.Notice(fds[1].revents,
+                         wait.master ? std::optional<short>(fds[2].revents) : std::nullopt, events);
+        Dispatch(events);
     }
 }
 
-void VirtualAdapter::HandleSlaveEvents(std::stop_token& stop,
-                                       const std::vector<SlaveEvent>& events) {
+void VirtualAdapter::Server::Dispatch(const std::vector<SlaveEvent>& events) {
     for (const SlaveEvent event : events) {
-        if (event == SlaveEvent::kOpened) {
-            OnOpened(stop);
+        if (event == SlaveEvent::Opened) {
+            OnOpened();
         } else {
-            OnClosed(stop);
+            OnClosed();
         }
     }
 }
 
-void VirtualAdapter::OnOpened(std::stop_token& stop) {
-    slaveHeld_ = true;
-    pendingCode_.reset();
+void VirtualAdapter::Server::OnOpened() {
+    m_splitter.Reset();
     // A program can open and set the line up before the board notices the open. If the set-up's
     // packet still waits, it is read as the set-up; if it went with the last packets of the
     // previous holder, only the pulse is left to wait for.
-    const bool setUp = pty_.LineIsUp();
+    const bool setUp = m_pty.LineIsUp();
     PtyPacket packet;
-    const bool pending = setUp && pty_.ReadPacket(packet);
-    session_.Open(setUp && !(pending && packet.settingsChanged));
-    log_.Add("open");
-    if (!pending) {
-        return;
-    }
-    if (packet.data.empty()) {
-        HandleControl(packet);
-    } else {
-        HandleData(packet.data, stop);
+    const bool pending = setUp && m_pty.ReadPacket(packet);
+    m_session.Open(setUp && !(pending && packet.settingsChanged));
+    m_log.Add("open");
+    if (pending) {
+        HandlePacket(packet);
     }
 }
 
-void VirtualAdapter::OnClosed(std::stop_token& stop) {
-    DrainMaster(stop);
-    slaveHeld_ = false;
-    session_.Close();
-    log_.Add("close");
+void VirtualAdapter::Server::OnClosed() {
+    DrainMaster();
+    m_session.Close();
+    m_log.Add("close");
     // The program drops DTR when it closes; if it did not, drop it here, but only while the
     // slave is still free, so a program that has just reopened keeps its settings.
-    if (!pty_.IsClosed() && pty_.LineIsUp() && NobodyHoldsSlave()) {
-        pty_.ParkLine();
+    if (!m_pty.IsClosed() && m_pty.LineIsUp() && m_monitor.NobodyHolds()) {
+        m_pty.ParkLine();
     }
 }
 
-bool VirtualAdapter::NobodyHoldsSlave() const {
-    pollfd p{pty_.Fd(), 0, 0};
-    return poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
-}
-
-void VirtualAdapter::DrainMaster(std::stop_token& stop) {
+void VirtualAdapter::Server::DrainMaster() {
     PtyPacket packet;
-    while (!pty_.IsClosed() && !stop.stop_requested() && pty_.ReadPacket(packet)) {
-        if (packet.data.empty()) {
-            HandleControl(packet);
-        } else {
-            HandleData(packet.data, stop);
-        }
+    while (!m_pty.IsClosed() && !m_stop.stop_requested() && m_pty.ReadPacket(packet)) {
+        HandlePacket(packet);
     }
 }
 
-void VirtualAdapter::HandleControl(const PtyPacket& packet) {
+void VirtualAdapter::Server::HandlePacket(const PtyPacket& packet) {
+    if (packet.data.empty()) {
+        HandleControl(packet);
+        return;
+    }
+    const SimTime arrived = m_clock.Now();
+    m_splitter.Feed(packet.data, [&](std::uint8_t code, std::uint8_t argument) {
+        return HandleCommand(code, argument, arrived);
+    });
+}
+
+void VirtualAdapter::Server::HandleControl(const PtyPacket& packet) {
     bool settingsChanged = packet.settingsChanged;
-    if (settingsChanged && ownSettingsChanges_ > 0) {
-        --ownSettingsChanges_;
+    if (settingsChanged && m_ownSettingsChanges > 0) {
+        --m_ownSettingsChanges;
         settingsChanged = false;
     }
-    if (packet.settingsChanged && pty_.RestoreExtproc()) {
-        ++ownSettingsChanges_;
+    if (packet.settingsChanged && m_pty.RestoreExtproc()) {
+        ++m_ownSettingsChanges;
     }
-    const bool identified = session_.IsIdentified();
+    const bool identified = m_session.IsIdentified();
     if (packet.purge) {
-        log_.Add("purge");
-        pendingCode_.reset();  // half a command the program threw away
+        m_log.Add("purge");
+        m_splitter.Reset();  // half a command the program threw away
     }
-    if (session_.OnControl(packet.purge, settingsChanged)) {
-        log_.Add("dtr-pulse");
+    if (m_session.OnControl(packet.purge, settingsChanged)) {
+        m_log.Add("dtr-pulse");
         SendIdent();
-    } else if (identified && settingsChanged && !pty_.LineIsUp()) {
-        log_.Add("dtr-drop");  // the program lets go of the board, as it does before closing
+    } else if (identified && settingsChanged && !m_pty.LineIsUp()) {
+        m_log.Add("dtr-drop");  // the program lets go of the board, as it does before closing
     }
 }
 
-void VirtualAdapter::HandleData(std::span<const std::uint8_t> data, std::stop_token& stop) {
-    const SimTime arrived = clock_.Now();
-    for (const std::uint8_t byte : data) {
-        if (!pendingCode_) {
-            pendingCode_ = byte;
-            continue;
-        }
-        const std::uint8_t code = *pendingCode_;
-        pendingCode_.reset();
-        HandleCommand(code, byte, arrived, stop);
-        if (pty_.IsClosed() || stop.stop_requested()) {
-            return;
-        }
-    }
-}
-
-void VirtualAdapter::HandleCommand(std::uint8_t code, std::uint8_t argument, SimTime arrived,
-                                   std::stop_token& stop) {
-    if (config_.disconnectAfter && commandsServed_ >= *config_.disconnectAfter) {
+bool VirtualAdapter::Server::HandleCommand(std::uint8_t code, std::uint8_t argument,
+                                           SimTime arrived) {
+    if (m_config.disconnectAfter && m_commandsServed >= *m_config.disconnectAfter) {
         Disconnect();
-        return;
+        return false;
     }
-    ++commandsServed_;
-    pacer_.CommandReceived(arrived);
-    const Answer answer = board_.Handle(code, argument);
+    ++m_commandsServed;
+    m_writer.CommandReceived(arrived);
+    const Answer answer = m_board.Handle(code, argument);
     if (answer.late) {
-        if (!WaitUntil(arrived + config_.lateReply) || stop.stop_requested()) {
-            return;
+        if (!WaitUntil(arrived + m_config.lateReply) || m_stop.stop_requested()) {
+            return false;
         }
-        pacer_.BeginSending(clock_.Now());
+        m_writer.BeginSending(m_clock.Now());
     }
-    Send({answer.reply.bytes.data(), answer.reply.size});
-    // Logged after the reply is out, so logging never delays the program.
-    log_.Command(code, argument, answer.reply, answer.late);
+    // Logged before the reply goes out: whoever holds the reply finds its command in the log.
+    m_log.Command(code, argument, answer.reply, answer.late);
+    m_writer.Send({answer.reply.bytes.data(), answer.reply.size});
+    return !m_pty.IsClosed() && !m_stop.stop_requested();
 }
 
-void VirtualAdapter::SendIdent() {
-    if (!ident_.empty()) {
-        pacer_.BeginSending(clock_.Now());
-        Send(ident_);
+void VirtualAdapter::Server::SendIdent() {
+    m_log.Ident(m_ident);
+    if (!m_ident.empty()) {
+        m_writer.BeginSending(m_clock.Now());
+        m_writer.Send(m_ident);
     }
-    log_.Ident(ident_);
 }
 
-void VirtualAdapter::Send(std::span<const std::uint8_t> bytes) {
-    // Nothing sent, nothing follows: a flood in place of a reply would be read as the reply.
-    const bool flood = flood_.Enabled() && !bytes.empty();
-    // Paced, every byte but the last goes on its own; the last one carries the flood.
-    const std::size_t alone = pacer_.Enabled() && !bytes.empty() ? bytes.size() - 1 : 0;
-    for (std::size_t i = 0; i < alone; ++i) {
-        pacer_.NextByteOut();
-        pty_.Write(bytes.subspan(i, 1));
-    }
-    if (pacer_.Enabled() && !bytes.empty()) {
-        pacer_.NextByteOut();
-    }
-    const auto rest = bytes.subspan(alone);
-    if (!flood) {
-        pty_.Write(rest);
-        return;
-    }
-    // One write, one piece: the flood is in the program's input before it has the last byte
-    // of the reply, so before it can start its next command.
-    const auto burst = flood_.Next();
-    outgoing_.assign(rest.begin(), rest.end());
-    outgoing_.insert(outgoing_.end(), burst.begin(), burst.end());
-    pty_.Write(outgoing_);
-}
-
-bool VirtualAdapter::WaitUntil(SimTime deadline) {
+bool VirtualAdapter::Server::WaitUntil(SimTime deadline) {
     while (true) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock_.Now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_clock.Now());
         if (left.count() <= 0) {
             return true;
         }
-        pollfd wake{wakeFd_, POLLIN, 0};
-        if (poll(&wake, 1, PollMs(left)) > 0) {
+        pollfd wake{m_wakeFd.Get(), POLLIN, 0};
+        if (poll(&wake, 1, static_cast<int>(left.count())) > 0) {
             return false;
         }
     }
 }
 
-void VirtualAdapter::Disconnect() {
-    pty_.Close();
-    slaveHeld_ = false;
-    session_.Close();
-    log_.Add("disconnect");
+void VirtualAdapter::Server::Disconnect() {
+    m_pty.Close();
+    m_monitor.Lost();
+    m_session.Close();
+    m_log.Add("disconnect");
+}
+
+VirtualAdapter::VirtualAdapter(SimConfig config)
+    : m_server(std::make_unique<Server>(std::move(config))) {}
+
+VirtualAdapter::~VirtualAdapter() = default;
+
+const std::string& VirtualAdapter::SlavePath() const {
+    return m_server->SlavePath();
+}
+
+void VirtualAdapter::Run(std::stop_token stop) {
+    m_server->Run(std::move(stop));
+}
+
+std::vector<std::string> VirtualAdapter::LogLines() const {
+    return m_server->Log().Lines();
+}
+
+void VirtualAdapter::ClearLog() {
+    m_server->Log().Clear();
 }
 
 }  // namespace vorn::sim

@@ -1,23 +1,12 @@
 // A virtual adapter board on a pseudo-terminal, serving the program that opens the slave side.
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <vector>
 
-#include "sim/Board.h"
-#include "sim/Bus.h"
-#include "sim/Clock.h"
-#include "sim/EventLog.h"
-#include "sim/Flood.h"
-#include "sim/Pacer.h"
-#include "sim/PortSession.h"
-#include "sim/PseudoTerminal.h"
-#include "sim/SimArguments.h"
 #include "sim/SimConfig.h"
-#include "sim/SlaveWatch.h"
 
 namespace vorn::sim {
 
@@ -30,48 +19,16 @@ class VirtualAdapter {
     VirtualAdapter(const VirtualAdapter&) = delete;
     VirtualAdapter& operator=(const VirtualAdapter&) = delete;
 
-    const std::string& SlavePath() const { return slavePath_; }
+    const std::string& SlavePath() const;
     // Serves until stop is requested; returns promptly after that.
     void Run(std::stop_token stop);
     // A copy of the log lines so far; safe to call while Run is serving.
-    std::vector<std::string> LogLines() const { return log_.Lines(); }
-    void ClearLog() { log_.Clear(); }
+    std::vector<std::string> LogLines() const;
+    void ClearLog();
 
   private:
-    void HandleSlaveEvents(std::stop_token& stop, const std::vector<SlaveEvent>& events);
-    void OnOpened(std::stop_token& stop);
-    void OnClosed(std::stop_token& stop);
-    bool NobodyHoldsSlave() const;
-    void DrainMaster(std::stop_token& stop);
-    void HandleControl(const PtyPacket& packet);
-    void HandleData(std::span<const std::uint8_t> data, std::stop_token& stop);
-    void HandleCommand(std::uint8_t code, std::uint8_t argument, SimTime arrived,
-                       std::stop_token& stop);
-    void SendIdent();
-    // The bytes, then a flood burst when one is configured, all in one write.
-    void Send(std::span<const std::uint8_t> bytes);
-    // Waits until the deadline or a stop request; false when stopped.
-    bool WaitUntil(SimTime deadline);
-    void Disconnect();
-
-    SimConfig config_;
-    SteadyClock clock_;
-    Bus bus_;
-    Board board_;
-    PseudoTerminal pty_;
-    std::string slavePath_;
-    SlaveWatch watch_;
-    EventLog log_;
-    Pacer pacer_;
-    Flood flood_;
-    std::vector<std::uint8_t> outgoing_;  // a reply and its flood, written together
-    PortSession session_;
-    std::vector<std::uint8_t> ident_;
-    std::optional<std::uint8_t> pendingCode_;  // first byte of a command still arriving
-    unsigned commandsServed_ = 0;
-    int ownSettingsChanges_ = 0;  // settings packets our own EXTPROC fix-ups will cause
-    bool slaveHeld_ = false;      // fallback without inotify: from the hang-up flag
-    int wakeFd_ = -1;             // signalled when a stop is requested
+    class Server;  // the board's state and its serving loop
+    std::unique_ptr<Server> m_server;
 };
 
 }  // namespace vorn::sim

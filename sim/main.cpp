@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "sim/SimArguments.h"
 #include "sim/SlaveLink.h"
 #include "sim/VirtualAdapter.h"
 
@@ -54,13 +55,13 @@ int main(int argc, char* argv[]) {
     }
     const auto& arguments = std::get<vorn::sim::SimArguments>(parsed);
     switch (arguments.action) {
-        case vorn::sim::SimAction::kHelp:
+        case vorn::sim::SimAction::Help:
             std::cout << vorn::sim::SimUsage();
             return kExitOk;
-        case vorn::sim::SimAction::kVersion:
+        case vorn::sim::SimAction::Version:
             std::cout << vorn::sim::kSimVersion << '\n';
             return kExitOk;
-        case vorn::sim::SimAction::kRun:
+        case vorn::sim::SimAction::Run:
             break;
     }
     try {

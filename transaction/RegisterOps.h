@@ -14,6 +14,17 @@
 
 namespace vorn::transaction {
 
+// The SMBus calls, as these transactions make them (every one a stop at its end):
+//   receive byte        ReadRegister(bus, device, std::nullopt, 1, bytes)
+//   read byte data      ReadRegister(bus, device, reg, 1, bytes)
+//   read word data      ReadRegister(bus, device, reg, kWordBytes, bytes), WordFromBytes
+//   read block data     ReadRegister(bus, device, reg, length, bytes)
+//   write byte data     WriteRegister(bus, device, reg, {value})
+//   write word data     WriteRegister(bus, device, reg, WordToBytes(value))
+//   write block data    WriteRegister(bus, device, reg, values)
+//   send byte, quick    Transfer with one write message of one byte, or of none
+//   i2c_rdwr            Transfer
+
 inline constexpr std::size_t kWordBytes = 2;
 
 // One transaction start to stop (two with stopBetween) that reads count bytes (1 at least) into

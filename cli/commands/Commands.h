@@ -17,6 +17,9 @@
 
 namespace vorn::cli {
 
+// "no adapter found (tried COM1, COM2, ...); ..." naming the ports the search tried.
+std::string NoAdapterMessage(const CBusAdapter& bus);
+
 struct PortsRequest {
     bool operator==(const PortsRequest&) const = default;
 };

@@ -13,7 +13,6 @@
 #include "cli/Formatting.h"
 #include "cli/JsonReport.h"
 #include "cli/NumberParse.h"
-#include "cli/RegisterCommands.h"
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
 #include "transaction/RegisterOps.h"
@@ -245,7 +244,7 @@ int DumpWordGrid(const CommandContext& context, const DumpRequest& request) {
 
 }  // namespace
 
-int RunDump(const CommandContext& context, const DumpRequest& request) {
+int Run(const CommandContext& context, const DumpRequest& request) {
     if (request.sequential) {
         return DumpSequential(context, request);
     }
@@ -344,10 +343,6 @@ ParsedCommand ParseDumpRequest(std::span<const std::string> words) {
 
 std::optional<Question> QuestionFor(const DumpRequest& request) {
     return Question{DumpPlan(request), false};
-}
-
-int Run(const CommandContext& context, const DumpRequest& request) {
-    return RunDump(context, request);
 }
 
 std::vector<std::string> WordsOf(const DumpRequest& request) {

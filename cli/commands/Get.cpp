@@ -11,7 +11,6 @@
 #include "cli/Formatting.h"
 #include "cli/NumberParse.h"
 #include "cli/UsageError.h"
-#include "cli/RegisterCommands.h"
 #include "transaction/RegisterOps.h"
 
 namespace vorn::cli {
@@ -54,7 +53,7 @@ std::size_t BytesOf(const GetRequest& request) {
     return 1;
 }
 
-int RunGet(const CommandContext& context, const GetRequest& request) {
+int Run(const CommandContext& context, const GetRequest& request) {
     auto bus = NewTransaction(context);
     const bool word = request.mode == GetMode::Word;
     std::vector<std::uint8_t> bytes;
@@ -153,10 +152,6 @@ ParsedCommand ParseGetRequest(std::span<const std::string> words) {
 
 std::optional<Question> QuestionFor(const GetRequest& request) {
     return Question{GetPlan(request), false};
-}
-
-int Run(const CommandContext& context, const GetRequest& request) {
-    return RunGet(context, request);
 }
 
 std::vector<std::string> WordsOf(const GetRequest& request) {

@@ -1,7 +1,6 @@
 // The search's attempts in words, with hints for the usual causes.
-#include "cli/commands/Commands.h"
 #include "cli/UsageError.h"
-#include "cli/PortsCommand.h"
+#include "cli/commands/Commands.h"
 
 #include <cstdint>
 #include <cstring>
@@ -64,7 +63,12 @@ std::string PortLabel(const PortAttempt& attempt) {
 
 }  // namespace
 
-int RunPorts(const CBusAdapter& bus, std::ostream& out, std::ostream& err) {
+// One line per attempt, "COM1 (/dev/ttyS0): could not open: missing". Exit 0 when the adapter
+// was found, 3 when not.
+int Run(const CommandContext& context, const PortsRequest&) {
+    const CBusAdapter& bus = context.bus;
+    std::ostream& out = context.out;
+    std::ostream& err = context.err;
     for (const PortAttempt& attempt : bus.Attempts()) {
         out << PortLabel(attempt) << ": " << DescribeOutcome(attempt) << '\n';
     }
@@ -84,7 +88,6 @@ std::string NoAdapterMessage(const CBusAdapter& bus) {
            "); 'vorn-cli ports' shows what happened on each port";
 }
 
-
 extern const CommandEntry kPortsEntry{
     .name = "ports",
     .synopsis = "ports",
@@ -103,10 +106,6 @@ ParsedCommand ParsePortsRequest(std::span<const std::string> words) {
 
 std::optional<Question> QuestionFor(const PortsRequest&) {
     return std::nullopt;
-}
-
-int Run(const CommandContext& context, const PortsRequest&) {
-    return RunPorts(context.bus, context.out, context.err);
 }
 
 std::vector<std::string> WordsOf(const PortsRequest&) {

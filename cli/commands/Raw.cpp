@@ -1,6 +1,5 @@
 // Lines such as "start: ok", "write a2: failed (wrong status 0xe1)", "read-ack: 5a".
 #include "cli/commands/Commands.h"
-#include "cli/RawCommand.h"
 
 #include <cstdint>
 #include <string>
@@ -54,7 +53,10 @@ bool IsRead(const RawOp& op) {
 
 }  // namespace
 
-int RunRaw(const CommandContext& context, std::span<const RawOp> ops) {
+// Carries out every operation whatever became of the ones before, like the dialog's buttons.
+// Exit 1 when any failed.
+int Run(const CommandContext& context, const RawRequest& request) {
+    const std::vector<RawOp>& ops = request.ops;
     std::size_t failures = 0;
     for (const RawOp& op : ops) {
         if (int signal = context.pendingSignal()) {
@@ -78,7 +80,6 @@ int RunRaw(const CommandContext& context, std::span<const RawOp> ops) {
     return kExitOk;
 }
 
-
 extern const CommandEntry kRawEntry{
     .name = "raw",
     .synopsis = "raw OP...",
@@ -98,10 +99,6 @@ ParsedCommand ParseRawRequest(std::span<const std::string> words) {
 
 std::optional<Question> QuestionFor(const RawRequest&) {
     return std::nullopt;
-}
-
-int Run(const CommandContext& context, const RawRequest& request) {
-    return RunRaw(context, request.ops);
 }
 
 std::vector<std::string> WordsOf(const RawRequest& request) {

@@ -11,7 +11,6 @@
 #include "cli/Formatting.h"
 #include "cli/JsonReport.h"
 #include "cli/NumberParse.h"
-#include "cli/ScanCommand.h"
 #include "cli/ScanGrid.h"
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
@@ -197,7 +196,7 @@ void FillJson(nlohmann::json& result, const ScanTally& tally, const ScanRequest&
 
 }  // namespace
 
-int RunScan(const CommandContext& context, const ScanRequest& asked) {
+int Run(const CommandContext& context, const ScanRequest& asked) {
     const ScanRequest request = Effective(asked);
     ScanTally tally;
     tally.results.fill(ProbeResult::Skipped);
@@ -309,10 +308,6 @@ ParsedCommand ParseScanRequest(std::span<const std::string> words) {
 
 std::optional<Question> QuestionFor(const ScanRequest&) {
     return std::nullopt;
-}
-
-int Run(const CommandContext& context, const ScanRequest& request) {
-    return RunScan(context, request);
 }
 
 std::vector<std::string> WordsOf(const ScanRequest& request) {

@@ -13,7 +13,6 @@
 #include "cli/Formatting.h"
 #include "cli/JsonReport.h"
 #include "cli/NumberParse.h"
-#include "cli/RegisterCommands.h"
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
 #include "transaction/RegisterOps.h"
@@ -153,7 +152,7 @@ bool Write(transaction::BusTransaction& bus, const SetRequest& request,
 
 }  // namespace
 
-int RunSet(const CommandContext& context, const SetRequest& request) {
+int Run(const CommandContext& context, const SetRequest& request) {
     nlohmann::json* result = context.json != nullptr ? &context.json->Result() : nullptr;
     std::uint16_t value = request.value;
     if (request.mask) {
@@ -298,10 +297,6 @@ ParsedCommand ParseSetRequest(std::span<const std::string> words) {
 
 std::optional<Question> QuestionFor(const SetRequest& request) {
     return Question{SetPlan(request), true};
-}
-
-int Run(const CommandContext& context, const SetRequest& request) {
-    return RunSet(context, request);
 }
 
 std::vector<std::string> WordsOf(const SetRequest& request) {

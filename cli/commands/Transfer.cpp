@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "cli/CommandWords.h"
-#include "cli/TransferCommand.h"
 
 #include <cstdint>
 #include <string>
@@ -32,8 +31,8 @@ std::string FormatReadLine(const std::vector<std::uint8_t>& bytes) {
     return line;
 }
 
-}  // namespace
 
+// "msg 0: addr 0x50, write, len 2, buf 0x00 0x10", as the question and -v show a message.
 std::string DescribeMessage(std::size_t index, const TransferMessage& message) {
     std::string text = "msg " + std::to_string(index) + ": addr " + FormatAddress(message.address) +
                        (message.read ? ", read" : ", write") +
@@ -43,8 +42,6 @@ std::string DescribeMessage(std::size_t index, const TransferMessage& message) {
     }
     return text;
 }
-
-namespace {
 
 void FillJson(nlohmann::json& result, std::span<const TransferMessage> messages,
               const transaction::TransferResult& outcome) {
@@ -62,9 +59,9 @@ void FillJson(nlohmann::json& result, std::span<const TransferMessage> messages,
                                                     : nlohmann::json(nullptr);
 }
 
-}  // namespace
-
-int RunTransfer(const CommandContext& context, std::span<const TransferMessage> messages,
+// Prints one line per read message. Stops at the first failure, sends a stop to release the
+// bus and names the message and byte on err (exit 1).
+int RunMessages(const CommandContext& context, std::span<const TransferMessage> messages,
                 bool verbose) {
     if (verbose) {
         for (std::size_t i = 0; i < messages.size(); ++i) {
@@ -91,6 +88,8 @@ int RunTransfer(const CommandContext& context, std::span<const TransferMessage> 
     return Abandon(context, bus, kCommand,
                    "message " + std::to_string(index + 1) + " (" + messages[index].text + ")");
 }
+
+}  // namespace
 
 extern const CommandEntry kTransferEntry{
     .name = "transfer",
@@ -148,7 +147,7 @@ std::optional<Question> QuestionFor(const TransferRequest& request) {
 }
 
 int Run(const CommandContext& context, const TransferRequest& request) {
-    return RunTransfer(context, request.messages, request.verbose);
+    return RunMessages(context, request.messages, request.verbose);
 }
 
 std::vector<std::string> WordsOf(const TransferRequest& request) {

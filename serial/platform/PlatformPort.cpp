@@ -1,16 +1,22 @@
 // POSIX serial device access: termios line settings, modem lines, and transfers bounded by poll().
 #include "serial/platform/PlatformPort.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <map>
 
 namespace vorn::platform {
 namespace {
@@ -18,38 +24,17 @@ namespace {
 constexpr speed_t kAdapterSpeed = B57600;
 constexpr tcflag_t kAdapterControlBits = CSIZE | PARENB | CSTOPB | CLOCAL | CREAD | CRTSCTS;
 constexpr tcflag_t kAdapterControlValue = CS8 | CLOCAL | CREAD;
+// Not a line setting of the adapter's, but held on while the port is: the kernel then drops DTR
+// at the last close even when the program is killed.
+constexpr tcflag_t kHangUpOnClose = HUPCL;
 constexpr tcflag_t kSoftwareFlowBits = IXON | IXOFF | IXANY;
 
 using Clock = std::chrono::steady_clock;
 
-OpenFailure FailureFor(int error) {
-    switch (error) {
-        case ENOENT:
-        case ENODEV:
-        case ENXIO:
-            return OpenFailure::Missing;
-        case EBUSY:
-        case EWOULDBLOCK:
-            return OpenFailure::Busy;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return OpenFailure::PermissionDenied;
-        case ENOTTY:
-        case EISDIR:
-            return OpenFailure::NotATerminal;
-        case ENAMETOOLONG:
-            return OpenFailure::NameTooLong;
-        default:
-            return OpenFailure::Other;
-    }
-}
-
-OpenResult FailOpen(int fd, int error) {
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return {kNoPort, FailureFor(error), error};
+// The settings each open device had before the adapter's were put on it.
+std::map<PortHandle, termios>& SavedSettings() {
+    static std::map<PortHandle, termios> saved;
+    return saved;
 }
 
 // Time left until the deadline, as poll wants it; never negative.
@@ -65,9 +50,14 @@ timespec Remaining(Clock::time_point deadline) {
 
 enum class Readiness { Ready, TimedOut, Failed };
 
+struct Wait {
+    Readiness readiness;
+    int sysError = 0;  // for Failed
+};
+
 // Waits until the device is ready for `events` or the deadline has passed. A hang-up or error
 // without the wanted event is a failure: the device is gone, and waiting longer cannot help.
-Readiness WaitFor(PortHandle port, short events, Clock::time_point deadline) {
+Wait WaitFor(PortHandle port, short events, Clock::time_point deadline) {
     for (;;) {
         pollfd entry{port, events, 0};
         timespec left = Remaining(deadline);
@@ -76,16 +66,65 @@ Readiness WaitFor(PortHandle port, short events, Clock::time_point deadline) {
             if (errno == EINTR) {
                 continue;
             }
-            return Readiness::Failed;
+            return {Readiness::Failed, errno};
         }
         if (ready == 0) {
-            return Readiness::TimedOut;
+            return {Readiness::TimedOut};
         }
         if ((entry.revents & events) != 0) {
-            return Readiness::Ready;
+            return {Readiness::Ready};
         }
-        return Readiness::Failed;  // POLLHUP, POLLERR or POLLNVAL without the wanted event
+        // POLLHUP or POLLERR: what a read or write on a hung-up terminal fails with.
+        return {Readiness::Failed, (entry.revents & POLLNVAL) != 0 ? EBADF : EIO};
     }
+}
+
+// The errno of a transfer call that moved nothing: 0 bytes from a terminal means it hung up.
+int TransferError(ssize_t moved) {
+    return moved == 0 ? EIO : errno;
+}
+
+// True when some process has the device as its controlling terminal: the seventh field of
+// /proc/PID/stat, tty_nr, in the kernel's encoding of a device number. Plain reads: this runs
+// over every process at every open.
+bool ControlsAnyProcess(dev_t device) {
+    DIR* processes = ::opendir("/proc");
+    if (processes == nullptr) {
+        return false;
+    }
+    bool found = false;
+    char path[sizeof "/proc//stat" + sizeof(dirent::d_name)];
+    char line[512];
+    while (const dirent* entry = ::readdir(processes)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') {
+            continue;  // not a process
+        }
+        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;  // gone meanwhile
+        }
+        const ssize_t length = ::read(fd, line, sizeof line - 1);
+        ::close(fd);
+        if (length <= 0) {
+            continue;
+        }
+        line[length] = '\0';
+        const char* nameEnd = std::strrchr(line, ')');  // the command name may hold anything
+        unsigned long ttyNr = 0;
+        if (nameEnd == nullptr || std::sscanf(nameEnd + 1, " %*c %*d %*d %*d %lu", &ttyNr) != 1 ||
+            ttyNr == 0) {
+            continue;
+        }
+        const unsigned long ttyMajor = (ttyNr >> 8) & 0xfff;
+        const unsigned long ttyMinor = (ttyNr & 0xff) | ((ttyNr >> 12) & 0xfff00);
+        if (ttyMajor == major(device) && ttyMinor == minor(device)) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(processes);
+    return found;
 }
 
 bool SetModemLine(PortHandle port, int line, bool on) {
@@ -98,23 +137,74 @@ bool LacksModemLines(int error) {
 
 }  // namespace
 
-OpenResult OpenExclusive(const char* devicePath) {
+OpenResult OpenDevice(const char* devicePath) {
     const int fd = ::open(devicePath, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return FailOpen(-1, errno);
+    return fd < 0 ? OpenResult{kNoPort, errno} : OpenResult{fd, 0};
+}
+
+bool IsTerminal(PortHandle port) {
+    return ::isatty(port) == 1;
+}
+
+TerminalSession SessionOf(PortHandle port) {
+    // Answers only for the caller's own controlling terminal (ENOTTY for any other).
+    if (::tcgetsid(port) >= 0) {
+        return TerminalSession::Own;
     }
-    if (!::isatty(fd)) {
-        return FailOpen(fd, ENOTTY);
+    struct stat device {};
+    if (::fstat(port, &device) != 0) {
+        return TerminalSession::None;
     }
-    // TIOCEXCL keeps other unprivileged openers out; the lock also stops cooperating root
-    // processes, and every other program that locks serial devices the same way.
-    if (::ioctl(fd, TIOCEXCL) != 0) {
-        return FailOpen(fd, errno);
+    return ControlsAnyProcess(device.st_rdev) ? TerminalSession::Other : TerminalSession::None;
+}
+
+int TakeExclusive(PortHandle port) {
+    // The lock first: it stops every program that locks serial devices the same way, root too,
+    // and tells whether the exclusive flag below may be ours to clear.
+    if (::flock(port, LOCK_EX | LOCK_NB) != 0) {
+        return errno;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        return FailOpen(fd, errno);
+    // Root opens a device whose holder set the exclusive flag: that holder still owns it.
+    int alreadyExclusive = 0;
+    if (::ioctl(port, TIOCGEXCL, &alreadyExclusive) == 0 && alreadyExclusive != 0) {
+        ::flock(port, LOCK_UN);
+        return EBUSY;
     }
-    return {fd, OpenFailure::None, 0};
+    // TIOCEXCL keeps other unprivileged openers out.
+    if (::ioctl(port, TIOCEXCL) != 0) {
+        const int error = errno;
+        ::flock(port, LOCK_UN);
+        return error;
+    }
+    return 0;
+}
+
+void GiveUpExclusive(PortHandle port) {
+    ::ioctl(port, TIOCNXCL);
+}
+
+bool RememberSettings(PortHandle port) {
+    termios settings{};
+    if (::tcgetattr(port, &settings) != 0) {
+        return false;
+    }
+    SavedSettings()[port] = settings;
+    return true;
+}
+
+void RestoreSettings(PortHandle port) {
+    const auto saved = SavedSettings().find(port);
+    if (saved == SavedSettings().end()) {
+        return;
+    }
+    termios settings = saved->second;
+    SavedSettings().erase(saved);
+    termios now{};
+    if (::tcgetattr(port, &now) == 0 && ::cfgetospeed(&now) == B0) {
+        // DTR was dropped by the hang-up: a speed put back now would raise it again.
+        ::cfsetospeed(&settings, B0);
+    }
+    ::tcsetattr(port, TCSANOW, &settings);
 }
 
 bool ApplyAdapterLineSettings(PortHandle port) {
@@ -125,7 +215,8 @@ bool ApplyAdapterLineSettings(PortHandle port) {
     // cfmakeraw changes only the bits of byte-wise, unprocessed transfer; every other bit stays as
     // the device reported it.
     ::cfmakeraw(&settings);
-    settings.c_cflag = (settings.c_cflag & ~kAdapterControlBits) | kAdapterControlValue;
+    settings.c_cflag =
+        (settings.c_cflag & ~kAdapterControlBits) | kAdapterControlValue | kHangUpOnClose;
     settings.c_iflag &= ~kSoftwareFlowBits;
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
@@ -141,7 +232,7 @@ bool ApplyAdapterLineSettings(PortHandle port) {
     }
     return ::cfgetispeed(&actual) == kAdapterSpeed && ::cfgetospeed(&actual) == kAdapterSpeed &&
            (actual.c_cflag & kAdapterControlBits) == kAdapterControlValue &&
-           (actual.c_iflag & kSoftwareFlowBits) == 0 &&
+           (actual.c_cflag & kHangUpOnClose) != 0 && (actual.c_iflag & kSoftwareFlowBits) == 0 &&
            (actual.c_lflag & (ICANON | ECHO | ISIG)) == 0 && actual.c_cc[VMIN] == 0 &&
            actual.c_cc[VTIME] == 0;
 }
@@ -151,8 +242,9 @@ void RequestLowLatency(PortHandle port) {
     if (::ioctl(port, TIOCGSERIAL, &info) != 0) {
         return;  // not a UART-style driver: nothing to ask for
     }
-    if ((info.flags & ASYNC_LOW_LATENCY) == 0) {
-        info.flags |= ASYNC_LOW_LATENCY;
+    constexpr int kLowLatency = static_cast<int>(ASYNC_LOW_LATENCY);
+    if ((info.flags & kLowLatency) == 0) {
+        info.flags |= kLowLatency;
         ::ioctl(port, TIOCSSERIAL, &info);  // a driver that refuses keeps its timer; still works
     }
 }
@@ -200,12 +292,12 @@ TransferResult WriteWithin(PortHandle port, const std::uint8_t* data, std::size_
             continue;
         }
         if (written == 0 || errno != EAGAIN) {
-            result.failed = true;
+            result.sysError = TransferError(written);
             return result;
         }
-        const Readiness ready = WaitFor(port, POLLOUT, deadline);
-        if (ready != Readiness::Ready) {
-            result.failed = ready == Readiness::Failed;
+        const Wait wait = WaitFor(port, POLLOUT, deadline);
+        if (wait.readiness != Readiness::Ready) {
+            result.sysError = wait.sysError;
             return result;
         }
     }
@@ -217,9 +309,9 @@ TransferResult ReadWithin(PortHandle port, std::uint8_t* data, std::size_t n,
     const auto deadline = Clock::now() + timeout;
     TransferResult result;
     while (result.count < n) {
-        const Readiness ready = WaitFor(port, POLLIN, deadline);
-        if (ready != Readiness::Ready) {
-            result.failed = ready == Readiness::Failed;
+        const Wait wait = WaitFor(port, POLLIN, deadline);
+        if (wait.readiness != Readiness::Ready) {
+            result.sysError = wait.sysError;
             return result;
         }
         const ssize_t got = ::read(port, data + result.count, n - result.count);
@@ -232,14 +324,31 @@ TransferResult ReadWithin(PortHandle port, std::uint8_t* data, std::size_t n,
         }
         // Readable but no bytes (end of file) or an I/O error: an unplugged converter. Give up
         // now instead of spinning until the deadline.
-        result.failed = true;
+        result.sysError = TransferError(got);
         return result;
     }
     return result;
 }
 
 void Close(PortHandle port) {
-    ::close(port);
+    if (port != kNoPort) {
+        SavedSettings().erase(port);
+        ::close(port);
+    }
+}
+
+std::optional<int> QueryUartType(const std::filesystem::path& devicePath) {
+    const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == EIO) {
+            return PORT_UNKNOWN;  // the serial core refuses to open a port without a UART
+        }
+        return std::nullopt;
+    }
+    serial_struct info{};
+    const bool known = ::ioctl(fd, TIOCGSERIAL, &info) == 0;
+    ::close(fd);
+    return known ? std::optional<int>(info.type) : std::nullopt;
 }
 
 }  // namespace vorn::platform

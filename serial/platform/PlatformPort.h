@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 
 namespace vorn::platform {
 
@@ -12,29 +14,40 @@ using PortHandle = int;
 // A closed port. Descriptor 0 is a real file (stdin), so "closed" needs a value of its own.
 inline constexpr PortHandle kNoPort = -1;
 
-// Why a device could not be opened for the adapter's exclusive use.
-enum class OpenFailure : std::uint8_t {
-    None,
-    NameTooLong,       // the port name exceeds what the report buffers hold
-    Missing,           // no such device
-    Busy,              // another process holds it
-    PermissionDenied,  // no read/write access to the device
-    NotATerminal,      // the path opens but is no serial device
-    SettingsRefused,   // the device did not keep the adapter's line settings
-    Other,
-};
-
 struct OpenResult {
     PortHandle handle = kNoPort;
-    OpenFailure failure = OpenFailure::None;
-    int sysError = 0;  // errno of the failing call, 0 where none
+    int sysError = 0;  // errno of the failed open, 0 on success
 };
 
-// Opens the device non-blocking for exclusive use (TIOCEXCL and an flock held while it is open).
-OpenResult OpenExclusive(const char* devicePath);
+// Opens the device for reading and writing, non-blocking, never as controlling terminal.
+OpenResult OpenDevice(const char* devicePath);
 
-// Puts the line into the adapter's settings, 57600 8N1 raw without flow control, changing no other
-// bit; true only when reading the settings back shows that the device kept them.
+bool IsTerminal(PortHandle port);
+
+enum class TerminalSession : std::uint8_t { None, Own, Other };
+
+// Whose controlling terminal the device is: nobody's, this process's session's, another one's.
+TerminalSession SessionOf(PortHandle port);
+
+// Takes the device for this process alone: flock, then TIOCEXCL. 0 on success, else the errno
+// (EWOULDBLOCK for a lock someone holds, EBUSY where another opener set the exclusive flag). On
+// failure the exclusive flag is as it was before: someone else's flag is never cleared.
+int TakeExclusive(PortHandle port);
+
+// Clears the exclusive flag: on a pseudo-terminal it would outlive the program and keep every
+// later unprivileged opener out.
+void GiveUpExclusive(PortHandle port);
+
+// Remembers the device's settings so that RestoreSettings can give them back.
+bool RememberSettings(PortHandle port);
+
+// Puts back what RememberSettings saw, and forgets it. Where DTR was dropped by the hang-up
+// (output speed 0), the output speed stays 0, so the restore does not raise DTR again.
+void RestoreSettings(PortHandle port);
+
+// Puts the line into the adapter's settings, 57600 8N1 raw without flow control, with HUPCL so
+// that the kernel drops DTR even when the program is killed, changing no other bit; true only
+// when reading the settings back shows that the device kept them.
 bool ApplyAdapterLineSettings(PortHandle port);
 
 // Asks a USB converter's driver not to hold small replies back; silently does nothing where the
@@ -53,7 +66,7 @@ bool Purge(PortHandle port);
 
 struct TransferResult {
     std::size_t count = 0;  // bytes moved before the transfer ended
-    bool failed = false;    // the device failed or vanished (as opposed to a plain time-out)
+    int sysError = 0;       // the device failed or vanished (EIO...); 0 for an end or a time-out
 };
 
 // Writes n bytes, giving up when the time-out has passed. Ends the moment the last byte is taken.
@@ -66,5 +79,9 @@ TransferResult ReadWithin(PortHandle port, std::uint8_t* data, std::size_t n,
                           std::chrono::milliseconds timeout);
 
 void Close(PortHandle port);
+
+// The UART type TIOCGSERIAL reports for the device (0: no UART); nullopt where it cannot be
+// asked. An open that fails with EIO is the kernel's answer for a port without hardware: 0.
+std::optional<int> QueryUartType(const std::filesystem::path& devicePath);
 
 }  // namespace vorn::platform

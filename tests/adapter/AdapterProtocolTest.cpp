@@ -123,7 +123,7 @@ class BadReadReplyTest : public AdapterProtocolTest,
 TEST_P(BadReadReplyTest, FailsTheReadAlone) {
     const BadReadCase& c = GetParam();
     sim::SimConfig config;
-    config.commandFault = sim::CommandFault::kFixedReply;
+    config.commandFault = sim::CommandFault::FixedReply;
     config.fixedReply = c.reply;
     config.faultCodes = {protocol::kCmdRead};
     Start(config);
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, BadReadReplyTest, testing::ValuesIn(kBadReads)
 
 TEST_F(AdapterProtocolTest, ABoardThatDoesNotAnswerFailsEveryOperationWithinItsTimeOut) {
     sim::SimConfig config;
-    config.commandFault = sim::CommandFault::kNoReply;
+    config.commandFault = sim::CommandFault::NoReply;
     Start(config);
     std::uint8_t byte = 0x77;
     const auto start = std::chrono::steady_clock::now();
@@ -160,8 +160,8 @@ struct StatusFaultCase {
 };
 
 const StatusFaultCase kStatusFaults[] = {
-    {"Echo", sim::CommandFault::kEcho},
-    {"WrongStatus", sim::CommandFault::kWrongStatus},
+    {"Echo", sim::CommandFault::Echo},
+    {"WrongStatus", sim::CommandFault::WrongStatus},
 };
 
 class StatusFaultTest : public AdapterProtocolTest,
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, StatusFaultTest, testing::ValuesIn(kStatusFault
 
 TEST_F(AdapterProtocolTest, ALateReplyNeverCountsForTheNextCommand) {
     sim::SimConfig config;
-    config.commandFault = sim::CommandFault::kLate;
+    config.commandFault = sim::CommandFault::Late;
     config.faultCodes = {protocol::kCmdStart};
     Start(config);
 

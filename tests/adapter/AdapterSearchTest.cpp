@@ -37,7 +37,7 @@ void ExpectTriedAndClosed(const Lines& lines) {
 
 TEST(AdapterSearch, SkipsMissingAndSilentPortsAndStopsAtTheFirstThatAnswers) {
     test::PortEnvironment ports;  // COM1 stays missing
-    test::RunningSim silent(BoardWithIdent(sim::IdentFault::kSilent));
+    test::RunningSim silent(BoardWithIdent(sim::IdentFault::Silent));
     test::RunningSim board;
     test::RunningSim unused;
     ports.Set(2, silent.SlavePath());
@@ -80,7 +80,7 @@ TEST(AdapterSearch, TheFirstOfTwoAdaptersIsUsedAndTheSecondNeverOpened) {
 
 TEST(AdapterSearch, OneZeroByteIsAnAnswer) {
     test::PortEnvironment ports;
-    test::RunningSim board(BoardWithIdent(sim::IdentFault::kZeroByte));
+    test::RunningSim board(BoardWithIdent(sim::IdentFault::ZeroByte));
     ports.Set(1, board.SlavePath());
 
     CBusAdapter adapter;
@@ -91,7 +91,7 @@ TEST(AdapterSearch, OneZeroByteIsAnAnswer) {
 
 TEST(AdapterSearch, AnIdentificationOverNineteenBytesIsCutAndItsTailNeverTakenForAReply) {
     test::PortEnvironment ports;
-    test::RunningSim board(BoardWithIdent(sim::IdentFault::kTooLong));
+    test::RunningSim board(BoardWithIdent(sim::IdentFault::TooLong));
     ports.Set(1, board.SlavePath());
 
     CBusAdapter adapter;
@@ -104,7 +104,7 @@ TEST(AdapterSearch, AnIdentificationOverNineteenBytesIsCutAndItsTailNeverTakenFo
 
 TEST(AdapterSearch, NotFoundLeavesNoPortOpenAndEveryCommandFailsAtOnce) {
     test::PortEnvironment ports;
-    test::RunningSim silent(BoardWithIdent(sim::IdentFault::kSilent));
+    test::RunningSim silent(BoardWithIdent(sim::IdentFault::Silent));
     ports.Set(4, silent.SlavePath());
 
     CBusAdapter adapter;

@@ -33,7 +33,7 @@ std::vector<std::string> Commands(const test::RunningSim& board) {
 // Every command the board sees from number `from` on (counted from 1) goes unanswered.
 sim::SimConfig SilentFrom(unsigned from, unsigned to = 400) {
     sim::SimConfig config;
-    config.commandFault = sim::CommandFault::kNoReply;
+    config.commandFault = sim::CommandFault::NoReply;
     for (unsigned n = from; n <= to; ++n) {
         config.faultAt.insert(n);
     }
@@ -119,7 +119,7 @@ class LateInScan : public testing::TestWithParam<int> {};
 TEST_P(LateInScan, NoAddressIsListedOrLostOnALateReply) {
     sim::SimConfig config;
     config.pace = true;
-    config.commandFault = sim::CommandFault::kLate;
+    config.commandFault = sim::CommandFault::Late;
     config.faultCodes = {protocol::kCmdWrite};
     config.faultAt = {0xA0 / 2 + 1};
     config.lateReply = milliseconds(GetParam());

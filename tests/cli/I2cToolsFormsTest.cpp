@@ -133,7 +133,7 @@ TEST(I2cToolsForms, DefaultScanLeavesTheReservedAddressesBlankAndUnprobed) {
 }
 
 TEST(I2cToolsForms, ScanOfASilentAdapterEndsEarlyAndNeverPresentsAList) {
-    SimBench bench(WithFault(sim::CommandFault::kNoReply));
+    SimBench bench(WithFault(sim::CommandFault::NoReply));
     const CliResult result = bench.Run({"scan", "--list"});
     EXPECT_EQ(result.status, kExitBusFailure);
     EXPECT_EQ(result.out, "") << "a partial list is not the bus";
@@ -166,7 +166,7 @@ TEST(I2cToolsForms, TransferAsksFirstAndRefusesWithoutATerminal) {
 }
 
 TEST(I2cToolsForms, TraceShowsEveryExchangeAsItEnds) {
-    SimBench bench(WithFault(sim::CommandFault::kNoReply, {protocol::kCmdStop}));
+    SimBench bench(WithFault(sim::CommandFault::NoReply, {protocol::kCmdStop}));
     const CliResult result = bench.Run({"-v", "get", "-y", "0x51", "0"});
     EXPECT_EQ(result.status, kExitBusFailure);
     // start, the address nobody acknowledges, the release's stop with no reply.

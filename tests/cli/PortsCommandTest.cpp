@@ -39,21 +39,19 @@ TEST(PortsCommand, NoAdapterAnywhereListsEveryPortAndExits3) {
 
 TEST(PortsCommand, SilentBoardAndGivenPortOnly) {
     sim::SimConfig silent;
-    silent.identFault = sim::IdentFault::kSilent;
+    silent.identFault = sim::IdentFault::Silent;
     SimBench bench(silent);
     const CliResult result = bench.Run({"--port", "COM1", "ports"});
     EXPECT_EQ(result.status, kExitNoAdapter);
     EXPECT_EQ(result.out, "COM1 (" + bench.Path() + "): opened, no answer to the DTR pulse\n");
 }
 
-TEST(PortsCommand, ALongDevicePathIsRefusedWithTheWayAround) {
+TEST(PortsCommand, ALongDevicePathIsTriedAsIs) {
     vorn::test::PortEnvironment ports;
     const std::string path = "/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3-if00-port0";
     const CliResult result = RunCliWith({"--port", path, "ports"});
     EXPECT_EQ(result.status, kExitNoAdapter);
-    EXPECT_EQ(result.out, path +
-                              ": could not open: name too long (at most 16 characters; set "
-                              "VORN_COM1 to the device path and use COM1)\n");
+    EXPECT_EQ(result.out, path + ": could not open: missing (no such device)\n");
 }
 
 TEST(PortsCommand, IdentificationBytesAreEscaped) {
@@ -65,7 +63,7 @@ TEST(PortsCommand, IdentificationBytesAreEscaped) {
     EXPECT_EQ(result.out, bench.Path() + ": adapter found: V\\x01\\\\\\xff\n");
 
     sim::SimConfig zero;
-    zero.identFault = sim::IdentFault::kZeroByte;
+    zero.identFault = sim::IdentFault::ZeroByte;
     SimBench zeroBench(zero);
     EXPECT_EQ(zeroBench.Run({"ports"}).out,
               "COM1 (" + zeroBench.Path() + "): adapter found: \\x00\n");

@@ -34,7 +34,7 @@ TEST(RawCommand, CarriesOutEachOperationAsGivenOnTheWire) {
 }
 
 TEST(RawCommand, GoesOnAfterFailuresAndSaysHowEachFailed) {
-    SimBench bench(WithFault(CommandFault::kNoReply, {protocol::kCmdRead}));
+    SimBench bench(WithFault(CommandFault::NoReply, {protocol::kCmdRead}));
     const CliResult result =
         bench.Run({"raw", "start", "write", "a2", "read-nack", "start", "write", "a0", "stop"});
     EXPECT_EQ(result.status, kExitBusFailure);

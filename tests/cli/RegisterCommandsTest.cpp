@@ -10,7 +10,7 @@
 
 #include "adapter/BusAdapter.h"
 #include "cli/ExitCodes.h"
-#include "cli/RegisterCommands.h"
+#include "cli/commands/Commands.h"
 #include "tests/cli/SimBench.h"
 
 namespace vorn::cli::test {
@@ -65,7 +65,7 @@ TEST(GetCommand, FailureNamesTheStepAndReleasesTheBus) {
     EXPECT_EQ(refused.err, "vorn-cli: get: address byte 0xa2: not acknowledged (status 0xe1)\n");
     EXPECT_EQ(absent.Commands(), (Commands{"a0 00", "a1 a2", "a3 00"}));
 
-    SimBench silent(WithFault(CommandFault::kNoReply, {protocol::kCmdRead}));
+    SimBench silent(WithFault(CommandFault::NoReply, {protocol::kCmdRead}));
     const CliResult noReply = silent.Run({"get", "-y", "0x50", "0", "w"});
     EXPECT_EQ(noReply.status, kExitBusFailure);
     EXPECT_EQ(noReply.err, "vorn-cli: get: read 1 of 2: no reply\n");
@@ -248,7 +248,7 @@ TEST(DumpCommand, InterruptBetweenRegistersReleasesTheBusAndPrintsOnlyWholeRows)
         CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
                                    return ++checks > kStepsBeforeSignal ? SIGINT : 0;
                                }};
-        EXPECT_EQ(RunDump(context, DumpRequest{{0x50, false}, 0x00, 0xFF, false}),
+        EXPECT_EQ(cli::Run(context, DumpRequest{{0x50, false}, 0x00, 0xFF, false}),
                   kExitSignalBase + SIGINT);
     }
     ASSERT_TRUE(bench.Sim().WaitForLog("close"));

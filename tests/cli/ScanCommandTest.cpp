@@ -9,7 +9,7 @@
 
 #include "adapter/BusAdapter.h"
 #include "cli/ExitCodes.h"
-#include "cli/ScanCommand.h"
+#include "cli/commands/Commands.h"
 #include "tests/cli/SimBench.h"
 
 namespace vorn::cli::test {
@@ -69,7 +69,7 @@ TEST(ScanCommand, ListPrintsTheDialogsStatusText) {
 }
 
 TEST(ScanCommand, AdapterSilentOnAddressBytesIsNeverAnEmptyBus) {
-    SimBench bench(WithFault(CommandFault::kNoReply, {protocol::kCmdWrite}));
+    SimBench bench(WithFault(CommandFault::NoReply, {protocol::kCmdWrite}));
     const CliResult result = bench.Run({"scan", "-a"});
     EXPECT_EQ(result.status, kExitBusFailure);
     EXPECT_NE(result.out.find("00: XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX \n"),
@@ -83,12 +83,12 @@ TEST(ScanCommand, AdapterSilentOnAddressBytesIsNeverAnEmptyBus) {
 
 TEST(ScanCommand, WrongStatusOnAddressByteIsAbsentButBadStopsFail) {
     // A wrong status is an answer: the address is simply not acknowledged.
-    SimBench wrongWrite(WithFault(CommandFault::kWrongStatus, {protocol::kCmdWrite}));
+    SimBench wrongWrite(WithFault(CommandFault::WrongStatus, {protocol::kCmdWrite}));
     const CliResult absent = wrongWrite.Run({"scan", "--list"});
     EXPECT_EQ(absent.status, kExitOk) << absent.err;
     EXPECT_EQ(absent.out, "No Addresses Found\n");
 
-    SimBench wrongStop(WithFault(CommandFault::kWrongStatus, {protocol::kCmdStop}));
+    SimBench wrongStop(WithFault(CommandFault::WrongStatus, {protocol::kCmdStop}));
     const CliResult badStops = wrongStop.Run({"scan", "--list"});
     EXPECT_EQ(badStops.status, kExitBusFailure);
     EXPECT_EQ(badStops.out, "The Following Addresses Were Found: 90h a0h d0h \n");
@@ -110,7 +110,7 @@ TEST(ScanCommand, StopsBetweenProbesWhenASignalIsPending) {
         CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
                                    return ++checks > kProbesBeforeSignal ? SIGTERM : 0;
                                }};
-        EXPECT_EQ(RunScan(context, ScanRequest{.first = 0, .last = 0x7f}), kExitSignalBase + SIGTERM);
+        EXPECT_EQ(cli::Run(context, ScanRequest{.first = 0, .last = 0x7f}), kExitSignalBase + SIGTERM);
         EXPECT_EQ(out.str(), "") << "no grid from a scan cut short";
     }
     ASSERT_TRUE(bench.Sim().WaitForLog("close"));

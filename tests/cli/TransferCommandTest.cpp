@@ -8,7 +8,7 @@
 
 #include "adapter/BusAdapter.h"
 #include "cli/ExitCodes.h"
-#include "cli/TransferCommand.h"
+#include "cli/commands/Commands.h"
 #include "cli/TransferMessages.h"
 #include "tests/cli/SimBench.h"
 #include "tests/support/CaseName.h"
@@ -80,22 +80,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "message 1 (r4@0x51): address byte 0xa3: not acknowledged (status 0xe1)",
                     {"a0 00", "a1 a3", "a3 00"}},
         FailureCase{"NoReplyToARead",
-                    WithFault(CommandFault::kNoReply, {protocol::kCmdRead}),
+                    WithFault(CommandFault::NoReply, {protocol::kCmdRead}),
                     {"transfer", "-y", "w1@0x50", "0", "r2"},
                     "message 2 (r2): data byte 1 of 2: no reply",
                     {"a0 00", "a1 a0", "a1 00", "a0 00", "a1 a1", "a2 01", "a3 00"}},
         FailureCase{"WrongStatusOnStart",
-                    WithFault(CommandFault::kWrongStatus, {protocol::kCmdStart}),
+                    WithFault(CommandFault::WrongStatus, {protocol::kCmdStart}),
                     {"transfer", "-y", "r1@0x50"},
                     "message 1 (r1@0x50): start: wrong status 0xb1",
                     {"a0 00", "a3 00"}},
         FailureCase{"EchoOnDataWrite",
-                    WithFault(CommandFault::kEcho, {protocol::kCmdWrite}),
+                    WithFault(CommandFault::Echo, {protocol::kCmdWrite}),
                     {"transfer", "-y", "w1@0x50", "0x42"},
                     "message 1 (w1@0x50): address byte 0xa0: not acknowledged (status 0xa1)",
                     {"a0 00", "a1 a0", "a3 00"}},
         FailureCase{"FinalStopUnanswered",
-                    WithFault(CommandFault::kNoReply, {protocol::kCmdStop}),
+                    WithFault(CommandFault::NoReply, {protocol::kCmdStop}),
                     {"transfer", "-y", "w1@0x50", "0x00"},
                     "stop: no reply",
                     {"a0 00", "a1 a0", "a1 00", "a3 00"}}),
@@ -127,7 +127,7 @@ TEST(TransferCommand, InterruptBetweenBytesStillReleasesTheBus) {
         CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
                                    return ++checks > kOperationsBeforeSignal ? SIGINT : 0;
                                }};
-        EXPECT_EQ(RunTransfer(context, messages), kExitSignalBase + SIGINT);
+        EXPECT_EQ(cli::Run(context, TransferRequest{messages}), kExitSignalBase + SIGINT);
     }
     ASSERT_TRUE(bench.Sim().WaitForLog("close"));
     EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 a1", "a2 01", "a2 01", "a3 00"}));

@@ -111,7 +111,7 @@ TEST(DialogFaults, FloodedLineScansAsAQuietOneAndStaleSuccessCodesNeverCount) {
                   QStringLiteral("The Following Addresses Were Found: 90h a0h d0h "));
         EXPECT_TRUE(harness.TakeBoxTexts().empty());
     }
-    sim::SimConfig wrongReplies = FaultyBoard(sim::CommandFault::kWrongStatus);
+    sim::SimConfig wrongReplies = FaultyBoard(sim::CommandFault::WrongStatus);
     wrongReplies.floodBytes = kBurst;
     DialogHarness harness(wrongReplies);
     harness.Click("IDC_FIND_DEVICES");
@@ -130,7 +130,7 @@ TEST(DialogFaults, FloodedLineScansAsAQuietOneAndStaleSuccessCodesNeverCount) {
 }
 
 TEST(DialogFaults, ALateStopReplyWaitingInTheInputDoesNotAnswerTheNextStop) {
-    DialogHarness harness(FaultyBoard(sim::CommandFault::kLate, {0xA3}));
+    DialogHarness harness(FaultyBoard(sim::CommandFault::Late, {0xA3}));
     harness.Click("IDC_STOP");
     EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Stop Failed"));
     // Its b3 comes after the time-out and waits in the input, a good reply for a stop...
@@ -181,9 +181,9 @@ TEST_P(DialogIdent, AnyByteIsTheBoardAndNoByteIsNone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DialogIdent,
-                         testing::Values(IdentCase{"None", sim::IdentFault::kSilent, false},
-                                         IdentCase{"OneZeroByte", sim::IdentFault::kZeroByte, true},
-                                         IdentCase{"LongerThan19Bytes", sim::IdentFault::kTooLong,
+                         testing::Values(IdentCase{"None", sim::IdentFault::Silent, false},
+                                         IdentCase{"OneZeroByte", sim::IdentFault::ZeroByte, true},
+                                         IdentCase{"LongerThan19Bytes", sim::IdentFault::TooLong,
                                                    true}),
                          vorn::test::CaseName());
 

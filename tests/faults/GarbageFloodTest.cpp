@@ -23,7 +23,7 @@ constexpr std::size_t kScanExchanges = 3 * 128;
 constexpr std::size_t kScans = 3;
 constexpr std::size_t kMegabyte = 1 << 20;
 
-sim::SimConfig Flooding(sim::CommandFault fault = sim::CommandFault::kNone) {
+sim::SimConfig Flooding(sim::CommandFault fault = sim::CommandFault::None) {
     sim::SimConfig config;
     config.floodBytes = kBurst;
     config.commandFault = fault;
@@ -72,9 +72,9 @@ TEST_P(FloodBehindWrongReplies, NoOperationSucceeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FloodBehindWrongReplies,
-                         testing::Values(sim::CommandFault::kWrongStatus, sim::CommandFault::kEcho),
+                         testing::Values(sim::CommandFault::WrongStatus, sim::CommandFault::Echo),
                          [](const auto& info) {
-                             return info.param == sim::CommandFault::kEcho ? "Echo" : "WrongStatus";
+                             return info.param == sim::CommandFault::Echo ? "Echo" : "WrongStatus";
                          });
 
 }  // namespace

@@ -135,11 +135,11 @@ TEST_P(Identification, AnyByteIsTheAdapterAndNoByteIsNone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, Identification,
-    testing::Values(IdentCase{"None", sim::IdentFault::kSilent,
+    testing::Values(IdentCase{"None", sim::IdentFault::Silent,
                               "opened, no answer to the DTR pulse", cli::kExitNoAdapter},
-                    IdentCase{"OneZeroByte", sim::IdentFault::kZeroByte, "adapter found: \\x00",
+                    IdentCase{"OneZeroByte", sim::IdentFault::ZeroByte, "adapter found: \\x00",
                               cli::kExitOk},
-                    IdentCase{"LongerThan19Bytes", sim::IdentFault::kTooLong,
+                    IdentCase{"LongerThan19Bytes", sim::IdentFault::TooLong,
                               "adapter found: VORN 2-Wire Sim 1.0", cli::kExitOk}),
     vorn::test::CaseName());
 

@@ -22,7 +22,7 @@ class SignalDuringScan : public testing::TestWithParam<int> {};
 TEST_P(SignalDuringScan, TheProgramDropsDtrAndClosesThePortBeforeItEnds) {
     // Address bytes go unanswered, so every probe waits out its time-out: a scan of seconds.
     sim::SimConfig config;
-    config.commandFault = sim::CommandFault::kNoReply;
+    config.commandFault = sim::CommandFault::NoReply;
     config.faultCodes = {0xA1};
     test::PortEnvironment ports;
     test::RunningSim board(config);

@@ -43,7 +43,7 @@ sim::SimConfig VanishingAfter(unsigned commands) {
 
 sim::SimConfig Silent() {
     sim::SimConfig config;
-    config.commandFault = sim::CommandFault::kNoReply;
+    config.commandFault = sim::CommandFault::NoReply;
     return config;
 }
 

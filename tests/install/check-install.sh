@@ -270,7 +270,9 @@ man)
             section ENVIRONMENT <<<"$text" | grep -q "VORN_COM$n" ||
                 fail "$program(1) ENVIRONMENT does not name VORN_COM$n"
         done
-        grep -qF '/dev/ttyS(n-1)' <<<"$text" || fail "$program(1) does not tell COMn's default"
+        grep -q 'first four serial devices present' <<<"$text" ||
+            fail "$program(1) does not tell COMn's default"
+        grep -q 'kernel console' <<<"$text" || fail "$program(1) does not say consoles are left alone"
         grep -q 'set and not empty' <<<"$text" || fail "$program(1) does not tell when VORN_COMn counts"
         grep -q dialout <<<"$text" || fail "$program(1) does not name the dialout group"
     done

@@ -4,15 +4,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "serial/CommLines.h"
 #include "serial/CommSlots.h"
 #include "serial/platform/PlatformPort.h"
 #include "tests/support/PortEnvironment.h"
@@ -49,15 +52,15 @@ TEST_F(CommPortTest, OpenAndCloseReportAndKeepTheName) {
     ASSERT_TRUE(CommOpenPort(kSlot, "COM2", report));
     EXPECT_STREQ(report, "COM2 opened\n");
     EXPECT_TRUE(CommIsOpen(kSlot));
-    EXPECT_STREQ(CommSlotRecord(kSlot).szPort, "COM2");
+    EXPECT_STREQ(CommPortName(kSlot), "COM2");
 
     CommClosePort(kSlot, report);
     EXPECT_STREQ(report, "Closing port COM2.\n");
     EXPECT_FALSE(CommIsOpen(kSlot));
-    EXPECT_STREQ(CommSlotRecord(kSlot).szPort, "COM2");  // kept until the next open
+    EXPECT_STREQ(CommPortName(kSlot), "COM2");  // kept until the next open
 
     EXPECT_FALSE(CommOpenPort(kSlot, "COM1", report));
-    EXPECT_STREQ(CommSlotRecord(kSlot).szPort, "");
+    EXPECT_STREQ(CommPortName(kSlot), "");
 }
 
 TEST_F(CommPortTest, MissingPortFailsWithTheReportNamingItTwice) {
@@ -66,7 +69,7 @@ TEST_F(CommPortTest, MissingPortFailsWithTheReportNamingItTwice) {
     EXPECT_STREQ(report, "Could not open port COM1, aborting.\nClosing port COM1.\n");
     EXPECT_EQ(std::strlen(report), 55u);
     EXPECT_FALSE(CommIsOpen(kSlot));
-    EXPECT_EQ(CommSlotRecord(kSlot).lastFailure, platform::OpenFailure::Missing);
+    EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::Missing);
 }
 
 TEST_F(CommPortTest, DevicesThatAreNoSerialPortFailCleanly) {
@@ -80,7 +83,7 @@ TEST_F(CommPortTest, DevicesThatAreNoSerialPortFailCleanly) {
         CommReport report;
         EXPECT_FALSE(CommOpenPort(kSlot, "COM1", report)) << path;
         EXPECT_FALSE(CommIsOpen(kSlot)) << path;
-        EXPECT_EQ(CommSlotRecord(kSlot).lastFailure, platform::OpenFailure::NotATerminal) << path;
+        EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::NotATerminal) << path;
     }
     std::filesystem::remove(file);
 }
@@ -108,7 +111,7 @@ TEST_F(CommPortTest, PortHeldByAnotherProcessIsImpossibleToOpen) {
     CommReport report;
     EXPECT_FALSE(CommOpenPort(kSlot, "COM3", report));
     EXPECT_STREQ(report, "Could not open port COM3, aborting.\nClosing port COM3.\n");
-    EXPECT_EQ(CommSlotRecord(kSlot).lastFailure, platform::OpenFailure::Busy);
+    EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::Busy);
 
     (void)!::write(release[1], "x", 1);
     ::waitpid(holder, nullptr, 0);
@@ -119,42 +122,49 @@ TEST_F(CommPortTest, PortHeldByAnotherProcessIsImpossibleToOpen) {
     EXPECT_TRUE(CommOpenPort(kSlot, "COM3", report));
 }
 
-TEST_F(CommPortTest, SecondOpenOfAnOpenDeviceFails) {
+TEST_F(CommPortTest, SecondOpenOfAnOpenDeviceFailsAndLeavesTheHolderExclusive) {
     m_environment.Set(1, m_peer.SlavePath());
     CommReport report;
     ASSERT_TRUE(CommOpenPort(kSlot, "COM1", report));
-    const platform::OpenResult second = platform::OpenExclusive(m_peer.SlavePath().c_str());
-    EXPECT_EQ(second.handle, platform::kNoPort);
-    EXPECT_EQ(second.failure, platform::OpenFailure::Busy);
+    const platform::OpenResult second = platform::OpenDevice(m_peer.SlavePath().c_str());
+    ASSERT_NE(second.handle, platform::kNoPort);  // root gets past the exclusive flag
+    EXPECT_EQ(platform::TakeExclusive(second.handle), EWOULDBLOCK);
+    int exclusive = 0;
+    ASSERT_EQ(::ioctl(second.handle, TIOCGEXCL, &exclusive), 0);
+    EXPECT_NE(exclusive, 0) << "the failed second open cleared the holder's exclusive flag";
+    platform::Close(second.handle);
 }
 
-TEST_F(CommPortTest, NamesUpToSixteenCharactersFitTheReportLongerOnesAreRefused) {
+TEST_F(CommPortTest, LongNamesOpenAndAreCutOnlyInTheReports) {
     const std::string sixteen = "/nonexistent/x16";
     ASSERT_EQ(sixteen.size(), kCommMaxPortName);
     CommReport report;
     EXPECT_FALSE(CommOpenPort(kSlot, sixteen.c_str(), report));
     EXPECT_EQ(std::string(report),
               "Could not open port " + sixteen + ", aborting.\nClosing port " + sixteen + ".\n");
-    EXPECT_EQ(CommSlotRecord(kSlot).lastFailure, platform::OpenFailure::Missing);
+    EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::Missing);
 
-    // A name that would overflow the report is refused before any device is looked at, even one
-    // that exists.
-    const std::string link = ::testing::TempDir() + "vorn-port-name-far-too-long";
+    // A stable name far longer than the report holds, as /dev/serial/by-id gives them.
+    const std::string link = ::testing::TempDir() +
+                             "usb-FTDI_FT232R_USB_UART_A5069RR4-if00-port0-and-then-some-more-"
+                             "characters-to-pass-the-name-field-of-the-slot-record-which-holds-127";
+    ASSERT_GT(link.size(), 127u);
     std::filesystem::remove(link);
     std::filesystem::create_symlink(m_peer.SlavePath(), link);
     std::memset(report, 'Z', sizeof report);
-    EXPECT_FALSE(CommOpenPort(kSlot, link.c_str(), report));
-    EXPECT_FALSE(CommIsOpen(kSlot));
-    EXPECT_EQ(CommSlotRecord(kSlot).lastFailure, platform::OpenFailure::NameTooLong);
+    ASSERT_TRUE(CommOpenPort(kSlot, link.c_str(), report));
     EXPECT_EQ(std::strlen(report), kCommReportSize - 1);  // cut, terminated, nothing overrun
-    EXPECT_TRUE(std::string(report).starts_with("Could not open port "));
+    EXPECT_EQ(CommPortName(kSlot), link);
+    CommClosePort(kSlot, report);
+    EXPECT_EQ(std::strlen(report), kCommReportSize - 1);
     std::filesystem::remove(link);
 }
 
 TEST_F(CommPortTest, OpenSetsTheAdapterLineAndLeavesOtherBitsAlone) {
     termios before = PeerSettings();
     before.c_iflag |= IUTF8;
-    before.c_cflag |= HUPCL;
+    before.c_cflag |= PARODD;  // meaningless without PARENB, and not the adapter's
+    before.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
     ASSERT_EQ(::tcsetattr(m_peer.MasterFd(), TCSANOW, &before), 0);
     m_environment.Set(1, m_peer.SlavePath());
 
@@ -172,19 +182,18 @@ TEST_F(CommPortTest, OpenSetsTheAdapterLineAndLeavesOtherBitsAlone) {
     EXPECT_EQ(after.c_cc[VMIN], 0);
     EXPECT_EQ(after.c_cc[VTIME], 0);
     EXPECT_NE(after.c_iflag & IUTF8, 0u) << "a bit the adapter does not own was changed";
-    EXPECT_NE(after.c_cflag & HUPCL, 0u) << "a bit the adapter does not own was changed";
+    EXPECT_NE(after.c_cflag & PARODD, 0u) << "a bit the adapter does not own was changed";
+    EXPECT_NE(after.c_cflag & HUPCL, 0u) << "DTR would stay up if the program were killed";
 }
 
 TEST_F(CommPortTest, DtrIsDroppedAndRaisedOnADeviceWithoutModemLines) {
     m_environment.Set(1, m_peer.SlavePath());
     CommReport report;
     ASSERT_TRUE(CommOpenPort(kSlot, "COM1", report));
-    const platform::PortHandle port = CommSlotRecord(kSlot).hPort;
-
-    ASSERT_TRUE(platform::SetDtr(port, false));
+    ASSERT_TRUE(CommSetDtr(kSlot, false));
     termios settings = PeerSettings();
     EXPECT_EQ(::cfgetospeed(&settings), B0);
-    ASSERT_TRUE(platform::SetDtr(port, true));
+    ASSERT_TRUE(CommSetDtr(kSlot, true));
     settings = PeerSettings();
     EXPECT_EQ(::cfgetospeed(&settings), B57600);
 

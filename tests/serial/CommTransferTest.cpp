@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 #include <vector>
 
+#include "serial/CommLines.h"
 #include "serial/CommPort.h"
 #include "serial/CommSlots.h"
 #include "serial/CommTimeouts.h"
@@ -58,6 +60,7 @@ TEST_F(CommTransferTest, ReadOfOneByteWithNoAnswerEndsAtThePortTimeOut) {
     EXPECT_GE(took, CommPortTimeout(1));  // 60 ms: never earlier
     EXPECT_LE(took, CommCallerWait(1));   // 80 ms: the caller's bound
     EXPECT_EQ(buffer[0], kUntouched);
+    EXPECT_EQ(CommLastTransferError(kSlot), 0) << "silence is no device error";
 }
 
 TEST_F(CommTransferTest, ShortAnswersEndAtTheTimeOutWithTheBytesThatCame) {
@@ -125,6 +128,8 @@ TEST_F(CommTransferTest, ClosedSlotFailsEverythingAtOnce) {
     EXPECT_EQ(CommWrite(kSlot, 2, buffer), 0);
     EXPECT_EQ(CommRead(kSlot, 2, buffer), 0);
     EXPECT_EQ(CommPurge(kSlot), 0);
+    EXPECT_FALSE(CommSetDtr(kSlot, false));
+    EXPECT_EQ(CommLastTransferError(kSlot), 0) << "no device was tried";
     EXPECT_LT(Clock::now() - start, kPromptly);
     EXPECT_EQ(buffer[0], 0xA0);
 }
@@ -134,8 +139,10 @@ TEST_F(CommTransferTest, VanishedPeerFailsFast) {
     const auto start = Clock::now();
     std::uint8_t buffer[19] = {};
     EXPECT_EQ(CommRead(kSlot, 19, buffer), 0);
+    EXPECT_EQ(CommLastTransferError(kSlot), EIO);
     const std::uint8_t command[2] = {0xA0, 0x00};
     EXPECT_EQ(CommWrite(kSlot, 2, command), 0);
+    EXPECT_EQ(CommLastTransferError(kSlot), EIO);
     EXPECT_LT(Clock::now() - start, kPromptly);
 }
 

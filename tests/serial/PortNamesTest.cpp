@@ -10,16 +10,16 @@
 namespace vorn {
 namespace {
 
-TEST(PortNames, ComNamesFollowTheirVariableOrTheSerialDeviceOfTheSameNumber) {
-    test::PortEnvironment environment;
+TEST(PortNames, ComNamesFollowTheirVariableElseNameNoDeviceWhereTheMachineHasNone) {
+    test::PortEnvironment environment;  // discovery over a missing tree: no devices
     environment.Set(2, "/dev/pts/42");
     environment.Set(3, "");  // an empty variable counts as unset
     ::unsetenv("VORN_COM4");
 
     EXPECT_EQ(DevicePathForPort("COM2"), "/dev/pts/42");
-    EXPECT_EQ(DevicePathForPort("COM3"), "/dev/ttyS2");
-    EXPECT_EQ(DevicePathForPort("COM4"), "/dev/ttyS3");
-    EXPECT_EQ(DevicePathForPort("COM12"), "/dev/ttyS11");
+    EXPECT_EQ(DevicePathForPort("COM3"), "");
+    EXPECT_EQ(DevicePathForPort("COM4"), "");
+    EXPECT_EQ(DevicePathForPort("COM12"), "");
 }
 
 TEST(PortNames, OtherNamesArePaths) {

@@ -82,19 +82,19 @@ TEST_P(BoardFaultTest, ShapesTheReply) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, BoardFaultTest,
-    ::testing::Values(
-        FaultCase{"NoReply", CommandFault::kNoReply, kCmdStart, 0, R({}), false},
-        FaultCase{"WrongStatus", CommandFault::kWrongStatus, kCmdStart, 0, R({0xB1}), false},
-        FaultCase{"WrongStatusRead", CommandFault::kWrongStatus, kCmdRead, 0,
-                  R({kReleasedBus, 0xB3}), false},
-        FaultCase{"WrongStatusOnNack", CommandFault::kWrongStatus, kCmdWrite, 0x10, R({0xB0}),
-                  false},
-        FaultCase{"Echo", CommandFault::kEcho, kCmdRead, 0x01, R({0xA2, 0x01}), false},
-        FaultCase{"Late", CommandFault::kLate, kCmdStop, 0, R({0xB3}), true}),
+    ::testing::Values(FaultCase{"NoReply", CommandFault::NoReply, kCmdStart, 0, R({}), false},
+                      FaultCase{"WrongStatus", CommandFault::WrongStatus, kCmdStart, 0, R({0xB1}),
+                                false},
+                      FaultCase{"WrongStatusRead", CommandFault::WrongStatus, kCmdRead, 0,
+                                R({kReleasedBus, 0xB3}), false},
+                      FaultCase{"WrongStatusOnNack", CommandFault::WrongStatus, kCmdWrite, 0x10,
+                                R({0xB0}), false},
+                      FaultCase{"Echo", CommandFault::Echo, kCmdRead, 0x01, R({0xA2, 0x01}), false},
+                      FaultCase{"Late", CommandFault::Late, kCmdStop, 0, R({0xB3}), true}),
     vorn::test::CaseName());
 
 TEST_F(BoardTest, FaultLimitedToSomeCodesLeavesTheOthersAlone) {
-    config.commandFault = CommandFault::kWrongStatus;
+    config.commandFault = CommandFault::WrongStatus;
     config.faultCodes = {kCmdStop};
     Build();
     EXPECT_EQ(Send(kCmdStart, 0), R({0xB0}));
@@ -103,7 +103,7 @@ TEST_F(BoardTest, FaultLimitedToSomeCodesLeavesTheOthersAlone) {
 }
 
 TEST_F(BoardTest, NumberedFaultsCountOnlyTheCommandsTheyAreFor) {
-    config.commandFault = CommandFault::kNoReply;
+    config.commandFault = CommandFault::NoReply;
     config.faultCodes = {kCmdWrite};
     config.faultAt = {2, 3};
     Build();
@@ -116,7 +116,7 @@ TEST_F(BoardTest, NumberedFaultsCountOnlyTheCommandsTheyAreFor) {
 }
 
 TEST_F(BoardTest, NumberedFaultsWithoutCodesCountEveryCommand) {
-    config.commandFault = CommandFault::kWrongStatus;
+    config.commandFault = CommandFault::WrongStatus;
     config.faultAt = {2};
     Build();
     EXPECT_EQ(Send(kCmdStart, 0), R({0xB0}));
@@ -125,7 +125,7 @@ TEST_F(BoardTest, NumberedFaultsWithoutCodesCountEveryCommand) {
 }
 
 TEST_F(BoardTest, BusWorkIsDoneEvenWhenTheReplyIsLost) {
-    config.commandFault = CommandFault::kNoReply;
+    config.commandFault = CommandFault::NoReply;
     config.faultCodes = {kCmdWrite};
     Build();
     Send(kCmdStart, 0);

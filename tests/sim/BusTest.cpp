@@ -11,26 +11,26 @@ namespace {
 // Records what the bus asks of it, so the routing shows in the trace.
 class ScriptedDevice final : public Device {
   public:
-    explicit ScriptedDevice(std::string& trace) : trace_(trace) {}
+    explicit ScriptedDevice(std::string& trace) : m_trace(trace) {}
     bool busy = false;
     bool Select(bool read) override {
-        trace_ += read ? "R" : "W";
+        m_trace += read ? "R" : "W";
         return !busy;
     }
     bool Write(std::uint8_t byte) override {
-        trace_ += "w" + std::to_string(byte);
+        m_trace += "w" + std::to_string(byte);
         return true;
     }
     std::uint8_t Read() override {
-        trace_ += "r";
+        m_trace += "r";
         return next++;
     }
-    void End(bool stop) override { trace_ += stop ? "P" : "S"; }
-    void Reset() override { trace_ += "X"; }
+    void End(bool stop) override { m_trace += stop ? "P" : "S"; }
+    void Reset() override { m_trace += "X"; }
     std::uint8_t next = 0x10;
 
   private:
-    std::string& trace_;
+    std::string& m_trace;
 };
 
 constexpr std::uint8_t kAddress = 0x50;

@@ -7,11 +7,11 @@ namespace vorn::sim::test {
 
 class FakeClock final : public Clock {
   public:
-    SimTime Now() const override { return now_; }
-    void Advance(SimClock::duration by) { now_ += by; }
+    SimTime Now() const override { return m_now; }
+    void Advance(SimClock::duration by) { m_now += by; }
 
   private:
-    SimTime now_{};
+    SimTime m_now{};
 };
 
 }  // namespace vorn::sim::test

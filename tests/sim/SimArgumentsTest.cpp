@@ -28,27 +28,27 @@ TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
     const GoodCase cases[] = {
         {{},
          [](auto& a) {
-             return a.action == SimAction::kRun && a.config.devices == DefaultDevices();
+             return a.action == SimAction::Run && a.config.devices == DefaultDevices();
          }},
-        {{"--help"}, [](auto& a) { return a.action == SimAction::kHelp; }},
-        {{"--version"}, [](auto& a) { return a.action == SimAction::kVersion; }},
+        {{"--help"}, [](auto& a) { return a.action == SimAction::Help; }},
+        {{"--version"}, [](auto& a) { return a.action == SimAction::Version; }},
         {{"--no-devices"}, [](auto& a) { return a.config.devices.empty(); }},
         {{"--device", "eeprom@a0", "--device=rtc@0xD0", "--device", "sensor@0X9e"},
          [](auto& a) {
-             return a.config.devices == std::vector<D>{{DeviceKind::kEeprom, 0xA0},
-                                                       {DeviceKind::kRtc, 0xD0},
-                                                       {DeviceKind::kSensor, 0x9E}};
+             return a.config.devices == std::vector<D>{{DeviceKind::Eeprom, 0xA0},
+                                                       {DeviceKind::Rtc, 0xD0},
+                                                       {DeviceKind::Sensor, 0x9E}};
          }},
         {{"--device", "eeprom@A2"},
          [](auto& a) {
-             return a.config.devices == std::vector<D>{{DeviceKind::kEeprom, 0xA2}};
+             return a.config.devices == std::vector<D>{{DeviceKind::Eeprom, 0xA2}};
          }},
         {{"--device-10bit", "eeprom@2a5", "--device-10bit=sensor@0x001"},
          [](auto& a) {
              return a.config.devices == DefaultDevices() &&
                     a.config.tenBitDevices ==
-                        std::vector<TenBitPlacement>{{DeviceKind::kEeprom, 0x2A5},
-                                                     {DeviceKind::kSensor, 0x001}};
+                        std::vector<TenBitPlacement>{{DeviceKind::Eeprom, 0x2A5},
+                                                     {DeviceKind::Sensor, 0x001}};
          }},
         {{"--ident", "ACME"},
          [](auto& a) {
@@ -56,17 +56,17 @@ TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
          }},
         {{"--fault", "late", "--late-ms", "300"},
          [](auto& a) {
-             return a.config.commandFault == CommandFault::kLate &&
+             return a.config.commandFault == CommandFault::Late &&
                     a.config.lateReply == std::chrono::milliseconds(300);
          }},
         {{"--fault", "wrong-status", "--fault-on", "a3", "--fault-on=0xa1,a2"},
          [](auto& a) {
-             return a.config.commandFault == CommandFault::kWrongStatus &&
+             return a.config.commandFault == CommandFault::WrongStatus &&
                     a.config.faultCodes == std::set<std::uint8_t>{0xA1, 0xA2, 0xA3};
          }},
         {{"--fault", "reply=b2,5a", "--fault-on", "a2"},
          [](auto& a) {
-             return a.config.commandFault == CommandFault::kFixedReply &&
+             return a.config.commandFault == CommandFault::FixedReply &&
                     a.config.fixedReply == Reply{{0xB2, 0x5A}, 2} &&
                     a.config.faultCodes == std::set<std::uint8_t>{0xA2};
          }},
@@ -76,8 +76,8 @@ TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
          }},
         {{"--fault", "echo", "--fault", "no-ident"},
          [](auto& a) {
-             return a.config.commandFault == CommandFault::kEcho &&
-                    a.config.identFault == IdentFault::kSilent;
+             return a.config.commandFault == CommandFault::Echo &&
+                    a.config.identFault == IdentFault::Silent;
          }},
         {{"--fault", "long-ident", "--ident", "X"},
          [](auto& a) { return IdentBytes(a.config).size() == kTooLongIdentLength; }},
@@ -162,6 +162,120 @@ TEST(SimArgumentsTest, RejectsBadCommandLines) {
         ASSERT_TRUE(std::holds_alternative<ParseError>(parsed)) << line;
         EXPECT_FALSE(std::get<ParseError>(parsed).message.empty()) << line;
     }
+}
+
+// An option's value, and the error it must give (empty: accepted, and `holds` checks it).
+struct ValueCase {
+    std::vector<std::string> args;
+    std::string error;
+    std::function<bool(const SimConfig&)> holds = nullptr;
+};
+
+class SimValueTest : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(SimValueTest, TakesWhatItsEntryAllowsAndSaysWhatIsWrong) {
+    const ValueCase& c = GetParam();
+    const auto parsed = Parse(c.args);
+    if (c.error.empty()) {
+        const auto* args = std::get_if<SimArguments>(&parsed);
+        ASSERT_NE(args, nullptr) << std::get<ParseError>(parsed).message;
+        EXPECT_TRUE(c.holds(args->config));
+    } else {
+        ASSERT_TRUE(std::holds_alternative<ParseError>(parsed));
+        EXPECT_EQ(std::get<ParseError>(parsed).message, c.error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OptionValues, SimValueTest,
+    testing::Values(
+        ValueCase{{"--device", "flash@a0"},
+                  "--device: expected eeprom@ADDR, rtc@ADDR or sensor@ADDR"},
+        ValueCase{{"--fault", "sometimes"}, "--fault: unknown fault"},
+        ValueCase{{"--late-ms"}, "--late-ms: needs a value"},
+        ValueCase{{"--pace=yes"}, "--pace: takes no value"},
+        ValueCase{{"--bogus"}, "--bogus: unknown option (see --help)"},
+        // Every numeric option: its range, and values that overflow its type.
+        ValueCase{{"--write-cycle-ms", "60000"},
+                  "",
+                  [](auto& c) { return c.writeCycle == std::chrono::seconds(60); }},
+        ValueCase{{"--write-cycle-ms", "60000.5"},
+                  "--write-cycle-ms: 60000.5 is out of range: milliseconds from 0 to 60000"},
+        // Once converted to microseconds, these would overflow the clock's arithmetic.
+        ValueCase{{"--write-cycle-ms", "1e300"},
+                  "--write-cycle-ms: 1e300 is out of range: milliseconds from 0 to 60000"},
+        ValueCase{{"--write-cycle-ms", "1e999"},
+                  "--write-cycle-ms: 1e999 is out of range: milliseconds from 0 to 60000"},
+        ValueCase{{"--write-cycle-ms", "inf"},
+                  "--write-cycle-ms: inf is out of range: milliseconds from 0 to 60000"},
+        ValueCase{{"--write-cycle-ms", "nan"},
+                  "--write-cycle-ms: nan is out of range: milliseconds from 0 to 60000"},
+        ValueCase{{"--write-cycle-ms", "5ms"},
+                  "--write-cycle-ms: expected milliseconds from 0 to 60000, not \"5ms\""},
+        ValueCase{{"--late-ms", "60000"},
+                  "",
+                  [](auto& c) { return c.lateReply == std::chrono::milliseconds(60000); }},
+        ValueCase{{"--late-ms", "60001"},
+                  "--late-ms: 60001 is out of range: milliseconds from 0 to 60000"},
+        // One more than an unsigned holds: it must not wrap round to 0.
+        ValueCase{{"--late-ms", "4294967296"},
+                  "--late-ms: 4294967296 is out of range: milliseconds from 0 to 60000"},
+        ValueCase{{"--late-ms", "-1"},
+                  "--late-ms: expected milliseconds from 0 to 60000, not \"-1\""},
+        ValueCase{{"--disconnect-after", "4294967295"},
+                  "",
+                  [](auto& c) { return c.disconnectAfter == 4294967295U; }},
+        ValueCase{{"--disconnect-after", "4294967296"},
+                  "--disconnect-after: 4294967296 is out of range: commands from 0 to "
+                  "4294967295"},
+        ValueCase{{"--flood", "18446744073709551617"},
+                  "--flood: 18446744073709551617 is out of range: bytes from 0 to 1022"},
+        ValueCase{{"--flood", "1023"}, "--flood: 1023 is out of range: bytes from 0 to 1022"},
+        ValueCase{{"--temperature", "-55"}, "", [](auto& c) { return c.temperature == -55.0; }},
+        ValueCase{{"--temperature", "nan"},
+                  "--temperature: nan is out of range: degrees Celsius from -55 to 125"},
+        ValueCase{{"--temperature", "125.5"},
+                  "--temperature: 125.5 is out of range: degrees Celsius from -55 to 125"},
+        ValueCase{{"--fault", "echo", "--fault-at", "2,4294967296"},
+                  "--fault-at: expected command numbers from 1, e.g. 2 or 1,3 (each at most "
+                  "4294967295)"},
+        ValueCase{{"--fault", "echo", "--fault-at", "4294967295"}, "", [](auto& c) {
+                      return c.faultAt == std::set<unsigned>{4294967295U};
+                  }}));
+
+TEST(SimArgumentsTest, HelpShowsEveryOptionAndEveryValueItsTableKnows) {
+    const std::string_view usage = SimUsage();
+    for (const std::string_view word : {"--device eeprom@ADDR",
+                                        "--device rtc@ADDR",
+                                        "--device sensor@ADDR",
+                                        "--device-10bit KIND@ADDR",
+                                        "--no-devices",
+                                        "--write-cycle-ms MS",
+                                        "--temperature C",
+                                        "--ident TEXT",
+                                        "--fault no-ident",
+                                        "--fault zero-ident",
+                                        "--fault long-ident",
+                                        "--fault no-reply",
+                                        "--fault wrong-status",
+                                        "--fault echo",
+                                        "--fault late",
+                                        "--fault reply=HH[,HH]",
+                                        "--fault-on CODES",
+                                        "--fault-at N[,N...]",
+                                        "--late-ms MS",
+                                        "--disconnect-after N",
+                                        "--flood BYTES",
+                                        "--pace",
+                                        "--link PATH",
+                                        "--log FILE",
+                                        "--help",
+                                        "--version"}) {
+        EXPECT_NE(usage.find("\n  " + std::string(word) + " "), std::string_view::npos) << word;
+    }
+    // Every help text starts in one column, the longest synopsis too.
+    EXPECT_NE(usage.find("  --device-10bit KIND@ADDR the same kinds"), std::string_view::npos);
+    EXPECT_NE(usage.find("  --disconnect-after N     answer N commands"), std::string_view::npos);
 }
 
 }  // namespace

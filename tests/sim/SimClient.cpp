@@ -37,20 +37,20 @@ int RemainingMs(Clock::time_point deadline) {
 }  // namespace
 
 SimClient::SimClient(const std::string& path, ClientOptions options) {
-    fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd_ < 0) {
+    m_fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (m_fd < 0) {
         ADD_FAILURE() << "cannot open " << path << ": " << std::strerror(errno);
         return;
     }
-    ioctl(fd_, TIOCEXCL);
-    flock(fd_, LOCK_EX | LOCK_NB);
-    termios settings = Settings(fd_);
+    ioctl(m_fd, TIOCEXCL);
+    flock(m_fd, LOCK_EX | LOCK_NB);
+    termios settings = Settings(m_fd);
     cfmakeraw(&settings);
     if (options.clearLocalFlags) {
         settings.c_lflag = 0;
     }
     cfsetspeed(&settings, B57600);
-    EXPECT_EQ(tcsetattr(fd_, TCSANOW, &settings), 0);
+    EXPECT_EQ(tcsetattr(m_fd, TCSANOW, &settings), 0);
     if (options.purgeAfterSetup) {
         Purge();
     }
@@ -61,37 +61,37 @@ SimClient::~SimClient() {
 }
 
 void SimClient::Abandon() {
-    if (fd_ >= 0) {
-        close(fd_);
-        fd_ = -1;
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
     }
 }
 
 void SimClient::Close() {
-    if (fd_ < 0) {
+    if (m_fd < 0) {
         return;
     }
     // After a hang-up these fail; the port is closed all the same.
     termios settings{};
-    if (tcgetattr(fd_, &settings) == 0) {
+    if (tcgetattr(m_fd, &settings) == 0) {
         cfsetospeed(&settings, B0);
-        tcsetattr(fd_, TCSANOW, &settings);
+        tcsetattr(m_fd, TCSANOW, &settings);
     }
-    tcflush(fd_, TCIOFLUSH);
-    close(fd_);
-    fd_ = -1;
+    tcflush(m_fd, TCIOFLUSH);
+    close(m_fd);
+    m_fd = -1;
 }
 
 void SimClient::Purge() {
-    EXPECT_EQ(tcflush(fd_, TCIOFLUSH), 0);
+    EXPECT_EQ(tcflush(m_fd, TCIOFLUSH), 0);
 }
 
 void SimClient::PulseDtr() {
-    const termios settings = Settings(fd_);
+    const termios settings = Settings(m_fd);
     termios dropped = settings;
     cfsetospeed(&dropped, B0);
-    EXPECT_EQ(tcsetattr(fd_, TCSANOW, &dropped), 0);
-    EXPECT_EQ(tcsetattr(fd_, TCSANOW, &settings), 0);
+    EXPECT_EQ(tcsetattr(m_fd, TCSANOW, &dropped), 0);
+    EXPECT_EQ(tcsetattr(m_fd, TCSANOW, &settings), 0);
 }
 
 std::vector<std::uint8_t> SimClient::Identify() {
@@ -105,12 +105,12 @@ std::vector<std::uint8_t> SimClient::Read(std::size_t count, std::chrono::millis
     std::vector<std::uint8_t> bytes;
     const auto deadline = Clock::now() + timeout;
     while (bytes.size() < count) {
-        pollfd p{fd_, POLLIN, 0};
+        pollfd p{m_fd, POLLIN, 0};
         if (poll(&p, 1, RemainingMs(deadline)) <= 0 || (p.revents & POLLIN) == 0) {
             break;
         }
         std::array<std::uint8_t, kChunk> chunk{};
-        const ssize_t n = read(fd_, chunk.data(), std::min(chunk.size(), count - bytes.size()));
+        const ssize_t n = read(m_fd, chunk.data(), std::min(chunk.size(), count - bytes.size()));
         if (n <= 0) {
             break;
         }
@@ -121,7 +121,7 @@ std::vector<std::uint8_t> SimClient::Read(std::size_t count, std::chrono::millis
 
 void SimClient::Send(std::uint8_t code, std::uint8_t argument) {
     const std::array<std::uint8_t, 2> command{code, argument};
-    EXPECT_EQ(write(fd_, command.data(), command.size()), static_cast<ssize_t>(command.size()));
+    EXPECT_EQ(write(m_fd, command.data(), command.size()), static_cast<ssize_t>(command.size()));
 }
 
 std::vector<std::uint8_t> SimClient::Command(std::uint8_t code, std::uint8_t argument,
@@ -133,7 +133,7 @@ std::vector<std::uint8_t> SimClient::Command(std::uint8_t code, std::uint8_t arg
 }
 
 bool SimClient::HungUp(std::chrono::milliseconds timeout) {
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{m_fd, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(timeout.count())) <= 0) {
         return false;
     }
@@ -141,7 +141,7 @@ bool SimClient::HungUp(std::chrono::milliseconds timeout) {
         return true;
     }
     std::uint8_t byte = 0;
-    return read(fd_, &byte, 1) < 0 && errno == EIO;
+    return read(m_fd, &byte, 1) < 0 && errno == EIO;
 }
 
 }  // namespace vorn::sim::test

@@ -29,7 +29,7 @@ class SimClient {
     SimClient(const SimClient&) = delete;
     SimClient& operator=(const SimClient&) = delete;
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return m_fd >= 0; }
     void Purge();
     // DTR drop and raise: output speed 0, then back.
     void PulseDtr();
@@ -49,7 +49,7 @@ class SimClient {
     void Abandon();
 
   private:
-    int fd_ = -1;
+    int m_fd = -1;
 };
 
 }  // namespace vorn::sim::test

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sim/Bus.h"
+#include "sim/Pacer.h"
 #include "tests/sim/SimClient.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/RunningSim.h"
@@ -82,6 +84,28 @@ TEST(VirtualAdapterTest, EveryOpenIsIdentifiedWhateverTheProgramDoesAtOpen) {
     const auto lines = sim.LogLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "open"), std::ssize(variants));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "dtr-pulse"), std::ssize(variants));
+}
+
+// Without inotify the board sees only whether someone holds the slave now: it still notices every
+// open and close that are apart by more than its look.
+TEST(VirtualAdapterTest, NoticesOpensAndClosesFromTheHangUpFlagAlone) {
+    SimConfig config;
+    config.watchSlaveNode = false;
+    RunningSim sim(config);
+    for (int open = 1; open <= 2; ++open) {
+        {
+            SimClient client(sim.SlavePath());
+            EXPECT_EQ(client.Identify(), kIdent) << "open " << open;
+            EXPECT_EQ(client.Command(kCmdStop, 0, 1), Bytes{0xB3});
+        }
+        ASSERT_TRUE(sim.WaitForLog([&](const std::string&) {
+            const auto lines = sim.LogLines();
+            return std::count(lines.begin(), lines.end(), "close") == open;
+        }));
+    }
+    const auto lines = sim.LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "open"), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "dtr-pulse"), 2);
 }
 
 TEST(VirtualAdapterTest, EepromIsBusyAfterAPageWriteAndKeepsItsDataAcrossOpens) {
@@ -163,22 +187,21 @@ TEST_P(WireFaultTest, ReplyOnTheWireAndInTheLog) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, WireFaultTest,
     ::testing::Values(
-        WireFaultCase{
-            "NoReply", WithFault(CommandFault::kNoReply), kCmdStart, {}, "cmd a0 00 -> -"},
+        WireFaultCase{"NoReply", WithFault(CommandFault::NoReply), kCmdStart, {}, "cmd a0 00 -> -"},
         WireFaultCase{"WrongStatus",
-                      WithFault(CommandFault::kWrongStatus),
+                      WithFault(CommandFault::WrongStatus),
                       kCmdStart,
                       {0xB1},
                       "cmd a0 00 -> b1"},
         WireFaultCase{
-            "Echo", WithFault(CommandFault::kEcho), kCmdStop, {0xA3, 0x00}, "cmd a3 00 -> a3 00"},
+            "Echo", WithFault(CommandFault::Echo), kCmdStop, {0xA3, 0x00}, "cmd a3 00 -> a3 00"},
         WireFaultCase{"OnlyOnStopLeavesStart",
-                      WithFault(CommandFault::kWrongStatus, {kCmdStop}),
+                      WithFault(CommandFault::WrongStatus, {kCmdStop}),
                       kCmdStart,
                       {0xB0},
                       "cmd a0 00 -> b0"},
         WireFaultCase{"OnlyOnStopHitsStop",
-                      WithFault(CommandFault::kWrongStatus, {kCmdStop}),
+                      WithFault(CommandFault::WrongStatus, {kCmdStop}),
                       kCmdStop,
                       {0xB2},
                       "cmd a3 00 -> b2"},
@@ -187,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
     vorn::test::CaseName());
 
 TEST(VirtualAdapterTest, LateReplyComesAfterTheProgramGaveUp) {
-    RunningSim sim(WithFault(CommandFault::kLate));
+    RunningSim sim(WithFault(CommandFault::Late));
     SimClient client(sim.SlavePath());
     ASSERT_EQ(client.Identify(), kIdent);
     const auto sent = std::chrono::steady_clock::now();
@@ -229,12 +252,12 @@ TEST_P(IdentFaultTest, AnswersThePulse) {
 INSTANTIATE_TEST_SUITE_P(
     Idents, IdentFaultTest,
     ::testing::Values(
-        IdentCase{"Silent", IdentFault::kSilent, "", {}, "ident -"},
-        IdentCase{"ZeroByte", IdentFault::kZeroByte, "", {0x00}, "ident 00"},
-        IdentCase{"Custom", IdentFault::kNone, "AB", {'A', 'B'}, "ident 41 42"},
+        IdentCase{"Silent", IdentFault::Silent, "", {}, "ident -"},
+        IdentCase{"ZeroByte", IdentFault::ZeroByte, "", {0x00}, "ident 00"},
+        IdentCase{"Custom", IdentFault::None, "AB", {'A', 'B'}, "ident 41 42"},
         IdentCase{
             "TooLong",
-            IdentFault::kTooLong,
+            IdentFault::TooLong,
             "AB",
             {'A', 'B', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-',
              '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-', '-'},
@@ -267,7 +290,7 @@ Bytes Drain(SimClient& client, std::size_t burst) {
 
 TEST(VirtualAdapterTest, FloodFollowsTheIdentificationAndEveryReplyButNeverReplacesOne) {
     constexpr std::size_t kBurst = kMaxFloodBytes;
-    SimConfig config = WithFault(CommandFault::kNoReply, {kCmdStop});
+    SimConfig config = WithFault(CommandFault::NoReply, {kCmdStop});
     config.floodBytes = kBurst;
     RunningSim sim(config);
     SimClient client(sim.SlavePath());
@@ -366,7 +389,7 @@ TEST(VirtualAdapterTest, WritesTheLogFile) {
 
 TEST(VirtualAdapterTest, ClashingDevicesAreRejected) {
     SimConfig config;
-    config.devices = {{DeviceKind::kEeprom, 0xA0}, {DeviceKind::kRtc, 0xA0}};
+    config.devices = {{DeviceKind::Eeprom, 0xA0}, {DeviceKind::Rtc, 0xA0}};
     EXPECT_THROW(VirtualAdapter{config}, std::invalid_argument);
 }
 

@@ -2,12 +2,29 @@
 #include "tests/support/PortEnvironment.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace vorn::test {
 namespace {
 
+constexpr const char* kSystemRootVariable = "VORN_SYSTEM_ROOT";
+constexpr const char* kLockDirVariable = "VORN_LOCK_DIR";
+
 std::string VariableName(int comNumber) {
     return "VORN_COM" + std::to_string(comNumber);
+}
+
+std::optional<std::string> Saved(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void Restore(const char* variable, const std::optional<std::string>& saved) {
+    if (saved) {
+        ::setenv(variable, saved->c_str(), 1);
+    } else {
+        ::unsetenv(variable);
+    }
 }
 
 }  // namespace
@@ -23,15 +40,25 @@ PortEnvironment::PortEnvironment() {
         }
         Set(n, MissingDevicePath(n));
     }
+    m_savedSystemRoot = Saved(kSystemRootVariable);
+    m_savedLockDir = Saved(kLockDirVariable);
+    ::setenv(kSystemRootVariable, "/nonexistent/vorn-test-system-root", 1);
+    std::string lockDir = (std::filesystem::temp_directory_path() / "vorn-locks-XXXXXX").string();
+    if (::mkdtemp(lockDir.data()) != nullptr) {
+        m_lockDir = lockDir;
+        ::setenv(kLockDirVariable, m_lockDir.c_str(), 1);
+    }
 }
 
 PortEnvironment::~PortEnvironment() {
     for (int n = 1; n <= static_cast<int>(m_saved.size()); ++n) {
-        if (m_saved[n - 1]) {
-            ::setenv(VariableName(n).c_str(), m_saved[n - 1]->c_str(), 1);
-        } else {
-            ::unsetenv(VariableName(n).c_str());
-        }
+        Restore(VariableName(n).c_str(), m_saved[n - 1]);
+    }
+    Restore(kSystemRootVariable, m_savedSystemRoot);
+    Restore(kLockDirVariable, m_savedLockDir);
+    if (!m_lockDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_lockDir, ignored);
     }
 }
 

@@ -1,4 +1,6 @@
-// Points VORN_COM1..4 at test devices for one test, so that no test ever opens a real serial port.
+// Points VORN_COM1..4 at test devices for one test, and the device discovery and the lock
+// directory at places of the test's own, so that no test ever opens a real serial port or leaves
+// a lock file in the machine's lock directory.
 #pragma once
 
 #include <array>
@@ -12,7 +14,8 @@ std::string MissingDevicePath(int comNumber);
 
 class PortEnvironment {
   public:
-    // Every COMn starts pointing at a missing device.
+    // Every COMn starts pointing at a missing device; discovery finds no device at all
+    // ($VORN_SYSTEM_ROOT at a missing directory); locks go into a fresh directory of the test's.
     PortEnvironment();
     ~PortEnvironment();  // restores what the variables held before
     PortEnvironment(const PortEnvironment&) = delete;
@@ -20,8 +23,13 @@ class PortEnvironment {
 
     void Set(int comNumber, const std::string& devicePath);
 
+    const std::string& LockDir() const { return m_lockDir; }
+
   private:
     std::array<std::optional<std::string>, 4> m_saved;
+    std::optional<std::string> m_savedSystemRoot;
+    std::optional<std::string> m_savedLockDir;
+    std::string m_lockDir;
 };
 
 }  // namespace vorn::test

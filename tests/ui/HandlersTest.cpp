@@ -58,19 +58,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("Start"), {}, {"cmd a0 00 -> b0"}}},
         PlainCase{"StartNoReply",
                   "IDC_START",
-                  FaultyBoard(CommandFault::kNoReply),
+                  FaultyBoard(CommandFault::NoReply),
                   {QStringLiteral("Start Failed"),
                    {{QStringLiteral("Start Failed"), kError}},
                    {"cmd a0 00 -> -"}}},
         PlainCase{"StartWrongStatus",
                   "IDC_START",
-                  FaultyBoard(CommandFault::kWrongStatus),
+                  FaultyBoard(CommandFault::WrongStatus),
                   {QStringLiteral("Start Failed"),
                    {{QStringLiteral("Start Failed"), kError}},
                    {"cmd a0 00 -> b1"}}},
         PlainCase{"StartEcho",
                   "IDC_START",
-                  FaultyBoard(CommandFault::kEcho),
+                  FaultyBoard(CommandFault::Echo),
                   {QStringLiteral("Start Failed"),
                    {{QStringLiteral("Start Failed"), kError}},
                    {"cmd a0 00 -> a0 00"}}},
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("Stop"), {}, {"cmd a3 00 -> b3"}}},
         PlainCase{"StopLate",
                   "IDC_STOP",
-                  FaultyBoard(CommandFault::kLate),
+                  FaultyBoard(CommandFault::Late),
                   {QStringLiteral("Stop Failed"),
                    {{QStringLiteral("Stop Failed"), kError}},
                    {"cmd a3 00 -> b3 (late)"}}},
@@ -99,11 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{
             "ResetWithTheStopFailing",
             "IDC_RESET_BUS",
-            FaultyBoard(CommandFault::kNoReply, {0xA3}),
+            FaultyBoard(CommandFault::NoReply, {0xA3}),
             {std::nullopt, {{kResetFailed, kResetCaption}}, {"cmd a4 00 -> b4", "cmd a3 00 -> -"}}},
         PlainCase{"ResetFailingStopStillSent",
                   "IDC_RESET_BUS",
-                  FaultyBoard(CommandFault::kWrongStatus, {0xA4}),
+                  FaultyBoard(CommandFault::WrongStatus, {0xA4}),
                   {std::nullopt,
                    {{kResetFailed, kResetCaption}},
                    {"cmd a4 00 -> b5", "cmd a3 00 -> b3"}}},
@@ -113,11 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {std::nullopt, {{kResetFailed, kResetCaption}}, {}}},
         PlainCase{"ReadNackNoReply",
                   "IDC_READ_NACK",
-                  FaultyBoard(CommandFault::kNoReply, {0xA2}),
+                  FaultyBoard(CommandFault::NoReply, {0xA2}),
                   {std::nullopt, {{kDataRx, kComError}}, {"cmd a2 00 -> -"}}},
         PlainCase{"ReadNackWrongStatus",
                   "IDC_READ_NACK",
-                  FaultyBoard(CommandFault::kWrongStatus, {0xA2}),
+                  FaultyBoard(CommandFault::WrongStatus, {0xA2}),
                   {std::nullopt, {{kDataRx, kComError}}, {"cmd a2 00 -> ff b3"}}},
         PlainCase{"ReadNackNoAdapter",
                   "IDC_READ_NACK",
@@ -152,7 +152,7 @@ class ReadAckTest : public ::testing::TestWithParam<CountCase> {};
 TEST_P(ReadAckTest, ReadsTheCountWithAcknowledge) {
     const CountCase& c = GetParam();
     DialogHarness harness(c.board);
-    if (harness.Adapter().IsFound() && c.board->commandFault == CommandFault::kNone) {
+    if (harness.Adapter().IsFound() && c.board->commandFault == CommandFault::None) {
         harness.LoadEepromForReading(kStoredBytes);
     }
     harness.SetText("IDC_STATUS", kPreviousStatus);
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {kReadAck, kRangeBox, {}, kPreviousStatus}},
         CountCase{"EveryReadFailing",
                   u"03",
-                  FaultyBoard(CommandFault::kNoReply, {0xA2}),
+                  FaultyBoard(CommandFault::NoReply, {0xA2}),
                   QStringLiteral("h"),
                   {kReadAck,
                    {{kDataRx, kComError}, {kDataRx, kComError}, {kDataRx, kComError}},
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
     vorn::test::CaseName());
 
 TEST(ReadAck, AFailedReadAddsNothingAndTheNextStillGoes) {
-    DialogHarness harness(FaultyBoardAt(CommandFault::kNoReply, {0xA2}, 1));
+    DialogHarness harness(FaultyBoardAt(CommandFault::NoReply, {0xA2}, 1));
     harness.LoadEepromForReading(kStoredBytes);
     harness.TakeCommands();
     harness.SetText("IDC_STATUS", kPreviousStatus);
@@ -368,13 +368,13 @@ INSTANTIATE_TEST_SUITE_P(
                     kRead,
                     u"A0",
                     true,
-                    FaultyBoard(CommandFault::kNoReply, {0xA1}),
+                    FaultyBoard(CommandFault::NoReply, {0xA1}),
                     {kReadAddressFailed, kTxFailed, {"cmd a1 a1 -> -"}}},
         AddressCase{"WriteEcho",
                     kWrite,
                     u"A0",
                     true,
-                    FaultyBoard(CommandFault::kEcho, {0xA1}),
+                    FaultyBoard(CommandFault::Echo, {0xA1}),
                     {kWriteAddressFailed, kTxFailed, {"cmd a1 a0 -> a1 a0"}}},
         AddressCase{"WriteNoAdapter",
                     kWrite,
@@ -505,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  u"112233",
                  BusSetup::kEepromAddressed,
-                 FaultyBoardAt(CommandFault::kNoReply, {0xA1}, 4),
+                 FaultyBoardAt(CommandFault::NoReply, {0xA1}, 4),
                  {kWriteData,
                   {{kDataTx, kError}},
                   Writes({"11 -> b1", "22 -> -", "33 -> b1"}),
@@ -514,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  u"1234ab",
                  BusSetup::kNone,
-                 FaultyBoard(CommandFault::kNoReply, {0xA1}),
+                 FaultyBoard(CommandFault::NoReply, {0xA1}),
                  {kWriteDataFailed,
                   {{kDataTx, kError}, {kDataTx, kError}, {kDataTx, kError}},
                   Writes({"12 -> -", "34 -> -", "ab -> -"})}},

@@ -71,7 +71,7 @@ TEST_P(ScanTest, ProbesEveryEvenAddressAndListsThoseThatAnswered) {
 }
 
 sim::SimConfig FaultOn(sim::SimConfig config, std::uint8_t code) {
-    config.commandFault = sim::CommandFault::kWrongStatus;
+    config.commandFault = sim::CommandFault::WrongStatus;
     config.faultCodes = {code};
     return config;
 }
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "b0",
                                "b3"},
                       ScanCase{"FirstAndLastAddress",
-                               Devices({{DeviceKind::kEeprom, 0x00}, {DeviceKind::kSensor, 0xFE}}),
+                               Devices({{DeviceKind::Eeprom, 0x00}, {DeviceKind::Sensor, 0xFE}}),
                                kHeading + QStringLiteral("00h feh "),
                                QStringLiteral("fe"),
                                {0x00, 0xFE},
@@ -102,14 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
                                "b0",
                                "b3"},
                       ScanCase{"FailingStartsAreIgnored",
-                               FaultOn(Devices({{DeviceKind::kRtc, 0x68}}), 0xA0),
+                               FaultOn(Devices({{DeviceKind::Rtc, 0x68}}), 0xA0),
                                kHeading + QStringLiteral("68h "),
                                QStringLiteral("68"),
                                {0x68},
                                "b1",
                                "b3"},
                       ScanCase{"FailingStopsAreIgnored",
-                               FaultOn(Devices({{DeviceKind::kRtc, 0x68}}), 0xA3),
+                               FaultOn(Devices({{DeviceKind::Rtc, 0x68}}), 0xA3),
                                kHeading + QStringLiteral("68h "),
                                QStringLiteral("68"),
                                {0x68},
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     vorn::test::CaseName());
 
 TEST(Scan, AddressFieldTakesEachFoundAddressInTurn) {
-    DialogHarness harness(Devices({{DeviceKind::kEeprom, 0x10}, {DeviceKind::kRtc, 0x20}}));
+    DialogHarness harness(Devices({{DeviceKind::Eeprom, 0x10}, {DeviceKind::Rtc, 0x20}}));
     QSignalSpy addressChanges(harness.Field("IDC_ADDRESS"), &QLineEdit::textChanged);
     harness.Click("IDC_FIND_DEVICES");
     ASSERT_EQ(addressChanges.count(), 2);

@@ -1,0 +1,39 @@
+// Why a port could not be opened, and the one wording of it that every front end shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vorn {
+
+enum class CommOpenFailure : std::uint8_t {
+    None,
+    Missing,           // no such device
+    Busy,              // another process holds it open for its exclusive use
+    Locked,            // a live UUCP lock file of another process names it
+    PermissionDenied,  // no read/write access to the device
+    NotATerminal,      // the path opens but is no serial device
+    OwnTerminal,       // the program's own controlling terminal
+    SessionTerminal,   // another session's controlling terminal (a login or a shell runs on it)
+    SettingsRefused,   // the device did not keep the adapter's line settings
+    Other,             // see sysError
+};
+
+struct CommOpenError {
+    CommOpenError() = default;
+    CommOpenError(CommOpenFailure why, int error = 0) : reason(why), sysError(error) {}
+
+    CommOpenFailure reason = CommOpenFailure::None;
+    int sysError = 0;      // errno of the failing call, 0 where none
+    long lockOwner = 0;    // pid in the lock file, for Locked
+    std::string lockFile;  // the lock file, for Locked
+};
+
+// The failure for an errno of open(), ioctl() or flock() on a serial device.
+CommOpenFailure OpenFailureForError(int sysError);
+
+// "missing (no such device)", "busy (another program holds the port)", ... : what went wrong,
+// with the usual remedy where there is one (the dialout group for a permission).
+std::string DescribeOpenFailure(const CommOpenError& error);
+
+}  // namespace vorn

@@ -1,0 +1,225 @@
+// Discovery over fixture trees shaped like sysfs and /dev: which devices count, in which order
+// COMn names them, their stable names and drivers, and what is left out.
+#include "serial/SerialDiscovery.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "serial/PortNames.h"
+#include "tests/support/PortEnvironment.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A machine: /sys/class/tty, /dev and /proc/consoles under one temporary directory.
+class MachineTree {
+  public:
+    MachineTree() {
+        m_root = fs::temp_directory_path() /
+                 ("vorn-machine-" + std::to_string(::getpid()) + "-" + std::to_string(++s_count));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "sys/class/tty");
+        fs::create_directories(m_root / "sys/devices");
+        fs::create_directories(m_root / "dev/serial/by-id");
+        fs::create_directories(m_root / "proc");
+        std::ofstream(m_root / "proc/consoles");
+    }
+    ~MachineTree() { fs::remove_all(m_root); }
+
+    // A tty class entry; with a driver it has a device link (real hardware), without none.
+    // uartType writes the sysfs `type` attribute (ttyS ports), -1 leaves it out.
+    void Tty(const std::string& name, const std::string& driver, int uartType = -1) {
+        const fs::path entry = m_root / "sys/class/tty" / name;
+        fs::create_directories(entry);
+        if (!driver.empty()) {
+            const fs::path device = m_root / "sys/devices" / name;
+            fs::create_directories(device / "drivers_dir" / driver);
+            fs::create_directory_symlink(device / "drivers_dir" / driver, device / "driver");
+            fs::create_directory_symlink(device, entry / "device");
+        }
+        if (uartType >= 0) {
+            std::ofstream(entry / "type") << uartType << '\n';
+        }
+        std::ofstream(m_root / "dev" / name);
+    }
+    void ById(const std::string& stable, const std::string& name) {
+        fs::create_symlink("../../" + name, m_root / "dev/serial/by-id" / stable);
+    }
+    void Console(const std::string& name) {
+        std::ofstream(m_root / "proc/consoles", std::ios::app)
+            << name << "                -W- (EC p a)    4:64\n";
+    }
+
+    DiscoveryRoots Roots() const {
+        return {m_root / "sys/class/tty", m_root / "dev", m_root / "proc/consoles"};
+    }
+    const fs::path& Root() const { return m_root; }
+    std::string Node(const std::string& name) const { return (m_root / "dev" / name).string(); }
+
+  private:
+    static inline int s_count = 0;
+    fs::path m_root;
+};
+
+// A typical PC with a USB converter and a board behind a CDC-ACM link: ttyS0 is the console,
+// ttyS1 a legacy port without hardware, ttyS2 and ttyS10 real, plus a virtual console and an
+// onboard UART of another family.
+void TypicalMachine(MachineTree& machine) {
+    machine.Tty("ttyUSB1", "ftdi_sio");
+    machine.Tty("ttyS10", "serial8250", 4);
+    machine.Tty("ttyACM0", "cdc_acm");
+    machine.Tty("ttyS1", "serial8250", 0);
+    machine.Tty("ttyAMA0", "uart-pl011");
+    machine.Tty("ttyS0", "serial", 4);
+    machine.Tty("ttyUSB0", "ftdi_sio");
+    machine.Tty("ttyS2", "serial8250", 4);
+    machine.Tty("tty0", "");
+    machine.Console("ttyS0");
+    machine.Console("tty0");
+    machine.ById("usb-FTDI_FT232R_USB_UART_A5069RR4-if00-port0", "ttyUSB0");
+    machine.ById("usb-Arduino_Uno_7543-if00", "ttyACM0");
+}
+
+UartTypeProbe NeverAsked() {
+    return [](const fs::path& node) -> std::optional<int> {
+        ADD_FAILURE() << "the device itself was asked: " << node;
+        return std::nullopt;
+    };
+}
+
+TEST(SerialDiscovery, DevicesComeInComOrderWithTheirNamesDriversAndReasons) {
+    MachineTree machine;
+    TypicalMachine(machine);
+    struct Expected {
+        std::string name, driver, byId;
+        LeftOut leftOut;
+    };
+    const std::vector<Expected> expected = {
+        {"ttyS0", "serial", "", LeftOut::Console},
+        {"ttyS1", "serial8250", "", LeftOut::PhantomUart},
+        {"ttyS2", "serial8250", "", LeftOut::No},
+        {"ttyS10", "serial8250", "", LeftOut::No},
+        {"ttyUSB0", "ftdi_sio", "usb-FTDI_FT232R_USB_UART_A5069RR4-if00-port0", LeftOut::No},
+        {"ttyUSB1", "ftdi_sio", "", LeftOut::No},
+        {"ttyACM0", "cdc_acm", "usb-Arduino_Uno_7543-if00", LeftOut::No},
+        {"ttyAMA0", "uart-pl011", "", LeftOut::No},
+    };
+
+    const std::vector<SerialDevice> devices = DiscoverSerialDevices(machine.Roots(), NeverAsked());
+    ASSERT_EQ(devices.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(devices[i].name, expected[i].name);
+        EXPECT_EQ(devices[i].node, machine.Node(expected[i].name));
+        EXPECT_EQ(devices[i].driver, expected[i].driver);
+        EXPECT_EQ(devices[i].byId,
+                  expected[i].byId.empty()
+                      ? ""
+                      : (machine.Root() / "dev/serial/by-id" / expected[i].byId).string());
+        EXPECT_EQ(devices[i].leftOut, expected[i].leftOut);
+    }
+}
+
+TEST(SerialDiscovery, TheDeviceIsAskedOnlyForAnOnboardPortWhoseSysfsEntryHasNoType) {
+    struct Case {
+        const char* name;
+        std::optional<int> answer;
+        LeftOut expected;
+    };
+    for (const Case& c : {Case{"no UART", 0, LeftOut::PhantomUart}, Case{"16550A", 4, LeftOut::No},
+                          Case{"cannot tell", std::nullopt, LeftOut::No}}) {
+        SCOPED_TRACE(c.name);
+        MachineTree machine;
+        machine.Tty("ttyS3", "serial8250");
+        machine.Tty("ttyUSB0", "pl2303");
+        std::vector<fs::path> asked;
+        const auto devices = DiscoverSerialDevices(machine.Roots(), [&](const fs::path& node) {
+            asked.push_back(node);
+            return c.answer;
+        });
+        ASSERT_EQ(devices.size(), 2u);
+        EXPECT_EQ(devices[0].leftOut, c.expected);
+        EXPECT_EQ(devices[1].leftOut, LeftOut::No);
+        EXPECT_EQ(asked, std::vector<fs::path>{machine.Node("ttyS3")});
+    }
+}
+
+TEST(SerialDiscovery, AMissingTreeHasNoDevices) {
+    const DiscoveryRoots nowhere{"/nonexistent/sys", "/nonexistent/dev", "/nonexistent/c"};
+    EXPECT_TRUE(DiscoverSerialDevices(nowhere, NeverAsked()).empty());
+}
+
+TEST(SerialDiscovery, ComPortsAreTheFirstDevicesNotLeftOutAndVariablesTakeTheirSlot) {
+    MachineTree machine;
+    TypicalMachine(machine);
+    const auto devices = DiscoverSerialDevices(machine.Roots(), NeverAsked());
+    test::PortEnvironment environment;
+    const std::string stable =
+        (machine.Root() / "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5069RR4-if00-port0").string();
+    struct Case {
+        const char* name;
+        std::map<int, std::string> variables;
+        std::vector<std::string> devicePaths;  // COM1..COM4
+    };
+    const std::vector<Case> cases = {
+        {"none set", {}, {"ttyS2", "ttyS10", "ttyUSB0", "ttyUSB1"}},
+        // A variable naming a discovered device by its stable name: that device is not given
+        // to another COMn as well.
+        {"COM2 by stable name", {{2, stable}}, {"ttyS2", stable, "ttyS10", "ttyUSB1"}},
+        {"COM1 elsewhere", {{1, "/dev/pts/7"}}, {"/dev/pts/7", "ttyS2", "ttyS10", "ttyUSB0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int n = 1; n <= 4; ++n) {
+            environment.Set(n, c.variables.contains(n) ? c.variables.at(n) : "");
+        }
+        const std::vector<ComAssignment> ports = AssignComPorts(devices);
+        ASSERT_EQ(ports.size(), 4u);
+        for (int n = 1; n <= 4; ++n) {
+            const ComAssignment& port = ports[static_cast<std::size_t>(n - 1)];
+            const std::string& want = c.devicePaths[static_cast<std::size_t>(n - 1)];
+            EXPECT_EQ(port.number, n);
+            EXPECT_EQ(port.devicePath, want.starts_with("/") ? want : machine.Node(want)) << n;
+            EXPECT_EQ(port.fromEnvironment, c.variables.contains(n)) << n;
+        }
+    }
+    // What discovery knows of a device a variable names: its stable name and driver.
+    environment.Set(2, stable);
+    const ComAssignment com2 = AssignComPorts(devices)[1];
+    ASSERT_TRUE(com2.device.has_value());
+    EXPECT_EQ(com2.device->name, "ttyUSB0");
+    EXPECT_EQ(com2.device->driver, "ftdi_sio");
+}
+
+TEST(SerialDiscovery, ProgramsFindTheMachineUnderTheSystemRootVariable) {
+    MachineTree machine;
+    TypicalMachine(machine);
+    test::PortEnvironment environment;
+    ::setenv("VORN_SYSTEM_ROOT", machine.Root().c_str(), 1);  // restored by the environment
+    for (int n = 1; n <= 4; ++n) {
+        environment.Set(n, "");
+    }
+    EXPECT_EQ(DevicePathForPort("COM1"), machine.Node("ttyS2"));
+    EXPECT_EQ(DevicePathForPort("COM5"), machine.Node("ttyACM0"));
+    EXPECT_EQ(DevicePathForPort("COM7"), "");  // the machine has six usable devices
+    EXPECT_EQ(DiscoverSerialDevices().size(), 8u);
+}
+
+TEST(SerialDiscovery, ConsolesAreKnownThroughAnyPathToTheirNode) {
+    MachineTree machine;
+    TypicalMachine(machine);
+    fs::create_symlink(machine.Node("ttyS0"), machine.Root() / "dev/console-link");
+    EXPECT_TRUE(IsKernelConsole(machine.Node("ttyS0"), machine.Roots()));
+    EXPECT_TRUE(IsKernelConsole(machine.Root() / "dev/console-link", machine.Roots()));
+    EXPECT_FALSE(IsKernelConsole(machine.Node("ttyS2"), machine.Roots()));
+    EXPECT_FALSE(IsKernelConsole(machine.Node("ttyUSB0"), machine.Roots()));
+}
+
+}  // namespace
+}  // namespace vorn

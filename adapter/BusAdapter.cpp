@@ -20,42 +20,32 @@ constexpr int kSlot = 0;
 constexpr std::chrono::milliseconds kSettleBeforePulse{50};
 constexpr int kPortsSearched = 4;
 
-PortOutcome OutcomeForOpenFailure(CommOpenFailure failure) {
-    switch (failure) {
-        case CommOpenFailure::Missing:
-            return PortOutcome::Missing;
-        case CommOpenFailure::Busy:
-        case CommOpenFailure::Locked:
-        case CommOpenFailure::OwnTerminal:
-        case CommOpenFailure::SessionTerminal:
-            return PortOutcome::Busy;
-        case CommOpenFailure::PermissionDenied:
-            return PortOutcome::PermissionDenied;
-        case CommOpenFailure::NotATerminal:
-            return PortOutcome::NotATerminal;
-        case CommOpenFailure::SettingsRefused:
-            return PortOutcome::SettingsRefused;
-        case CommOpenFailure::None:
-        case CommOpenFailure::Other:
-            break;
-    }
-    return PortOutcome::OpenFailed;
-}
-
 }  // namespace
 
-CBusAdapter::CBusAdapter() {
-    char name[] = "COM1";
-    for (int attempt = 0; attempt < kPortsSearched; ++attempt) {
-        if (TryPort(name)) {
+CBusAdapter::CBusAdapter() : CBusAdapter(SearchRequest{}) {}
+
+CBusAdapter::CBusAdapter(const char* portName) : CBusAdapter(SearchRequest{portName, {}}) {}
+
+CBusAdapter::CBusAdapter(const SearchRequest& request) {
+    std::vector<std::string> names;
+    if (request.port.empty()) {
+        char name[] = "COM1";
+        for (int attempt = 0; attempt < kPortsSearched; ++attempt) {
+            names.emplace_back(name);
+            ++name[sizeof name - 2];  // the port's digit: COM1, COM2, COM3, COM4
+        }
+    } else {
+        names.push_back(request.port);
+    }
+    for (auto name = names.begin(); name != names.end(); ++name) {
+        if (request.cancelled && request.cancelled()) {
+            m_untried.assign(name, names.end());
             break;
         }
-        ++name[sizeof name - 2];  // the port's digit: COM1, COM2, COM3, COM4
+        if (TryPort(name->c_str())) {
+            break;
+        }
     }
-}
-
-CBusAdapter::CBusAdapter(const char* portName) {
-    TryPort(portName);
 }
 
 CBusAdapter::~CBusAdapter() {
@@ -75,13 +65,12 @@ bool CBusAdapter::TryPort(const char* name) {
     CommReport report;
     m_bPortOpen = CommOpenPort(kSlot, name, report) ? 1 : 0;
     if (m_bPortOpen == 0) {
-        const CommOpenError& failure = CommLastOpenFailure(kSlot);
-        attempt.outcome = OutcomeForOpenFailure(failure.reason);
-        attempt.sysError = failure.sysError;
+        attempt.openFailure = CommLastOpenFailure(kSlot);
         m_bFound = 0;
         return false;
     }
     m_bFound = 0;
+    attempt.console = CommIsConsole(kSlot);
     std::this_thread::sleep_for(kSettleBeforePulse);
     CommPurge(kSlot);
     if (!PulseDtr()) {
@@ -119,19 +108,35 @@ std::span<const std::uint8_t> CBusAdapter::Ident() const {
     return {reinterpret_cast<const std::uint8_t*>(m_szIdent), m_nIdentLength};
 }
 
+bool CBusAdapter::OnConsole() const {
+    return m_bPortOpen != 0 && CommIsConsole(kSlot);
+}
+
 const char* CBusAdapter::PortName() const {
     return m_bPortOpen != 0 ? CommPortName(kSlot) : "";
 }
 
 namespace {
 
-// The exchange's steps on port slot 0.
+// The exchange's steps on port slot 0, keeping the error of a transfer that failed on the device.
 struct SlotLine {
     void Purge() { CommPurge(kSlot); }
     void Write(std::span<const std::uint8_t> bytes) {
         CommWrite(kSlot, static_cast<std::int32_t>(bytes.size()), bytes.data());
+        Note();
     }
-    int Read(int n, std::uint8_t* buffer) { return CommRead(kSlot, n, buffer); }
+    int Read(int n, std::uint8_t* buffer) {
+        const int received = CommRead(kSlot, n, buffer);
+        Note();
+        return received;
+    }
+    void Note() {
+        if (const int error = CommLastTransferError(kSlot); error != 0) {
+            sysError = error;
+        }
+    }
+
+    int sysError = 0;
 };
 
 }  // namespace
@@ -152,6 +157,7 @@ Judgement CBusAdapter::Exchange(std::uint8_t command, std::uint8_t argument) {
     m_lastExchange.succeeded = judgement.succeeded;
     m_lastExchange.settled = result.settled;
     m_lastExchange.stale = result.stale;
+    m_lastExchange.sysError = line.sysError;
     return judgement;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,29 +12,32 @@
 #include "adapter/AdapterProtocol.h"
 #include "adapter/ExchangeSteps.h"
 #include "adapter/ReplyJudge.h"
+#include "serial/CommOpenFailure.h"
 
 namespace vorn {
 
 // What became of one port the search tried.
 enum class PortOutcome : std::uint8_t {
-    NameTooLong,
-    Missing,
-    Busy,
-    PermissionDenied,
-    NotATerminal,
-    SettingsRefused,
-    OpenFailed,  // any other reason; see sysError
-    DtrFailed,   // opened, but DTR could not be pulsed
-    NoAnswer,    // opened and pulsed, no identification came
+    NotOpened,  // see openFailure
+    DtrFailed,  // opened, but DTR could not be pulsed
+    NoAnswer,   // opened and pulsed, no identification came
     Found,
 };
 
 struct PortAttempt {
-    std::string portName;    // as tried: COM1 ... or the name given
-    std::string devicePath;  // the device that name designates
-    PortOutcome outcome = PortOutcome::OpenFailed;
-    int sysError = 0;   // errno behind an open failure, 0 where none
-    std::string ident;  // identification bytes as received, when found
+    std::string portName;    // as tried: COM1 ... or the name given, any length
+    std::string devicePath;  // the device that name designates; "" where there is none
+    PortOutcome outcome = PortOutcome::NotOpened;
+    CommOpenError openFailure;  // why it did not open, for NotOpened
+    bool console = false;       // a kernel console, reached only because it was named
+    std::string ident;          // identification bytes as received, when found
+};
+
+// What to search: COM1 to COM4, or one port; and when to stop.
+struct SearchRequest {
+    std::string port;  // empty: COM1, COM2, COM3, COM4 in turn; else this one (COMn or a path)
+    // Asked before each port is opened; true ends the search there, no further port touched.
+    std::function<bool()> cancelled;
 };
 
 // The last command exchange, for front ends that explain a failure.
@@ -45,6 +49,7 @@ struct ExchangeRecord {
     bool succeeded = false;
     bool settled = false;  // the line was let settle first: the exchange before it was in doubt
     bool stale = false;    // more bytes followed the reply at once, so it was not trusted
+    int sysError = 0;      // errno when a transfer failed on the device (gone: EIO), else 0
     std::chrono::microseconds elapsed{};  // the whole exchange, settle and purge included
 
     bool GotFullReply() const { return received >= replyLength && !stale; }
@@ -55,8 +60,9 @@ class CBusAdapter {
   public:
     // Searches COM1, COM2, COM3, COM4 in this order and keeps the first port that answers.
     CBusAdapter();
-    // Identifies the adapter on this one port only.
+    // Identifies the adapter on this one port only: COMn or a device path of any length.
     explicit CBusAdapter(const char* portName);
+    explicit CBusAdapter(const SearchRequest& request);
     // Closes the port (dropping DTR) when one is open.
     ~CBusAdapter();
 
@@ -76,6 +82,11 @@ class CBusAdapter {
 
     // Diagnostics for front ends; the bus operations never depend on them.
     const std::vector<PortAttempt>& Attempts() const { return m_attempts; }
+    // The ports a cancelled search did not reach, in order; empty when it ran to its end.
+    const std::vector<std::string>& Untried() const { return m_untried; }
+    bool SearchCancelled() const { return !m_untried.empty(); }
+    // The open port is a kernel console (it was named explicitly): front ends warn.
+    bool OnConsole() const;
     std::span<const std::uint8_t> Ident() const;  // as received, zero bytes included
     const char* PortName() const;                 // the port kept open, or "" when none
     const ExchangeRecord& LastExchange() const { return m_lastExchange; }
@@ -90,6 +101,7 @@ class CBusAdapter {
     char m_szIdent[protocol::kIdentMaxLength + 1] = {};
     std::size_t m_nIdentLength = 0;
     std::vector<PortAttempt> m_attempts;
+    std::vector<std::string> m_untried;
     ExchangeRecord m_lastExchange;
     LineState m_line;
 };

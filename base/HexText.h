@@ -24,4 +24,21 @@ constexpr bool IsPrintableAscii(std::uint8_t byte) {
     return byte >= 0x20 && byte <= 0x7E;
 }
 
+// Text from outside (a device path, an identification) made safe to print: printable ASCII as
+// it is, a backslash doubled, every other byte as \xHH.
+inline std::string EscapeText(std::string_view text) {
+    std::string escaped;
+    for (const char c : text) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (c == '\\') {
+            escaped += "\\\\";
+        } else if (IsPrintableAscii(byte)) {
+            escaped += c;
+        } else {
+            escaped += "\\x" + HexDigits(byte, 2);
+        }
+    }
+    return escaped;
+}
+
 }  // namespace vorn::base

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "adapter/BusAdapter.h"
+#include "adapter/SearchReport.h"
 #include "cli/CliOptions.h"
 #include "cli/CommandContext.h"
 #include "cli/ExitCodes.h"

@@ -34,17 +34,7 @@ std::string CHexNumber(unsigned value) {
 }
 
 std::string EscapeBytes(std::span<const std::uint8_t> bytes) {
-    std::string text;
-    for (std::uint8_t byte : bytes) {
-        if (byte == '\\') {
-            text += "\\\\";
-        } else if (base::IsPrintableAscii(byte)) {
-            text += static_cast<char>(byte);
-        } else {
-            text += "\\x" + HexByte(byte);
-        }
-    }
-    return text;
+    return base::EscapeText({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 std::string DescribeFailure(const ExchangeRecord& exchange) {

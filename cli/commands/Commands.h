@@ -17,9 +17,6 @@
 
 namespace vorn::cli {
 
-// "no adapter found (tried COM1, COM2, ...); ..." naming the ports the search tried.
-std::string NoAdapterMessage(const CBusAdapter& bus);
-
 struct PortsRequest {
     bool operator==(const PortsRequest&) const = default;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "adapter/BusAdapter.h"
+#include "adapter/SearchReport.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
@@ -145,6 +146,7 @@ TEST_F(AdapterProtocolTest, ABoardThatDoesNotAnswerFailsEveryOperationWithinItsT
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(byte, protocol::kCmdRead);  // nothing came: the command byte is still in place
     EXPECT_EQ(m_adapter->LastExchange().received, 0);
+    EXPECT_EQ(m_adapter->LastExchange().sysError, 0) << "a silent board is no gone device";
     EXPECT_GE(took, std::chrono::milliseconds(80));  // the port's time-out for two bytes
     EXPECT_LT(took, std::chrono::milliseconds(200));
     EXPECT_FALSE(m_adapter->SendStart());
@@ -214,6 +216,8 @@ TEST_F(AdapterProtocolTest, ABoardThatVanishesFailsTheRestAtOnce) {
         EXPECT_FALSE(m_adapter->SendStart());
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(DeviceGoneText(m_adapter->LastExchange()),
+              "the serial device is gone (Input/output error)");
 }
 
 }  // namespace

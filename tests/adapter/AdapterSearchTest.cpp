@@ -50,7 +50,8 @@ TEST(AdapterSearch, SkipsMissingAndSilentPortsAndStopsAtTheFirstThatAnswers) {
     EXPECT_EQ(std::string(adapter.Ident().begin(), adapter.Ident().end()), "VORN 2-Wire Sim 1.0");
 
     ASSERT_EQ(adapter.Attempts().size(), 3u);
-    EXPECT_EQ(adapter.Attempts()[0].outcome, PortOutcome::Missing);
+    EXPECT_EQ(adapter.Attempts()[0].outcome, PortOutcome::NotOpened);
+    EXPECT_EQ(adapter.Attempts()[0].openFailure.reason, CommOpenFailure::Missing);
     EXPECT_EQ(adapter.Attempts()[1].outcome, PortOutcome::NoAnswer);
     EXPECT_EQ(adapter.Attempts()[2].outcome, PortOutcome::Found);
     EXPECT_EQ(adapter.Attempts()[2].devicePath, board.SlavePath());

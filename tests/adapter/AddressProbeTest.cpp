@@ -10,6 +10,7 @@
 
 #include "adapter/AddressProbe.h"
 #include "adapter/ScanText.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
 
@@ -28,6 +29,14 @@ std::vector<std::string> Commands(const test::RunningSim& board) {
         }
     }
     return commands;
+}
+
+// The board logs a command once its reply is out, so the last line may come a moment after the
+// program has its reply.
+std::vector<std::string> CommandsOnceThereAre(const test::RunningSim& board, std::size_t count) {
+    board.WaitForLog(
+        [&board, count](const std::string&) { return Commands(board).size() >= count; });
+    return Commands(board);
 }
 
 // Every command the board sees from number `from` on (counted from 1) goes unanswered.
@@ -59,7 +68,7 @@ TEST_F(OnBoard, AProbeSendsStartAddressStopAndKeepsWhatEachReturned) {
     Start();
     const AddressProbe present = ProbeAddress(*m_adapter, 0xA0);
     const AddressProbe absent = ProbeAddress(*m_adapter, 0x42);
-    EXPECT_EQ(Commands(*m_board),
+    EXPECT_EQ(CommandsOnceThereAre(*m_board, 6),
               (std::vector<std::string>{"cmd a0 00 -> b0", "cmd a1 a0 -> b1", "cmd a3 00 -> b3",
                                         "cmd a0 00 -> b0", "cmd a1 42 -> e1", "cmd a3 00 -> b3"}));
     EXPECT_TRUE(present.Acknowledged());
@@ -90,7 +99,8 @@ TEST_F(OnBoard, AScanEndsWhereTheAdapterStoppedAnswering) {
     EXPECT_FALSE(scan.Complete());
     ASSERT_EQ(scan.probes.size(), 10u + kSilentProbesToGiveUp);
     EXPECT_EQ(scan.unanswered, kSilentProbesToGiveUp);
-    EXPECT_EQ(Commands(*m_board).size(), 3 * scan.probes.size());
+    EXPECT_EQ(CommandsOnceThereAre(*m_board, 3 * scan.probes.size()).size(),
+              3 * scan.probes.size());
 }
 
 TEST_F(OnBoard, ASilenceShorterThanTheRuleIsCountedAndTheScanGoesOn) {
@@ -109,12 +119,19 @@ TEST_F(OnBoard, AScanAskedToStopOpensNoFurtherProbe) {
     const ScanResult scan = ScanBus(*m_adapter, [&asked] { return ++asked > 5; });
     EXPECT_TRUE(scan.cancelled);
     EXPECT_EQ(scan.probes.size(), 5u);
-    EXPECT_EQ(Commands(*m_board).size(), 15u);
+    EXPECT_EQ(CommandsOnceThereAre(*m_board, 15).size(), 15u);
 }
 
 // The address byte for A0 (the 81st write) is answered late: the scan must neither list an
 // address where nothing answered nor drop a device without counting its probe as unanswered.
-class LateInScan : public testing::TestWithParam<int> {};
+struct DelayCase {
+    const char* name;
+    int ms;  // from the command's arrival
+};
+
+using test::PrintTo;
+
+class LateInScan : public testing::TestWithParam<DelayCase> {};
 
 TEST_P(LateInScan, NoAddressIsListedOrLostOnALateReply) {
     sim::SimConfig config;
@@ -122,7 +139,7 @@ TEST_P(LateInScan, NoAddressIsListedOrLostOnALateReply) {
     config.commandFault = sim::CommandFault::Late;
     config.faultCodes = {protocol::kCmdWrite};
     config.faultAt = {0xA0 / 2 + 1};
-    config.lateReply = milliseconds(GetParam());
+    config.lateReply = milliseconds(GetParam().ms);
     test::RunningSim board(config);
     test::PortEnvironment ports;
     ports.Set(1, board.SlavePath());
@@ -144,8 +161,12 @@ TEST_P(LateInScan, NoAddressIsListedOrLostOnALateReply) {
 
 // Just after the write's 60 ms time-out, twice it, the delay of the first report, and a board
 // busy for several probes.
-INSTANTIATE_TEST_SUITE_P(Delays, LateInScan, testing::Values(70, 120, 200, 500),
-                         [](const auto& info) { return std::to_string(info.param) + "ms"; });
+INSTANTIATE_TEST_SUITE_P(Delays, LateInScan,
+                         testing::Values(DelayCase{"JustAfterTheTimeOut", 70},
+                                         DelayCase{"TwiceTheTimeOut", 120},
+                                         DelayCase{"AsFirstReported", 200},
+                                         DelayCase{"BoardBusyForSeveralProbes", 500}),
+                         test::CaseName());
 
 // The rule alone, over probes that answered (A), went silent (S), or got a reply to everything
 // but the address byte (U).
@@ -155,10 +176,6 @@ struct WatchCase {
     int unanswered;
     bool stopped;
 };
-
-void PrintTo(const WatchCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 AddressProbe Probe(char kind) {
     AddressProbe probe;
@@ -183,14 +200,14 @@ TEST_P(Watch, CountsUnansweredProbesAndStopsOnlyOnSilenceInARow) {
     EXPECT_EQ(watch.AdapterStopped(), GetParam().stopped);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rule, Watch,
-    testing::Values(WatchCase{"AllAnswered", "AAAAAA", 0, false},
-                    WatchCase{"ThreeSilentInARow", "ASSSA", 3, false},
-                    WatchCase{"FourSilentInARow", "ASSSS", 4, true},
-                    WatchCase{"SilenceBrokenByAnAnswer", "SSSASSS", 6, false},
-                    WatchCase{"AddressBytesUnansweredAlone", "UUUUUU", 6, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rule, Watch,
+                         testing::Values(WatchCase{"AllAnswered", "AAAAAA", 0, false},
+                                         WatchCase{"ThreeSilentInARow", "ASSSA", 3, false},
+                                         WatchCase{"FourSilentInARow", "ASSSS", 4, true},
+                                         WatchCase{"SilenceBrokenByAnAnswer", "SSSASSS", 6, false},
+                                         WatchCase{"AddressBytesUnansweredAlone", "UUUUUU", 6,
+                                                   false}),
+                         test::CaseName());
 
 TEST(ScanText, TheFoundListInTheStatusLinesWords) {
     EXPECT_EQ(FoundAddressesText({}), "No Addresses Found");

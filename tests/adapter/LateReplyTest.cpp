@@ -9,6 +9,7 @@
 #include "adapter/BusAdapter.h"
 #include "adapter/ExchangeSteps.h"
 #include "tests/adapter/ScriptedBoard.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 
 namespace vorn {
@@ -29,9 +30,7 @@ struct LateCase {
     milliseconds delay;        // from the command's arrival; the board is busy meanwhile
 };
 
-void PrintTo(const LateCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using test::PrintTo;
 
 class LateReply : public testing::TestWithParam<LateCase> {};
 
@@ -64,21 +63,20 @@ TEST_P(LateReply, NoLaterCommandTakesItAndTheLineRecovers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Delays, LateReply,
-    testing::Values(LateCase{"ReadJustAfterItsTimeOut", protocol::kCmdRead, kReadTimeout + milliseconds(10)},
-                    LateCase{"ReadAtTwiceItsTimeOut", protocol::kCmdRead, 2 * kReadTimeout},
-                    LateCase{"ReadAt200ms", protocol::kCmdRead, milliseconds(200)},
-                    LateCase{"ReadWithTheBoardBusyForSeveralReads", protocol::kCmdRead,
-                             milliseconds(500)},
-                    LateCase{"WriteJustAfterItsTimeOut", protocol::kCmdWrite,
-                             kStatusTimeout + milliseconds(10)},
-                    LateCase{"WriteAtTwiceItsTimeOut", protocol::kCmdWrite, 2 * kStatusTimeout},
-                    LateCase{"WriteAt200ms", protocol::kCmdWrite, milliseconds(200)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(
+        LateCase{"ReadJustAfterItsTimeOut", protocol::kCmdRead, kReadTimeout + milliseconds(10)},
+        LateCase{"ReadAtTwiceItsTimeOut", protocol::kCmdRead, 2 * kReadTimeout},
+        LateCase{"ReadAt200ms", protocol::kCmdRead, milliseconds(200)},
+        LateCase{"ReadWithTheBoardBusyForSeveralReads", protocol::kCmdRead, milliseconds(500)},
+        LateCase{"WriteJustAfterItsTimeOut", protocol::kCmdWrite,
+                 kStatusTimeout + milliseconds(10)},
+        LateCase{"WriteAtTwiceItsTimeOut", protocol::kCmdWrite, 2 * kStatusTimeout},
+        LateCase{"WriteAt200ms", protocol::kCmdWrite, milliseconds(200)}),
+    test::CaseName());
 
 TEST(LineSettle, AfterAMissingReplyTheNextCommandWaitsForAQuietLineAndChecksBehindItsReply) {
-    test::ScriptedBoard board([](int number, std::uint8_t) {
-        return test::Answer{.silent = number == 1};
-    });
+    test::ScriptedBoard board(
+        [](int number, std::uint8_t) { return test::Answer{.silent = number == 1}; });
     test::PortEnvironment ports;
     CBusAdapter adapter(board.SlavePath().c_str());
     ASSERT_TRUE(adapter.IsFound());
@@ -100,9 +98,9 @@ TEST(LineSettle, AfterAMissingReplyTheNextCommandWaitsForAQuietLineAndChecksBehi
 TEST(LineSettle, ALineThatNeverFallsQuietHoldsTheNextCommandOnlySoLong) {
     // The start goes unanswered; once its read has given up, the line chatters on and on.
     test::ScriptedBoard board([](int number, std::uint8_t) {
-        return number == 1 ? test::Answer{kStatusTimeout + milliseconds(20), true,
-                                          std::chrono::seconds(4)}
-                           : test::Answer{};
+        return number == 1
+                   ? test::Answer{kStatusTimeout + milliseconds(20), true, std::chrono::seconds(4)}
+                   : test::Answer{};
     });
     test::PortEnvironment ports;
     CBusAdapter adapter(board.SlavePath().c_str());

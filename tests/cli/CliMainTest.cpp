@@ -47,19 +47,19 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"dump", "-y", "0x50", "0x20"},
                     std::vector<std::string>{"transfer", "-y", "r1@0x2a5"}));
 
-TEST(CliMain, NoAdapterNamesThePortsTriedAndSuggestsPorts) {
+TEST(CliMain, NoAdapterNamesEachPortTriedAndWhy) {
     vorn::test::PortEnvironment ports;
     const CliResult search = RunCliWith({"scan"});
     EXPECT_EQ(search.status, kExitNoAdapter);
     EXPECT_EQ(search.out, "");
-    EXPECT_EQ(search.err.rfind("vorn-cli: no adapter found (tried COM1 (", 0), 0u) << search.err;
-    EXPECT_NE(search.err.find("COM4 ("), std::string::npos) << search.err;
-    EXPECT_NE(search.err.find("'vorn-cli ports'"), std::string::npos) << search.err;
+    EXPECT_EQ(search.err.rfind("vorn-cli: no adapter found\n  COM1 (", 0), 0u) << search.err;
+    EXPECT_NE(search.err.find("\n  COM4 ("), std::string::npos) << search.err;
 
     const CliResult given = RunCliWith({"--port", "/nonexistent/vorn-test-port", "raw", "start"});
     EXPECT_EQ(given.status, kExitNoAdapter);
-    EXPECT_NE(given.err.find("(tried /nonexistent/vorn-test-port)"), std::string::npos)
-        << given.err;
+    EXPECT_EQ(given.err,
+              "vorn-cli: no adapter found\n"
+              "  /nonexistent/vorn-test-port: could not open: missing (no such device)\n");
 }
 
 TEST(CliMain, PortOptionTriesOnlyThatPort) {

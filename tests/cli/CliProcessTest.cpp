@@ -152,8 +152,9 @@ TEST(CliProcess, NoAdapterExits3) {
     const Finished result = RunToEnd(cli);
     EXPECT_EQ(result.status, kExitNoAdapter);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("no adapter found (tried COM1"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("'vorn-cli ports'"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("no adapter found\n  COM1 ("), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("could not open: missing (no such device)"), std::string::npos)
+        << result.err;
 }
 
 class SignalDuringScan : public testing::TestWithParam<int> {};

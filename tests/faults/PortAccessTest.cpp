@@ -102,7 +102,8 @@ TEST(PortAccess, PathsThatAreNoTerminalFailToOpenCleanly) {
     const CliRun given = RunCli({"--port", "/dev/null", "raw", "start"});
     EXPECT_EQ(given.status, cli::kExitNoAdapter);
     EXPECT_EQ(given.out, "");
-    EXPECT_NE(given.err.find("no adapter found (tried /dev/null)"), std::string::npos) << given.err;
+    EXPECT_NE(given.err.find("no adapter found\n  /dev/null: " + notSerial), std::string::npos)
+        << given.err;
     std::filesystem::remove_all(dir);
 }
 

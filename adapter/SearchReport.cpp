@@ -1,0 +1,120 @@
+// The search's outcome in words.
+#include "adapter/SearchReport.h"
+
+#include <cstring>
+#include <vector>
+
+#include "base/HexText.h"
+#include "serial/PortNames.h"
+#include "serial/SerialDiscovery.h"
+
+namespace vorn {
+namespace {
+
+using base::EscapeText;
+
+// COMn names that the machine's devices gave (no variable named one): only then did the search
+// depend on which devices discovery left out.
+bool SearchedDiscoveredPorts(const CBusAdapter& bus) {
+    const std::vector<ComAssignment> variables = AssignComPorts({}, kLastComPort);
+    for (const PortAttempt& attempt : bus.Attempts()) {
+        const int number = ComPortNumber(attempt.portName);
+        if (number >= kFirstComPort && number <= kLastComPort &&
+            !variables[static_cast<std::size_t>(number - 1)].fromEnvironment) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string LeftOutLines(const CBusAdapter& bus) {
+    if (!SearchedDiscoveredPorts(bus)) {
+        return {};
+    }
+    std::string lines;
+    for (const SerialDevice& device : DiscoverSerialDevices()) {
+        if (device.leftOut != LeftOut::No) {
+            lines += EscapeText(device.node) + ": skipped (" + LeftOutText(device.leftOut) + ")\n";
+        }
+    }
+    return lines;
+}
+
+std::string Outcome(const PortAttempt& attempt) {
+    switch (attempt.outcome) {
+        case PortOutcome::NotOpened:
+            if (attempt.devicePath.empty()) {
+                return "no such serial device on this machine";
+            }
+            return "could not open: " + DescribeOpenFailure(attempt.openFailure);
+        case PortOutcome::DtrFailed:
+            return "opened, but DTR could not be pulsed";
+        case PortOutcome::NoAnswer:
+            return "opened, no answer to the DTR pulse";
+        case PortOutcome::Found:
+            return "adapter found: " + EscapeText(attempt.ident);
+    }
+    return "unknown outcome";
+}
+
+}  // namespace
+
+std::string PortLabel(const PortAttempt& attempt) {
+    const std::string name = EscapeText(attempt.portName);
+    if (attempt.devicePath.empty() || attempt.devicePath == attempt.portName) {
+        return name;
+    }
+    return name + " (" + EscapeText(attempt.devicePath) + ")";
+}
+
+std::string DescribeAttempt(const PortAttempt& attempt) {
+    return PortLabel(attempt) + ": " + Outcome(attempt);
+}
+
+std::string SearchReport(const CBusAdapter& bus) {
+    std::string report;
+    for (const PortAttempt& attempt : bus.Attempts()) {
+        report += DescribeAttempt(attempt) + "\n";
+    }
+    report += LeftOutLines(bus);
+    if (bus.SearchCancelled()) {
+        std::string untried;
+        for (const std::string& name : bus.Untried()) {
+            untried += (untried.empty() ? "" : ", ") + EscapeText(name);
+        }
+        report += "search interrupted: " + untried + " not tried\n";
+    }
+    return report;
+}
+
+std::string NoAdapterMessage(const CBusAdapter& bus) {
+    std::string message = "no adapter found";
+    const std::string report = SearchReport(bus);
+    for (std::size_t at = 0; at < report.size();) {
+        const std::size_t end = report.find('\n', at);
+        message += "\n  " + report.substr(at, end - at);
+        at = end + 1;
+    }
+    return message;
+}
+
+std::string ConsoleWarning(const CBusAdapter& bus) {
+    std::string warning;
+    for (const PortAttempt& attempt : bus.Attempts()) {
+        if (attempt.console) {
+            warning += "warning: " + PortLabel(attempt) +
+                       " is a kernel console; it was opened only because it was named, and its "
+                       "settings are given back at close\n";
+        }
+    }
+    return warning;
+}
+
+std::string DeviceGoneText(const ExchangeRecord& exchange) {
+    if (exchange.sysError == 0) {
+        return {};
+    }
+    return std::string("the serial device is gone (") + std::strerror(exchange.sysError) + ")";
+}
+
+}  // namespace vorn

@@ -1,0 +1,36 @@
+// The search's outcome in words, the same for every front end: per port why it was not the
+// adapter, the devices the search leaves out, the console warning, the vanished device. Every
+// name and text that came from outside (environment, command line, the board) is escaped.
+#pragma once
+
+#include <string>
+
+#include "adapter/BusAdapter.h"
+
+namespace vorn {
+
+// "COM1 (/dev/ttyUSB0)"; a name that is its own device path alone.
+std::string PortLabel(const PortAttempt& attempt);
+
+// "COM1 (/dev/ttyS0): could not open: permission denied (...)", "COM2 (...): opened, no
+// answer to the DTR pulse", "/dev/ttyUSB0: adapter found: VORN 2-Wire Sim 1.0".
+std::string DescribeAttempt(const PortAttempt& attempt);
+
+// One line for each port tried, then the serial devices the search of COM1..COM4 left out
+// (kernel consoles, ttyS ports without a UART) and the ports an interrupted search did not
+// reach; every line ends in a newline. What a dialog shows as the details of "not found".
+std::string SearchReport(const CBusAdapter& bus);
+
+// "no adapter found" and the report's lines indented below it, without a final newline: the
+// whole answer to "why not", in one message.
+std::string NoAdapterMessage(const CBusAdapter& bus);
+
+// "warning: COM1 (/dev/ttyS0) is a kernel console ..." for every console the search opened
+// (only a named one can be), one line each; "" when none.
+std::string ConsoleWarning(const CBusAdapter& bus);
+
+// "the serial device is gone (Input/output error)" when the exchange failed on the device
+// itself rather than for want of a reply; "" otherwise.
+std::string DeviceGoneText(const ExchangeRecord& exchange);
+
+}  // namespace vorn

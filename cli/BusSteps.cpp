@@ -23,7 +23,12 @@ std::string Numbered(const char* what, const Step& step) {
 
 transaction::BusTransaction NewTransaction(const CommandContext& context) {
     return transaction::BusTransaction(
-        context.bus, [&context] { return context.pendingSignal() != 0; }, context.exchanged);
+        context.bus, [&context] { return MustStop(context) || DeviceGone(context); },
+        context.exchanged);
+}
+
+bool DeviceGone(const CommandContext& context) {
+    return context.bus.LastExchange().sysError != 0;
 }
 
 std::string DescribeStep(const Step& step) {
@@ -68,6 +73,13 @@ int Abandon(const CommandContext& context, transaction::BusTransaction& bus,
             context.err << where << ": ";
         }
         context.err << DescribeStepFailure(bus.Failure()) << '\n';
+    } else if (DeviceGone(context) && context.pendingSignal() == 0) {
+        // An earlier transaction of the command met the vanished device; this one sent nothing.
+        ErrorLine(context) << command << ": " << DescribeFailure(context.bus.LastExchange())
+                           << '\n';
+    }
+    if (DeviceGone(context)) {
+        return kExitBusFailure;  // no stop: nothing is there to take it
     }
     if (!bus.Release()) {
         ErrorLine(context) << command << ": stop (to release the bus): "

@@ -9,7 +9,8 @@
 
 namespace vorn::cli {
 
-// A transaction on context's bus that stops at a pending signal.
+// A transaction on context's bus that stops at a pending signal, at lost output and once the
+// serial device is gone.
 transaction::BusTransaction NewTransaction(const CommandContext& context);
 
 // "address byte 0xa3", "register 0x10", "data byte 2 of 3 (0x42)", "read", "stop", ...
@@ -17,8 +18,12 @@ std::string DescribeStep(const transaction::Step& step);
 // "<step>: <why>", why as "not acknowledged (status 0xe1)", "no reply", ...
 std::string DescribeStepFailure(const transaction::StepFailure& failure);
 
-// Reports the failure as "vorn-cli: <command>: <where>: <step>: <why>" unless a signal ended the
-// transaction, releases the bus with a stop when one is owed, and returns the exit status.
+// True when the adapter's last exchange failed on the serial device itself (unplugged: EIO).
+bool DeviceGone(const CommandContext& context);
+
+// Reports the failure as "vorn-cli: <command>: <where>: <step>: <why>" unless a signal or lost
+// output ended the transaction, releases the bus with a stop when one is owed and the device is
+// still there, and returns the exit status: 128 + the signal, else 1.
 int Abandon(const CommandContext& context, transaction::BusTransaction& bus,
             std::string_view command, std::string_view where = {});
 

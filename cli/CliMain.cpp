@@ -7,12 +7,14 @@
 
 #include "adapter/BusAdapter.h"
 #include "adapter/SearchReport.h"
+#include "base/HexText.h"
 #include "cli/CliOptions.h"
 #include "cli/CommandContext.h"
 #include "cli/ExitCodes.h"
 #include "cli/ExchangeTrace.h"
 #include "cli/HelpText.h"
 #include "cli/JsonReport.h"
+#include "cli/OutputBuffer.h"
 #include "cli/commands/Commands.h"
 #include "cli/SignalGuard.h"
 #include "cli/TeeStream.h"
@@ -61,6 +63,25 @@ bool AsksForJson(std::span<const std::string> args) {
     return false;
 }
 
+// status once everything written has gone out; else the output error, named.
+int Flushed(std::ostream& out, std::ostream& err, int status) {
+    if (!out.flush()) {
+        err << kErrorPrefix << "cannot write the output: " << OutputErrorText(out) << '\n';
+        return kExitOutputLost;
+    }
+    return status;
+}
+
+// Each line of the adapter's warnings with the program's prefix.
+void WarnLines(std::ostream& err, const std::string& lines) {
+    for (std::size_t at = 0; at < lines.size();) {
+        std::size_t end = lines.find('\n', at);
+        end = end == std::string::npos ? lines.size() : end;
+        err << kErrorPrefix << std::string_view(lines).substr(at, end - at) << '\n';
+        at = end + 1;
+    }
+}
+
 }  // namespace
 
 int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& err,
@@ -69,21 +90,23 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     try {
         invocation = ParseCommandLine(args);
     } catch (const UsageError& error) {
-        err << kErrorPrefix << error.what() << "\n" << kErrorPrefix << "try 'vorn-cli --help'\n";
+        // The message quotes the words as typed: control characters in them are escaped.
+        err << kErrorPrefix << base::EscapeText(error.what()) << "\n"
+            << kErrorPrefix << "try 'vorn-cli --help'\n";
         if (AsksForJson(args)) {
             JsonReport report("");
-            report.AddErrors(error.what());
+            report.AddErrors(base::EscapeText(error.what()));
             out << report.Finish(kExitUsage);
         }
         return kExitUsage;
     }
     if (invocation.help) {
         out << (invocation.helpCommand ? CommandHelpText(*invocation.helpCommand) : HelpText());
-        return kExitOk;
+        return Flushed(out, err, kExitOk);
     }
     if (invocation.version) {
         out << VersionText();
-        return kExitOk;
+        return Flushed(out, err, kExitOk);
     }
 
     std::optional<JsonReport> json;
@@ -92,7 +115,12 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     }
     // With --json the command's own text goes nowhere; its messages still go to standard
     // error as they come, and into the document.
-    std::ostream nowhere(nullptr);
+    // A stream that takes everything and stays good, so that the command does not take it
+    // for lost output.
+    struct Discard : std::streambuf {
+        int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    } discard;
+    std::ostream nowhere(&discard);
     TeeStream messages(err);
     std::ostream& commandOut = json ? nowhere : out;
     std::ostream& commandErr = json ? static_cast<std::ostream&>(messages) : err;
@@ -112,15 +140,15 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     SignalGuard signals;
     int status = kExitOk;
     {
-        // The search is not interrupted; the port closes when theAdapter goes out of scope.
-        std::optional<CBusAdapter> theAdapter;
-        if (invocation.port) {
-            theAdapter.emplace(invocation.port->c_str());
-        } else {
-            theAdapter.emplace();
-        }
+        // A signal during the search ends it before the next port; the port closes when
+        // theAdapter goes out of scope.
+        CBusAdapter theAdapter(SearchRequest{
+            .port = invocation.port.value_or(""),
+            .cancelled = [] { return SignalGuard::Pending() != 0; },
+        });
+        WarnLines(err, ConsoleWarning(theAdapter));
         if (SignalGuard::Pending() == 0) {
-            status = RunCommand(invocation, *theAdapter, commandOut, commandErr,
+            status = RunCommand(invocation, theAdapter, commandOut, commandErr,
                                 json ? &*json : nullptr);
         }
     }
@@ -129,7 +157,7 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
                    << "); port closed\n";
         return finish(kExitSignalBase + signal);
     }
-    return finish(status);
+    return Flushed(out, err, finish(status));
 }
 
 }  // namespace vorn::cli

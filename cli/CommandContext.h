@@ -25,6 +25,12 @@ struct CommandContext {
     JsonReport* json = nullptr;
 };
 
+// True once the command is to end where it is: a signal came, or the output can no longer be
+// written. The bus is then released with a stop where one is owed.
+inline bool MustStop(const CommandContext& context) {
+    return context.pendingSignal() != 0 || !context.out.good();
+}
+
 // Starts a line on err with the program's prefix.
 inline std::ostream& ErrorLine(const CommandContext& context) {
     return context.err << kErrorPrefix;

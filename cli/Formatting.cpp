@@ -1,6 +1,7 @@
 // Hex text, escaping and failure wording shared by the commands.
 #include "cli/Formatting.h"
 
+#include "adapter/SearchReport.h"
 #include "base/HexText.h"
 #include "transaction/StepFailure.h"
 
@@ -38,6 +39,9 @@ std::string EscapeBytes(std::span<const std::uint8_t> bytes) {
 }
 
 std::string DescribeFailure(const ExchangeRecord& exchange) {
+    if (std::string gone = DeviceGoneText(exchange); !gone.empty()) {
+        return gone;
+    }
     if (exchange.received <= 0) {
         return "no reply";
     }

@@ -21,7 +21,8 @@ std::string CHexNumber(unsigned value);
 // Printable ASCII as it is, a backslash as "\\", every other byte as "\xNN".
 std::string EscapeBytes(std::span<const std::uint8_t> bytes);
 
-// Why an exchange failed: "no reply", "incomplete reply (1 of 2 bytes)", "wrong status 0xe1".
+// Why an exchange failed: "no reply", "incomplete reply (1 of 2 bytes)", "wrong status 0xe1",
+// "the serial device is gone (Input/output error)".
 std::string DescribeFailure(const ExchangeRecord& exchange);
 
 }  // namespace vorn::cli

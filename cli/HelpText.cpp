@@ -92,10 +92,12 @@ Port names:
 Exit status:
   0  every operation succeeded (ports: the adapter was found)
   1  a bus operation failed; the message says which, and whether no reply came
-     or a wrong status
+     or a wrong status; or the serial device is gone, or the output could not
+     be written
   2  usage error, or a write not confirmed; nothing was sent
   3  no adapter found; try 'vorn-cli ports'
-  128+N  stopped by signal N (SIGINT, SIGTERM) after closing the port
+  128+N  stopped by signal N (SIGINT, SIGTERM, SIGHUP, SIGPIPE) after a stop to
+     release the bus and closing the port
 )";
 
 }  // namespace

@@ -7,29 +7,41 @@ namespace {
 volatile std::sig_atomic_t g_pendingSignal = 0;
 
 extern "C" void RecordSignal(int signal) {
-    g_pendingSignal = signal;
+    // The first signal is the one the exit status names.
+    if (g_pendingSignal == 0) {
+        g_pendingSignal = signal;
+    }
 }
 
-void Install(int signal, struct sigaction& previous) {
-    struct sigaction action {};
-    action.sa_handler = RecordSignal;
-    sigemptyset(&action.sa_mask);
-    // Interrupted system calls restart: the adapter's exchanges end by their own time-out.
-    action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, &previous);
+bool InheritedAsIgnored(int signal) {
+    struct sigaction current {};
+    return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 }  // namespace
 
 SignalGuard::SignalGuard() {
     g_pendingSignal = 0;
-    Install(SIGINT, m_previousInt);
-    Install(SIGTERM, m_previousTerm);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        const int signal = kSignals[i];
+        if (signal == SIGPIPE && InheritedAsIgnored(signal)) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = RecordSignal;
+        sigemptyset(&action.sa_mask);
+        // Interrupted system calls restart: the adapter's exchanges end by their own time-out.
+        action.sa_flags = SA_RESTART;
+        m_installed[i] = sigaction(signal, &action, &m_previous[i]) == 0;
+    }
 }
 
 SignalGuard::~SignalGuard() {
-    sigaction(SIGINT, &m_previousInt, nullptr);
-    sigaction(SIGTERM, &m_previousTerm, nullptr);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        if (m_installed[i]) {
+            sigaction(kSignals[i], &m_previous[i], nullptr);
+        }
+    }
 }
 
 int SignalGuard::Pending() {

@@ -1,12 +1,17 @@
-// Turns SIGINT and SIGTERM into a flag that the commands look at between bus operations.
+// Turns the signals that end vorn-cli into a flag that the commands look at between bus
+// operations.
 #pragma once
 
+#include <array>
 #include <csignal>
 
 namespace vorn::cli {
 
-// While alive, SIGINT and SIGTERM only set the flag, so that the command can end and the
-// adapter's destructor can close the port (dropping DTR). Restores the previous handlers.
+// While alive, SIGINT, SIGTERM, SIGHUP (the terminal closed) and SIGPIPE (the reader of the
+// output went away) only set the flag, so that the command can release the bus with a stop and
+// the adapter's destructor can close the port (dropping DTR). A SIGPIPE that the program
+// inherited as ignored stays ignored: a closed pipe is then a write error like any other.
+// Restores the previous handlers.
 class SignalGuard {
   public:
     SignalGuard();
@@ -19,8 +24,9 @@ class SignalGuard {
     static int Pending();
 
   private:
-    struct sigaction m_previousInt {};
-    struct sigaction m_previousTerm {};
+    static constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+    std::array<struct sigaction, kSignals.size()> m_previous{};
+    std::array<bool, kSignals.size()> m_installed{};
 };
 
 }  // namespace vorn::cli

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "cli/CliMain.h"
+#include "cli/OutputBuffer.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const vorn::cli::Console console{std::cin, isatty(STDIN_FILENO) != 0};
-    return vorn::cli::RunCli(args, std::cout, std::cerr, console);
+    vorn::cli::OutputBuffer stdoutBuffer(STDOUT_FILENO);
+    std::ostream out(&stdoutBuffer);
+    return vorn::cli::RunCli(args, out, std::cerr, console);
 }

@@ -1,25 +1,72 @@
-// The search's attempts, one line each in the adapter's words.
+// The machine's COM1..COM4 and the devices they skip, then the search's attempts in the
+// adapter's words.
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
 
 #include <span>
 
+#include "adapter/PortMap.h"
 #include "adapter/SearchReport.h"
+#include "base/HexText.h"
 #include "cli/CommandContext.h"
 #include "cli/ExitCodes.h"
-#include "cli/Formatting.h"
 
 namespace vorn::cli {
+namespace {
 
-// One line per attempt, "COM1 (/dev/ttyS0): could not open: missing", then what the search left
-// out. Exit 0 when the adapter was found, 3 when not.
+using base::EscapeText;
+
+// "COM1: /dev/ttyUSB0 (driver ftdi_sio, /dev/serial/by-id/usb-FTDI_...)"
+std::string MappingLine(const ComPortEntry& port) {
+    if (port.devicePath.empty()) {
+        return port.portName + ": no device";
+    }
+    std::string details;
+    const auto add = [&details](const std::string& detail) {
+        details += (details.empty() ? "" : ", ") + detail;
+    };
+    if (port.fromEnvironment) {
+        add("from VORN_" + port.portName);
+    }
+    if (!port.driver.empty()) {
+        add("driver " + EscapeText(port.driver));
+    }
+    if (!port.byId.empty()) {
+        add(EscapeText(port.byId));
+    }
+    const std::string line = port.portName + ": " + EscapeText(port.devicePath);
+    return details.empty() ? line : line + " (" + details + ")";
+}
+
+// "/dev/ttyS0 (driver serial8250): left out, kernel console"
+std::string SkippedLine(const SkippedDevice& device) {
+    std::string line = EscapeText(device.devicePath);
+    if (!device.driver.empty()) {
+        line += " (driver " + EscapeText(device.driver) + ")";
+    }
+    return line + ": left out, " + device.reason;
+}
+
+}  // namespace
+
+// The mapping, an empty line, then one line per attempt, "COM1 (/dev/ttyS0): could not open:
+// missing". Exit 0 when the adapter was found, 3 when not.
 int Run(const CommandContext& context, const PortsRequest&) {
     const CBusAdapter& bus = context.bus;
     std::ostream& out = context.out;
-    std::ostream& err = context.err;
-    out << SearchReport(bus);
+    const PortMap map = MachinePortMap();
+    for (const ComPortEntry& port : map.ports) {
+        out << MappingLine(port) << '\n';
+    }
+    for (const SkippedDevice& device : map.skipped) {
+        out << SkippedLine(device) << '\n';
+    }
+    out << '\n';
+    for (const PortAttempt& attempt : bus.Attempts()) {
+        out << DescribeAttempt(attempt) << '\n';
+    }
     if (!bus.IsFound()) {
-        err << kErrorPrefix << "no adapter found\n";
+        context.err << kErrorPrefix << "no adapter found\n";
         return kExitNoAdapter;
     }
     return kExitOk;
@@ -28,8 +75,12 @@ int Run(const CommandContext& context, const PortsRequest&) {
 extern const CommandEntry kPortsEntry{
     .name = "ports",
     .synopsis = "ports",
-    .help = R"(what the search found on each port it tried
+    .help = R"(which device each of COM1..COM4 is (the device, the driver, the
+stable /dev/serial/by-id name) and the serial devices left out
+(kernel consoles, ttyS ports without a UART); after an empty
+line, what the search found on each port it tried
   vorn-cli ports
+  vorn-cli --port /dev/ttyUSB0 ports
 )",
     .parse = ParsePortsRequest,
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/BusSteps.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
 
@@ -53,25 +54,48 @@ bool IsRead(const RawOp& op) {
 
 }  // namespace
 
-// Carries out every operation whatever became of the ones before, like the dialog's buttons.
-// Exit 1 when any failed.
+// Carries out every operation whatever became of the ones before, like the dialog's buttons,
+// until a signal, lost output or the vanished device ends the run; a start not yet followed by
+// a stop then gets one, so that the bus is released. Exit 1 when any failed.
 int Run(const CommandContext& context, const RawRequest& request) {
     const std::vector<RawOp>& ops = request.ops;
     std::size_t failures = 0;
+    std::size_t done = 0;
+    bool owesStop = false;  // a start went out and no stop or reset since
     for (const RawOp& op : ops) {
-        if (int signal = context.pendingSignal()) {
-            return kExitSignalBase + signal;
+        if (MustStop(context)) {
+            break;
         }
         std::uint8_t byte = 0;
         context.out << OpName(op) << ": ";
-        if (!Perform(context.bus, op, byte)) {
+        const bool succeeded = Perform(context.bus, op, byte);
+        ++done;
+        if (op.kind == RawOpKind::Start) {
+            owesStop = true;
+        } else if (op.kind == RawOpKind::Stop || op.kind == RawOpKind::Reset) {
+            owesStop = false;
+        }
+        if (!succeeded) {
             ++failures;
             context.out << "failed (" << DescribeFailure(context.bus.LastExchange()) << ")\n";
+            if (DeviceGone(context)) {
+                ErrorLine(context) << "raw: stopped after " << done << " of " << ops.size()
+                                   << " operations: "
+                                   << DescribeFailure(context.bus.LastExchange()) << '\n';
+                return kExitBusFailure;
+            }
         } else if (IsRead(op)) {
             context.out << HexByte(byte) << '\n';
         } else {
             context.out << "ok\n";
         }
+    }
+    if (done < ops.size()) {
+        if (owesStop) {
+            context.bus.SendStop();
+        }
+        const int signal = context.pendingSignal();
+        return signal != 0 ? kExitSignalBase + signal : kExitBusFailure;
     }
     if (failures > 0) {
         ErrorLine(context) << "raw: " << failures << " of " << ops.size() << " operations failed\n";

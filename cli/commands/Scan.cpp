@@ -6,6 +6,7 @@
 
 #include "adapter/AddressProbe.h"
 #include "adapter/ScanText.h"
+#include "cli/BusSteps.h"
 #include "cli/CommandWords.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
@@ -203,6 +204,11 @@ int Run(const CommandContext& context, const ScanRequest& asked) {
     for (unsigned address = request.first; address <= request.last; ++address) {
         if (int signal = context.pendingSignal()) {
             return kExitSignalBase + signal;
+        }
+        // A device that is gone (unplugged) ends the scan at once, with its reason.
+        if (DeviceGone(context)) {
+            ErrorLine(context) << "scan: " << DescribeFailure(context.bus.LastExchange()) << '\n';
+            return kExitBusFailure;
         }
         if (tally.watch.AdapterStopped()) {
             tally.stoppedAt = address;

@@ -9,9 +9,12 @@
 
 #include "cli/ExitCodes.h"
 #include "tests/cli/SimBench.h"
+#include "tests/support/CaseName.h"
 
 namespace vorn::cli::test {
 namespace {
+
+using vorn::test::PrintTo;
 
 class MalformedLine : public testing::TestWithParam<std::vector<std::string>> {};
 
@@ -46,6 +49,46 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"dump", "-y", "0x50", "0x20", "0x10"},
                     std::vector<std::string>{"dump", "-y", "0x50", "0x20"},
                     std::vector<std::string>{"transfer", "-y", "r1@0x2a5"}));
+
+// Names and words from the environment and the command line reach the terminal escaped, so that
+// none of them can move the cursor, clear the screen or forge a line of output.
+struct OutsideText {
+    const char* name;
+    std::vector<std::string> args;
+    std::string com1;     // VORN_COM1
+    std::string escaped;  // what must be printed in place of the raw text
+};
+
+const OutsideText kOutsideTexts[] = {
+    {"CommandWord", {"scan\x1b[2J"}, "/nonexistent/vorn-test-COM1", "'scan\\x1b[2J'"},
+    {"OperandWord", {"raw", "start", "write", "a\r0"}, "/nonexistent/vorn-test-COM1",
+     "'a\\x0d0'"},
+    {"VariableInTheMapping", {"ports"}, "/nonexistent/\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+    {"VariableInTheNoAdapterMessage", {"scan"}, "/nonexistent/line\nCOM9: forged",
+     "line\\x0aCOM9: forged"},
+    {"PortOption", {"--port", "/nonexistent/\x1b[31mred", "raw", "start"}, "",
+     "\\x1b[31mred"},
+};
+
+class OutsideTextIsEscaped : public testing::TestWithParam<OutsideText> {};
+
+TEST_P(OutsideTextIsEscaped, NoControlCharacterReachesTheOutput) {
+    const OutsideText& c = GetParam();
+    vorn::test::PortEnvironment ports;
+    if (!c.com1.empty()) {
+        ports.Set(1, c.com1);
+    }
+    const CliResult result = RunCliWith(c.args);
+    const std::string all = result.out + result.err;
+    EXPECT_NE(all.find(c.escaped), std::string::npos) << all;
+    for (char ch : all) {
+        EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20)
+            << "control character " << static_cast<int>(ch) << " in: " << all;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, OutsideTextIsEscaped, testing::ValuesIn(kOutsideTexts),
+                         vorn::test::CaseName());
 
 TEST(CliMain, NoAdapterNamesEachPortTriedAndWhy) {
     vorn::test::PortEnvironment ports;

@@ -230,9 +230,10 @@ TEST(DumpCommand, SequentialReadCutShortKeepsWhatCameAndMarksTheRest) {
                               "              ..\n"
                               "10: XX XX                                              "
                               "XX              \n");
+    // The board is gone: no stop is tried on a device that is not there.
     EXPECT_EQ(result.err,
-              "vorn-cli: dump: sequential read: read 3 of 4: no reply\n"
-              "vorn-cli: dump: stop (to release the bus): no reply\n");
+              "vorn-cli: dump: sequential read: read 3 of 4: the serial device is gone "
+              "(Input/output error)\n");
 }
 
 TEST(DumpCommand, InterruptBetweenRegistersReleasesTheBusAndPrintsOnlyWholeRows) {

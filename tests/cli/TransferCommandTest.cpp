@@ -101,15 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {"a0 00", "a1 a0", "a1 00", "a3 00"}}),
     vorn::test::CaseName());
 
-TEST(TransferCommand, AdapterLostMidWriteNamesTheDataByteAndTheFailedRelease) {
+TEST(TransferCommand, AdapterLostMidWriteNamesTheDataByteAndTriesNoStop) {
     sim::SimConfig config;
     config.disconnectAfter = 3;  // start, address, first data byte
     SimBench bench(config);
     const CliResult result = bench.Run({"transfer", "-y", "w3@0x50", "0x11", "0x22", "0x33"});
     EXPECT_EQ(result.status, kExitBusFailure);
     EXPECT_EQ(result.err,
-              "vorn-cli: transfer: message 1 (w3@0x50): data byte 2 of 3 (0x22): no reply\n"
-              "vorn-cli: transfer: stop (to release the bus): no reply\n");
+              "vorn-cli: transfer: message 1 (w3@0x50): data byte 2 of 3 (0x22): the serial "
+              "device is gone (Input/output error)\n");
     EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 a0", "a1 11"}));
 }
 

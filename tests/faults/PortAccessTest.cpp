@@ -18,12 +18,14 @@
 #include "tests/faults/CliRun.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
+#include "tests/support/PortsOutput.h"
 #include "tests/support/RunningSim.h"
 
 namespace vorn::faults {
 namespace {
 
 using vorn::test::PrintTo;
+using vorn::test::SearchLines;
 
 constexpr char kSetpriv[] = "/usr/bin/setpriv";
 constexpr char kUnprivilegedUser[] = "nobody";
@@ -47,7 +49,7 @@ TEST(PortAccess, APortHeldByAnotherProgramIsBusyAndTheSearchMovesOn) {
 
     const CliRun listed = RunCli({"ports"});
     EXPECT_EQ(listed.status, cli::kExitOk) << listed.err;
-    EXPECT_EQ(listed.out,
+    EXPECT_EQ(SearchLines(listed.out),
               Line(1, held.SlavePath(), "could not open: busy (another program holds the port)") +
                   Line(2, board.SlavePath(), "adapter found: VORN 2-Wire Sim 1.0"));
 
@@ -73,7 +75,7 @@ TEST(PortAccess, PermissionDeniedIsSkippedAndNamesTheDialoutGroup) {
     const CliRun run =
         RunCli({"ports"}, {kSetpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
     EXPECT_EQ(run.status, cli::kExitNoAdapter) << run.err;
-    EXPECT_TRUE(run.out.starts_with(
+    EXPECT_TRUE(SearchLines(run.out).starts_with(
         Line(1, board.SlavePath(),
              "could not open: permission denied (serial ports belong to the 'dialout' group: sudo "
              "usermod -aG dialout $USER, then log in again)")))
@@ -95,7 +97,7 @@ TEST(PortAccess, PathsThatAreNoTerminalFailToOpenCleanly) {
     const CliRun listed = RunCli({"ports"});
     EXPECT_EQ(listed.status, cli::kExitNoAdapter);
     const std::string notSerial = "could not open: not a serial device";
-    EXPECT_TRUE(listed.out.starts_with(Line(1, file, notSerial) + Line(2, "/dev/null", notSerial) +
+    EXPECT_TRUE(SearchLines(listed.out).starts_with(Line(1, file, notSerial) + Line(2, "/dev/null", notSerial) +
                                        Line(3, dir.string(), notSerial)))
         << listed.out;
 
@@ -126,7 +128,7 @@ TEST_P(Identification, AnyByteIsTheAdapterAndNoByteIsNone) {
 
     const CliRun listed = RunCli({"ports"});
     EXPECT_EQ(listed.status, c.status) << listed.err;
-    EXPECT_TRUE(listed.out.starts_with(Line(1, board.SlavePath(), c.outcome))) << listed.out;
+    EXPECT_TRUE(SearchLines(listed.out).starts_with(Line(1, board.SlavePath(), c.outcome))) << listed.out;
     // Where the board was found, the first command gets its own reply, never the rest of a
     // long identification.
     const CliRun start = RunCli({"raw", "start"});

@@ -1,21 +1,48 @@
-// SIGINT or SIGTERM during a scan: vorn-cli drops DTR and closes the port itself before it ends.
+// The signals that end vorn-cli (SIGINT, SIGTERM, SIGHUP, SIGPIPE) during a scan, part-way
+// through a transaction and during the search: a stop releases the bus where one is owed, DTR
+// drops before the port closes, no further port is opened, and the exit status names the signal.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include "cli/ExitCodes.h"
 #include "sim/SimConfig.h"
 #include "tests/faults/CliRun.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
 
 namespace vorn::faults {
 namespace {
+
+using vorn::test::PrintTo;
+
+constexpr std::array kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+std::string SignalName(const testing::TestParamInfo<int>& info) {
+    return std::string("SIG") + sigabbrev_np(info.param);
+}
+
+// Waits for the child's end after the signal: it must exit by itself with 128 + the signal.
+void ExpectEndedBy(vorn::test::ChildProcess& cli, int signal) {
+    const auto wait = cli.WaitForExit(kRunLimit);
+    ASSERT_TRUE(wait && WIFEXITED(*wait)) << "killed by the signal or still running";
+    EXPECT_EQ(WEXITSTATUS(*wait), cli::kExitSignalBase + signal);
+    EXPECT_NE(cli.ErrorOutput().find("stopped by signal " + std::to_string(signal)),
+              std::string::npos);
+}
+
+std::vector<std::string>::const_iterator Find(const std::vector<std::string>& log,
+                                              const std::string& line) {
+    return std::find(log.begin(), log.end(), line);
+}
 
 class SignalDuringScan : public testing::TestWithParam<int> {};
 
@@ -35,25 +62,120 @@ TEST_P(SignalDuringScan, TheProgramDropsDtrAndClosesThePortBeforeItEnds) {
         kRunLimit));
     const int signal = GetParam();
     cli.Signal(signal);
-    const auto wait = cli.WaitForExit(kRunLimit);
-    ASSERT_TRUE(wait && WIFEXITED(*wait)) << "killed by the signal or still running";
-    EXPECT_EQ(WEXITSTATUS(*wait), cli::kExitSignalBase + signal);
+    ExpectEndedBy(cli, signal);
 
     ASSERT_TRUE(board.WaitForLog("close"));
     const auto log = board.LogLines();
     // The kernel's close at exit leaves the line's speed alone; only the program drops DTR.
-    const auto drop = std::find(log.begin(), log.end(), "dtr-drop");
+    const auto drop = Find(log, "dtr-drop");
     ASSERT_NE(drop, log.end()) << "DTR was not dropped";
-    EXPECT_LT(drop, std::find(log.begin(), log.end(), "close"));
+    EXPECT_LT(drop, Find(log, "close"));
     const auto lastCommand = std::find_if(
         log.rbegin(), log.rend(), [](const std::string& line) { return line.starts_with("cmd "); });
     EXPECT_GT(drop, lastCommand.base() - 1) << "DTR dropped before the scan stopped";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringScan, testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) {
-                             return info.param == SIGINT ? "SIGINT" : "SIGTERM";
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringScan, testing::ValuesIn(kEndingSignals),
+                         SignalName);
+
+// A transaction left open on the bus: started, addressed, reading slowly.
+struct OpenTransaction {
+    const char* name;
+    sim::SimConfig board;
+    std::vector<std::string> args;
+    const char* slowCommand;  // the log lines that show it is under way
+};
+
+sim::SimConfig SlowReads() {
+    sim::SimConfig config;
+    config.commandFault = sim::CommandFault::Late;
+    config.faultCodes = {0xA2};
+    config.lateReply = std::chrono::milliseconds(30);  // within the read's time-out: it succeeds
+    return config;
+}
+
+sim::SimConfig UnansweredReads() {
+    sim::SimConfig config;
+    config.commandFault = sim::CommandFault::NoReply;
+    config.faultCodes = {0xA2};
+    return config;
+}
+
+std::vector<std::string> RawReads(std::size_t count) {
+    std::vector<std::string> args{"raw", "start", "write", "a1"};
+    args.insert(args.end(), count, "read-ack");
+    args.emplace_back("stop");
+    return args;
+}
+
+const OpenTransaction kOpenTransactions[] = {
+    {"TransferRead", SlowReads(), {"transfer", "-y", "r200@0x50"}, "cmd a2 01"},
+    // raw goes on through failures, so that only the signal ends it.
+    {"RawReads", UnansweredReads(), RawReads(200), "cmd a2 01"},
+};
+
+class SignalDuringTransaction
+    : public testing::TestWithParam<std::tuple<OpenTransaction, int>> {};
+
+TEST_P(SignalDuringTransaction, AStopReleasesTheBusThenDtrDrops) {
+    const auto& [transaction, signal] = GetParam();
+    test::PortEnvironment ports;
+    test::RunningSim board(transaction.board);
+    ports.Set(1, board.SlavePath());
+
+    vorn::test::ChildProcess cli(CliArgv(transaction.args));
+    constexpr std::size_t kReadsSeen = 3;
+    ASSERT_TRUE(board.WaitForLog(
+        [&](const std::string&) {
+            return CountLines(board.LogLines(), transaction.slowCommand) >= kReadsSeen;
+        },
+        kRunLimit));
+    cli.Signal(signal);
+    ExpectEndedBy(cli, signal);
+
+    ASSERT_TRUE(board.WaitForLog("close"));
+    const auto log = board.LogLines();
+    const auto drop = Find(log, "dtr-drop");
+    ASSERT_NE(drop, log.end()) << "DTR was not dropped";
+    const auto lastCommand = std::find_if(std::make_reverse_iterator(drop), log.rend(),
+                                          [](const std::string& line) {
+                                              return line.starts_with("cmd ");
+                                          });
+    ASSERT_NE(lastCommand, log.rend());
+    EXPECT_EQ(*lastCommand, "cmd a3 00 -> b3") << "the bus was not released before DTR dropped";
+    EXPECT_LT(CountLines(log, transaction.slowCommand), 200u / 2) << "the reads went on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalDuringTransaction,
+    testing::Combine(testing::ValuesIn(kOpenTransactions), testing::ValuesIn(kEndingSignals)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_SIG" +
+               sigabbrev_np(std::get<1>(info.param));
+    });
+
+TEST(SignalDuringSearch, CtrlCStopsTheSearchBeforeTheNextPort) {
+    // Boards that never answer the DTR pulse: each port holds the search for its time-out.
+    sim::SimConfig silent;
+    silent.identFault = sim::IdentFault::Silent;
+    test::PortEnvironment ports;
+    std::vector<std::unique_ptr<test::RunningSim>> boards;
+    for (int com = 1; com <= 4; ++com) {
+        boards.push_back(std::make_unique<test::RunningSim>(silent));
+        ports.Set(com, boards.back()->SlavePath());
+    }
+
+    vorn::test::ChildProcess cli(CliArgv({"scan"}));
+    ASSERT_TRUE(boards[0]->WaitForLog("dtr-pulse", kRunLimit));
+    cli.Signal(SIGINT);
+    ExpectEndedBy(cli, SIGINT);
+
+    EXPECT_TRUE(boards[0]->WaitForLog("close")) << "COM1 was not given back";
+    for (std::size_t later = 1; later < boards.size(); ++later) {
+        EXPECT_EQ(CountLines(boards[later]->LogLines(), "open"), 0u)
+            << "COM" << later + 1 << " was opened after Ctrl-C";
+    }
+}
 
 }  // namespace
 }  // namespace vorn::faults

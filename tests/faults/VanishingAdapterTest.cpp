@@ -1,5 +1,6 @@
-// An adapter that vanishes mid-session or stops answering: vorn-cli fails every later operation
-// within its time-out, says so, exits 1, and sleeps rather than spins while it waits.
+// An adapter that vanishes mid-session or stops answering: a vanished device ends the command at
+// once with one "the serial device is gone", a silent one fails every operation within its
+// time-out; either way vorn-cli exits 1 and sleeps rather than spins while it waits.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,7 +33,8 @@ struct Case {
     std::vector<std::string> args;
     std::size_t exchanges;   // the commands the program makes
     milliseconds leastWall;  // the port's time-outs that must run, at least
-    const char* errorText;   // what stderr must say
+    const char* errorText;   // what stderr must say, once
+    std::size_t failedLines;  // output lines of operations that failed (raw prints one each)
 };
 
 sim::SimConfig VanishingAfter(unsigned commands) {
@@ -57,7 +59,15 @@ std::vector<std::string> RawOps(std::size_t repeats) {
 
 class LostAdapter : public testing::TestWithParam<Case> {};
 
-TEST_P(LostAdapter, EveryLaterOperationFailsInTimeAndTheProgramExits1WithoutSpinning) {
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_P(LostAdapter, TheCommandEndsInTimeSaysWhyAndExits1WithoutSpinning) {
     const Case& c = GetParam();
     test::PortEnvironment ports;
     test::RunningSim board(c.board);
@@ -65,7 +75,8 @@ TEST_P(LostAdapter, EveryLaterOperationFailsInTimeAndTheProgramExits1WithoutSpin
 
     const CliRun run = RunCli(c.args);
     EXPECT_EQ(run.status, cli::kExitBusFailure) << run.err;
-    EXPECT_NE(run.err.find(c.errorText), std::string::npos) << run.err;
+    EXPECT_EQ(Occurrences(run.err, c.errorText), 1u) << run.err;
+    EXPECT_EQ(Occurrences(run.out, ": failed ("), c.failedLines) << run.out;
     EXPECT_GE(run.wall, c.leastWall);
     EXPECT_LT(run.wall, c.exchanges * kExchangeBound + std::chrono::seconds(2));
     EXPECT_LT(run.cpu, run.wall / kCpuShareDivisor + kStartupCpuAllowance)
@@ -75,25 +86,29 @@ TEST_P(LostAdapter, EveryLaterOperationFailsInTimeAndTheProgramExits1WithoutSpin
 INSTANTIATE_TEST_SUITE_P(
     Faults, LostAdapter,
     testing::Values(
-        // Two probes answered, then the board is gone: the scan stops once the adapter has
-        // stopped answering altogether, and the 126 others are unknown.
+        // Two probes answered, then the board is gone: the scan ends there.
         Case{"VanishesMidScan",
              VanishingAfter(6),
-             {"scan", "-a"},
-             384,
+             {"scan"},
+             8,
              milliseconds(0),
-             "126 of 128 addresses went unanswered"},
-        Case{"VanishesMidRaw", VanishingAfter(3), RawOps(4), 16, milliseconds(0),
-             "raw: 13 of 16 operations failed"},
+             "vorn-cli: scan: the serial device is gone (Input/output error)\n",
+             0},
+        // One line for the operation that met the gone device, then nothing more is tried.
+        Case{"VanishesMidRaw", VanishingAfter(3), RawOps(4), 4, milliseconds(0),
+             "vorn-cli: raw: stopped after 4 of 16 operations: the serial device is gone "
+             "(Input/output error)\n",
+             1},
         Case{"VanishesMidTransfer",
              VanishingAfter(3),
              {"transfer", "-y", "w3@0x50", "0x00", "0x01", "0x02"},
-             6,
+             4,
              milliseconds(0),
-             "data byte 2 of 3"},
+             "data byte 2 of 3 (0x01): the serial device is gone (Input/output error)\n",
+             0},
         // Nobody answers: every exchange waits out its 60 or 80 ms, asleep.
         Case{"SilentBoard", Silent(), RawOps(4), 16, 12 * milliseconds(60) + 4 * milliseconds(80),
-             "raw: 16 of 16 operations failed"}),
+             "raw: 16 of 16 operations failed", 16}),
     vorn::test::CaseName());
 
 }  // namespace

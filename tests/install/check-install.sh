@@ -248,13 +248,17 @@ man)
         done
     done
     text=$(render "$man1/vorn-cli.1.gz")
+    # Each section taken whole first: with pipefail, grep -q ending a pipe early would fail it
+    # through the writer's SIGPIPE whenever the section is long.
+    commands_part=$(section COMMANDS <<<"$text")
     for command in $(cli_commands); do
-        section COMMANDS <<<"$text" | grep -qE "^ {7}$command( |$)" ||
+        grep -qE "^ {7}$command( |$)" <<<"$commands_part" ||
             fail "vorn-cli(1) COMMANDS does not describe $command"
     done
+    status_part=$(section "EXIT STATUS" <<<"$text")
     for status in $("$bin/vorn-cli" --help | sed -n '/^Exit status:/,$p' |
         sed -nE 's/^  ([0-9][0-9+N]*)  .*/\1/p'); do
-        section "EXIT STATUS" <<<"$text" | grep -qE "^ {7}${status//+/\\+}( |$)" ||
+        grep -qE "^ {7}${status//+/\\+}( |$)" <<<"$status_part" ||
             fail "vorn-cli(1) EXIT STATUS does not describe $status"
     done
     text=$(render "$man1/vorn-sim.1.gz")
@@ -266,8 +270,9 @@ man)
     for program in vorn-cli vorn; do
         [ -e "$man1/$program.1.gz" ] || continue
         text=$(render "$man1/$program.1.gz")
+        environment_part=$(section ENVIRONMENT <<<"$text")
         for n in 1 2 3 4; do
-            section ENVIRONMENT <<<"$text" | grep -q "VORN_COM$n" ||
+            grep -q "VORN_COM$n" <<<"$environment_part" ||
                 fail "$program(1) ENVIRONMENT does not name VORN_COM$n"
         done
         grep -q 'first four serial devices present' <<<"$text" ||

@@ -10,62 +10,14 @@
 #include <vector>
 
 #include "serial/PortNames.h"
+#include "tests/support/MachineTree.h"
 #include "tests/support/PortEnvironment.h"
 
 namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A machine: /sys/class/tty, /dev and /proc/consoles under one temporary directory.
-class MachineTree {
-  public:
-    MachineTree() {
-        m_root = fs::temp_directory_path() /
-                 ("vorn-machine-" + std::to_string(::getpid()) + "-" + std::to_string(++s_count));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "sys/class/tty");
-        fs::create_directories(m_root / "sys/devices");
-        fs::create_directories(m_root / "dev/serial/by-id");
-        fs::create_directories(m_root / "proc");
-        std::ofstream(m_root / "proc/consoles");
-    }
-    ~MachineTree() { fs::remove_all(m_root); }
-
-    // A tty class entry; with a driver it has a device link (real hardware), without none.
-    // uartType writes the sysfs `type` attribute (ttyS ports), -1 leaves it out.
-    void Tty(const std::string& name, const std::string& driver, int uartType = -1) {
-        const fs::path entry = m_root / "sys/class/tty" / name;
-        fs::create_directories(entry);
-        if (!driver.empty()) {
-            const fs::path device = m_root / "sys/devices" / name;
-            fs::create_directories(device / "drivers_dir" / driver);
-            fs::create_directory_symlink(device / "drivers_dir" / driver, device / "driver");
-            fs::create_directory_symlink(device, entry / "device");
-        }
-        if (uartType >= 0) {
-            std::ofstream(entry / "type") << uartType << '\n';
-        }
-        std::ofstream(m_root / "dev" / name);
-    }
-    void ById(const std::string& stable, const std::string& name) {
-        fs::create_symlink("../../" + name, m_root / "dev/serial/by-id" / stable);
-    }
-    void Console(const std::string& name) {
-        std::ofstream(m_root / "proc/consoles", std::ios::app)
-            << name << "                -W- (EC p a)    4:64\n";
-    }
-
-    DiscoveryRoots Roots() const {
-        return {m_root / "sys/class/tty", m_root / "dev", m_root / "proc/consoles"};
-    }
-    const fs::path& Root() const { return m_root; }
-    std::string Node(const std::string& name) const { return (m_root / "dev" / name).string(); }
-
-  private:
-    static inline int s_count = 0;
-    fs::path m_root;
-};
+using test::MachineTree;
 
 // A typical PC with a USB converter and a board behind a CDC-ACM link: ttyS0 is the console,
 // ttyS1 a legacy port without hardware, ttyS2 and ttyS10 real, plus a virtual console and an

@@ -66,4 +66,11 @@ void PortEnvironment::Set(int comNumber, const std::string& devicePath) {
     ::setenv(VariableName(comNumber).c_str(), devicePath.c_str(), 1);
 }
 
+void PortEnvironment::UseMachine(const std::string& systemRoot) {
+    ::setenv(kSystemRootVariable, systemRoot.c_str(), 1);
+    for (int n = 1; n <= static_cast<int>(m_saved.size()); ++n) {
+        ::unsetenv(VariableName(n).c_str());
+    }
+}
+
 }  // namespace vorn::test

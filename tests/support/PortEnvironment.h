@@ -22,6 +22,9 @@ class PortEnvironment {
     PortEnvironment& operator=(const PortEnvironment&) = delete;
 
     void Set(int comNumber, const std::string& devicePath);
+    // COM1..COM4 from the serial devices of a fixture tree (a MachineTree's root): every
+    // variable unset, so that Set afterwards overrides one slot.
+    void UseMachine(const std::string& systemRoot);
 
     const std::string& LockDir() const { return m_lockDir; }
 

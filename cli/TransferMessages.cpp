@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/Formatting.h"
 #include "cli/NumberParse.h"
 #include "cli/UsageError.h"
 
@@ -91,8 +92,8 @@ void ParseData(const std::string& descriptor, TransferMessage& message,
         const std::size_t have = message.data.size();
         if (next >= words.size() || LooksLikeDescriptor(words[next])) {
             throw UsageError("message '" + descriptor + "': needs " +
-                             std::to_string(message.length) + " data byte" +
-                             (message.length == 1 ? "" : "s") + ", got " + std::to_string(have));
+                             Counted(message.length, "data byte") + ", got " +
+                             std::to_string(have));
         }
         const std::string& byteText = words[next++];
         std::string_view digits = byteText;

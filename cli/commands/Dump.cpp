@@ -155,8 +155,8 @@ class DumpReads {
         if (failedRegisters == 0) {
             return kExitOk;
         }
-        ErrorLine(m_context) << kCommand << ": " << failedRegisters << " of " << Count(request)
-                             << (Count(request) == 1 ? " register" : " registers")
+        ErrorLine(m_context) << kCommand << ": " << failedRegisters << " of "
+                             << Counted(Count(request), "register")
                              << " failed (marked XX; first " << m_firstFailure << ")\n";
         return kExitBusFailure;
     }

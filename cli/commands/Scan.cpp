@@ -148,17 +148,20 @@ void ReportFailures(const CommandContext& context, const ScanTally& tally,
     }
     if (tally.startFailures > 0) {
         ErrorLine(context) << kCommand << ": start failed on " << tally.startFailures << " of "
-                           << tally.watch.Probed() << " probes (first: " << tally.firstStartFailure
+                           << Counted(static_cast<std::size_t>(tally.watch.Probed()), "probe")
+                           << " (first: " << tally.firstStartFailure
                            << ")\n";
     }
     if (tally.readFailures > 0) {
         ErrorLine(context) << kCommand << ": the read after the address failed on "
-                           << tally.readFailures << " probes (first: " << tally.firstReadFailure
+                           << Counted(static_cast<std::size_t>(tally.readFailures), "probe")
+                           << " (first: " << tally.firstReadFailure
                            << ")\n";
     }
     if (tally.stopFailures > 0) {
         ErrorLine(context) << kCommand << ": stop failed on " << tally.stopFailures << " of "
-                           << tally.watch.Probed() << " probes (first: " << tally.firstStopFailure
+                           << Counted(static_cast<std::size_t>(tally.watch.Probed()), "probe")
+                           << " (first: " << tally.firstStopFailure
                            << ")\n";
     }
 }

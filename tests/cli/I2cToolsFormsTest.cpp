@@ -143,6 +143,25 @@ TEST(I2cToolsForms, ScanOfASilentAdapterEndsEarlyAndNeverPresentsAList) {
     EXPECT_EQ(bench.Commands().size(), 4u * 3) << "stopped after the silent probes in a row";
 }
 
+TEST(I2cToolsForms, DumpOfASilentAdapterEndsOnceItHasStoppedAnswering) {
+    SimBench bench(WithFault(sim::CommandFault::NoReply));
+    const CliResult result = bench.Run({"dump", "-y", "0x50", "0", "0x3f"});
+    EXPECT_EQ(result.status, kExitBusFailure);
+    EXPECT_NE(result.err.find("the adapter stopped answering"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("64 of 64 registers failed"), std::string::npos) << result.err;
+    // Four register reads (start, then the release's stop each), then nothing more.
+    EXPECT_EQ(bench.Commands().size(), 4u * 2);
+    EXPECT_NE(result.out.find("30: XX XX"), std::string::npos) << "every row still shown";
+}
+
+TEST(I2cToolsForms, CountsOfOneAreSingular) {
+    SimBench bench;
+    const CliResult raw = bench.Run({"raw", "write", "a2"});
+    EXPECT_EQ(raw.err, "vorn-cli: raw: 1 of 1 operation failed\n");
+    const CliResult dump = bench.Run({"dump", "-y", "0x51", "0", "0"});
+    EXPECT_NE(dump.err.find("1 of 1 register failed"), std::string::npos) << dump.err;
+}
+
 TEST(I2cToolsForms, TransferAsksFirstAndRefusesWithoutATerminal) {
     SimBench bench;
     const Words transfer = {"transfer", "w2@0x68", "0x08", "0x42"};

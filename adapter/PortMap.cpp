@@ -21,8 +21,9 @@ PortMap MachinePortMap() {
     }
     for (const SerialDevice& device : devices) {
         if (device.leftOut != LeftOut::No) {
-            map.skipped.push_back(
-                {.devicePath = device.node, .driver = device.driver, .reason = LeftOutText(device.leftOut)});
+            map.skipped.push_back({.devicePath = device.node,
+                                   .driver = device.driver,
+                                   .reason = LeftOutText(device.leftOut)});
         }
     }
     return map;

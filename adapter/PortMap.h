@@ -8,11 +8,11 @@
 namespace vorn {
 
 struct ComPortEntry {
-    std::string portName;         // "COM1"
-    std::string devicePath;       // "" where neither a variable nor a device gives one
+    std::string portName;          // "COM1"
+    std::string devicePath;        // "" where neither a variable nor a device gives one
     bool fromEnvironment = false;  // $VORN_COMn named it
-    std::string byId;             // the stable /dev/serial/by-id name, "" where none
-    std::string driver;           // "ftdi_sio", ...; "" where the system does not say
+    std::string byId;              // the stable /dev/serial/by-id name, "" where none
+    std::string driver;            // "ftdi_sio", ...; "" where the system does not say
 };
 
 struct SkippedDevice {

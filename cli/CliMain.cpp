@@ -15,10 +15,10 @@
 #include "cli/HelpText.h"
 #include "cli/JsonReport.h"
 #include "cli/OutputBuffer.h"
-#include "cli/commands/Commands.h"
 #include "cli/SignalGuard.h"
 #include "cli/TeeStream.h"
 #include "cli/UsageError.h"
+#include "cli/commands/Commands.h"
 
 namespace vorn::cli {
 namespace {

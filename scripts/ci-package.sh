@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package with cpack from a build tree, installs it with apt-get, tries the
 # installed programs (vorn-cli against vorn-sim, the dialog offscreen, man, the desktop entry,
-# the completion), then purges it and checks that none of its files is left.
+# the completion) and the Python module under Debian's python3, then purges it and checks that none of its files is left.
 #
 #   scripts/ci-package.sh [BUILD_DIR]      (default: $VORN_BUILD_DIR, else build)
 #
@@ -53,16 +53,18 @@ for library in libc6 libstdc++6 libqt6widgets6; do
     [[ $depends == *"$library "* || $depends == *"$library," || $depends == *"$library" ]] ||
         die "Depends ($depends) lacks $library: were the dependencies computed from the programs?"
 done
-# Only the three programs and the data files: no tests, benchmarks, libraries or headers.
+[[ $depends == *"python3 (>= 3."* ]] || die "Depends ($depends) lacks the Python the module is for"
+# Only the three programs, the Python module and the data files: no tests, benchmarks, libraries
+# or headers.
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$')
-unexpected=$(grep -vE '^\./usr/(bin/vorn(-cli|-sim)?|share/(applications|bash-completion|icons|man|metainfo)/.*)$' \
+unexpected=$(grep -vE '^\./usr/(bin/vorn(-cli|-sim)?|share/(applications|bash-completion|icons|man|metainfo)/.*|lib/python3/dist-packages/vorn(\.cpython-[0-9]+-[a-z0-9_-]+\.so|\.pyi))$' \
     <<<"$contents" || true)
 [ -z "$unexpected" ] || die "the package holds files it should not: $unexpected"
 for path in usr/bin/vorn usr/bin/vorn-cli usr/bin/vorn-sim usr/share/applications/vorn.desktop \
     usr/share/man/man1/vorn.1.gz usr/share/man/man1/vorn-cli.1.gz usr/share/man/man1/vorn-sim.1.gz \
     usr/share/bash-completion/completions/vorn-cli usr/share/bash-completion/completions/vorn-sim \
     usr/share/icons/hicolor/32x32/apps/vorn.png usr/share/icons/hicolor/scalable/apps/vorn.svg \
-    usr/share/metainfo/example.vorn.vorn.metainfo.xml; do
+    usr/share/metainfo/example.vorn.vorn.metainfo.xml usr/lib/python3/dist-packages/vorn.pyi; do
     grep -qx "\./$path" <<<"$contents" || die "the package lacks /$path"
 done
 if grep -qsE '^path-exclude=?/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
@@ -104,6 +106,15 @@ shown=$(VORN_COM1=$pty QT_QPA_PLATFORM=offscreen VORN_UI_QUIT_ON_SHOW=1 VORN_UI_
     timeout 60 vorn 2>&1 >/dev/null) || die "vorn exits $?: $shown"
 grep -qx shown <<<"$shown" || die "the dialog did not show: $shown"
 ! grep -q '^box' <<<"$shown" || die "the dialog put up a box on the simulator: $shown"
+
+step "the Python module under /usr/bin/python3 on vorn-sim"
+out=$(cd / && VORN_COM1=$pty timeout 60 /usr/bin/python3 -c '
+import vorn
+with vorn.SMBus() as bus:
+    print(vorn.__file__, hex(bus.read_byte_data(0x48, 0)))
+') || die "the installed module exits $?: $out"
+[[ $out == "/usr/lib/python3/dist-packages/vorn.cpython-"*".so 0x19" ]] ||
+    die "the installed module said: $out"
 kill "$sim_pid"
 wait "$sim_pid" || true
 sim_pid=

@@ -6,6 +6,7 @@
 #include "ui/DialogBuilder.h"
 #include "ui/DialogFont.h"
 #include "ui/DialogTemplates.h"
+#include "ui/ResourceIds.h"
 
 namespace vorn::ui {
 namespace {
@@ -22,10 +23,9 @@ CAboutBox::CAboutBox(QWidget* parent) : QDialog(parent, kAboutFrame) {
     setFont(DialogFont());
     const BuiltDialog built = BuildDialog(*this, dialogTemplate);
     setFixedSize(built.clientSize);
-    if (auto* ok = findChild<QPushButton*>(QStringLiteral("IDOK"))) {
-        ok->setDefault(true);
-        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    }
+    auto* ok = built.Control<QPushButton>(IDOK);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 CAboutBox::~CAboutBox() = default;

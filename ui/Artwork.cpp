@@ -30,17 +30,19 @@ QString SourceOf(int resourceId) {
     }
 }
 
-QPixmap Render(const QString& source, QSize size) {
+QPixmap Render(const QString& source, QSize size, qreal devicePixelRatio = 1) {
     InitArtworkResources();
     QSvgRenderer renderer(source);
-    if (!renderer.isValid()) {
+    if (!renderer.isValid() || size.isEmpty()) {
         return {};
     }
-    QPixmap pixmap(size);
+    // Drawn at the screen's own pixels, not enlarged from a smaller picture.
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     return pixmap;
 }
 
@@ -59,9 +61,9 @@ QSize PictureSize(int resourceId) {
     }
 }
 
-QPixmap PicturePixmap(int resourceId) {
+QPixmap PicturePixmap(int resourceId, QSize size, qreal devicePixelRatio) {
     const QString source = SourceOf(resourceId);
-    return source.isEmpty() ? QPixmap() : Render(source, PictureSize(resourceId));
+    return source.isEmpty() ? QPixmap() : Render(source, size, devicePixelRatio);
 }
 
 QIcon MainIcon() {

@@ -5,7 +5,6 @@
 #include "ui/HexField.h"
 #include "ui/UiTexts.h"
 #include "ui/UtilityDlg.h"
-#include "ui/WaitCursor.h"
 
 namespace vorn::ui {
 namespace {
@@ -22,8 +21,8 @@ QString Text(const char* text) {
 }  // namespace
 
 void CUtilityDlg::OnStart() {
-    const CWaitCursor wait;
-    if (m_adapter.SendStart()) {
+    const HandlerFrame frame(*this);
+    if (Bus([this] { return m_adapter.SendStart(); })) {
         SetStatus(Text(kStatusStart));
     } else {
         SetStatus(Text(kStatusStartFailed));
@@ -32,8 +31,8 @@ void CUtilityDlg::OnStart() {
 }
 
 void CUtilityDlg::OnStop() {
-    const CWaitCursor wait;
-    if (m_adapter.SendStop()) {
+    const HandlerFrame frame(*this);
+    if (Bus([this] { return m_adapter.SendStop(); })) {
         SetStatus(Text(kStatusStop));
     } else {
         SetStatus(Text(kStatusStopFailed));
@@ -43,7 +42,7 @@ void CUtilityDlg::OnStop() {
 
 void CUtilityDlg::SendAddress(std::uint8_t readBit, const char* statusDone,
                               const char* statusFailed) {
-    const CWaitCursor wait;
+    const HandlerFrame frame(*this);
     const HexFieldResult address = ParseHexField(m_editAddress->text(), kAddressLimit);
     if (!address.valid) {
         MessageBox(Text(kBoxAddressInvalid));
@@ -57,7 +56,8 @@ void CUtilityDlg::SendAddress(std::uint8_t readBit, const char* statusDone,
             continue;
         }
         // a is even, so a + 1 stays within a byte.
-        if (m_adapter.WriteByte(static_cast<std::uint8_t>(a + readBit))) {
+        const auto byte = static_cast<std::uint8_t>(a + readBit);
+        if (Bus([this, byte] { return m_adapter.WriteByte(byte); })) {
             SetStatus(Text(statusDone));
         } else {
             SetStatus(Text(statusFailed));
@@ -75,17 +75,21 @@ void CUtilityDlg::OnReadAddr() {
 }
 
 void CUtilityDlg::WriteBytesFrom(QLineEdit* field) {
-    const CWaitCursor wait;
+    const HandlerFrame frame(*this);
     const HexFieldResult data = ParseHexField(field->text(), kDataLimit);
     if (!data.valid) {
         MessageBox(Text(kBoxWriteDataInvalid));
         return;
     }
-    // Every byte goes out whatever became of the ones before it.
+    // Every byte goes out whatever became of the ones before it, but once one has failed the
+    // status line says so to the end.
+    bool anyFailed = false;
     for (int i = 0; i < data.count; ++i) {
-        if (m_adapter.WriteByte(data.bytes[static_cast<std::size_t>(i)])) {
-            SetStatus(Text(kStatusWriteData));
+        const std::uint8_t byte = data.bytes[static_cast<std::size_t>(i)];
+        if (Bus([this, byte] { return m_adapter.WriteByte(byte); })) {
+            SetStatus(Text(anyFailed ? kStatusWriteDataFailed : kStatusWriteData));
         } else {
+            anyFailed = true;
             SetStatus(Text(kStatusWriteDataFailed));
             MessageBox(Text(kBoxDataTxFailed), Text(kCaptionError));
         }
@@ -101,18 +105,20 @@ void CUtilityDlg::OnWriteBytes2() {
 }
 
 void CUtilityDlg::OnReadNack() {
-    const CWaitCursor wait;
+    const HandlerFrame frame(*this);
     std::uint8_t value = 0;
-    if (m_adapter.ReadByte(value, protocol::kNack)) {
+    if (Bus([this, &value] { return m_adapter.ReadByte(value, protocol::kNack); })) {
         SetWindowText(m_editNackData, FormatHexByte(value) + Text(kHexSuffix));
         SetStatus(Text(kStatusReadNack));
     } else {
+        // The field keeps the last byte read; the status line must not go on saying it was read.
+        SetStatus(Text(kStatusReadNackFailed));
         MessageBox(Text(kBoxDataRxFailed), Text(kCaptionComError));
     }
 }
 
 void CUtilityDlg::OnReadAck() {
-    const CWaitCursor wait;
+    const HandlerFrame frame(*this);
     const HexFieldResult count = ParseHexField(m_editAckCount->text(), kCountLimit);
     if (!count.valid) {
         MessageBox(Text(kBoxCountInvalid));
@@ -121,30 +127,33 @@ void CUtilityDlg::OnReadAck() {
     // Position 0 is the count whatever was parsed: an empty field leaves the buffer's 0x47.
     const int n = count.bytes[0];
     QString result;
+    bool anyFailed = false;
     if (n < kMinReadCount || n > kMaxReadCount) {
         MessageBox(Text(kBoxCountRange), Text(kCaptionRangeError));
     } else {
         for (int i = 0; i < n; ++i) {
             std::uint8_t value = 0;
-            if (m_adapter.ReadByte(value, protocol::kAck)) {
+            if (Bus([this, &value] { return m_adapter.ReadByte(value, protocol::kAck); })) {
                 result += FormatHexByte(value);
             } else {
+                anyFailed = true;
                 MessageBox(Text(kBoxDataRxFailed), Text(kCaptionComError));
             }
         }
     }
     SetWindowText(m_editAckData, result + Text(kHexSuffix));
-    SetStatus(Text(kStatusReadAck));
+    SetStatus(Text(anyFailed ? kStatusReadAckFailed : kStatusReadAck));
 }
 
 void CUtilityDlg::OnResetBus() {
-    const CWaitCursor wait;
+    const HandlerFrame frame(*this);
     // The stop goes out whatever the reset returned.
-    const bool reset = m_adapter.ResetBus();
-    const bool stopped = m_adapter.SendStop();
+    const bool reset = Bus([this] { return m_adapter.ResetBus(); });
+    const bool stopped = Bus([this] { return m_adapter.SendStop(); });
     if (reset && stopped) {
         SetStatus(Text(kStatusBusReset));
     } else {
+        SetStatus(Text(kStatusBusResetFailed));
         MessageBox(Text(kBoxResetFailed), Text(kCaptionResetError));
     }
 }

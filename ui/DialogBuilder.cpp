@@ -20,6 +20,9 @@ constexpr int kEdgeMargin = 6;
 QWidget* MakeEdit(const ControlTemplate& control, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setFrame((control.styles & kStyleBorder) != 0);
+    if (control.maxLength > 0) {
+        edit->setMaxLength(control.maxLength);
+    }
     if ((control.styles & kStyleReadOnly) != 0) {
         // Selectable and copyable, but neither editable nor reached by Tab.
         edit->setReadOnly(true);
@@ -44,9 +47,11 @@ QWidget* MakeLabel(const ControlTemplate& control, QWidget* parent) {
     return label;
 }
 
-QWidget* MakePicture(const ControlTemplate& control, QWidget* parent) {
+QWidget* MakePicture(const ControlTemplate& control, DialogBaseUnits base, QWidget* parent) {
     auto* picture = new QLabel(parent);
-    picture->setPixmap(PicturePixmap(control.picture));
+    picture->setPixmap(PicturePixmap(control.picture,
+                                     ScaledWithBase(PictureSize(control.picture), base),
+                                     parent->devicePixelRatioF()));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if ((control.styles & kStyleSunken) != 0) {
         picture->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
@@ -55,7 +60,7 @@ QWidget* MakePicture(const ControlTemplate& control, QWidget* parent) {
     return picture;
 }
 
-QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
+QWidget* MakeControl(const ControlTemplate& control, DialogBaseUnits base, QWidget* parent) {
     switch (control.kind) {
         case ControlKind::Edit:
             return MakeEdit(control, parent);
@@ -64,7 +69,7 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
         case ControlKind::Label:
             return MakeLabel(control, parent);
         case ControlKind::Picture:
-            return MakePicture(control, parent);
+            return MakePicture(control, base, parent);
     }
     return nullptr;
 }
@@ -82,10 +87,20 @@ QRect ControlGeometry(const ControlTemplate& control, DialogBaseUnits base) {
     if (control.kind != ControlKind::Picture) {
         return place;
     }
-    // A picture takes its bitmap's own size from the control's top-left corner.
+    // A picture takes its bitmap's size from the control's top-left corner, grown or shrunk
+    // with the dialog units, so that it keeps its place beside the controls in any font.
     const int frame = (control.styles & kStyleSunken) != 0 ? 2 * kSunkenFrameWidth : 0;
-    const QSize own = PictureSize(control.picture);
+    const QSize own = ScaledWithBase(PictureSize(control.picture), base);
     return {place.topLeft(), QSize(own.width() + frame, own.height() + frame)};
+}
+
+QWidget* BuiltDialog::Find(int id) const {
+    const auto found = m_byId.find(id);
+    return found == m_byId.end() ? nullptr : found->second;
+}
+
+void BuiltDialog::Missing(int id, const char* kind) {
+    qFatal("dialog template has no %s with id %d", kind, id);
 }
 
 BuiltDialog BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate) {
@@ -95,10 +110,13 @@ BuiltDialog BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate) {
                  DialogUnitsToPixels(QSize(dialogTemplate.width, dialogTemplate.height), base));
     QWidget* previousTabStop = nullptr;
     for (const ControlTemplate& row : dialogTemplate.controls) {
-        QWidget* control = MakeControl(row, &dialog);
+        QWidget* control = MakeControl(row, base, &dialog);
         control->setObjectName(QString::fromUtf8(row.identifier));
         control->setProperty(kControlIdProperty, row.id);
         control->setAccessibleName(AccessibleName(row));
+        if (row.accessibleDescription != nullptr) {
+            control->setAccessibleDescription(QString::fromUtf8(row.accessibleDescription));
+        }
         control->setGeometry(ControlGeometry(row, base));
         if ((row.styles & kStyleTabStop) != 0) {
             control->setFocusPolicy(Qt::StrongFocus);
@@ -113,6 +131,9 @@ BuiltDialog BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate) {
             QMargins(0, 0, HorizontalPixels(kEdgeMargin, base), VerticalPixels(kEdgeMargin, base)));
         extent = extent.united(reach);
         built.controls.push_back(control);
+        if (row.id != IDC_STATIC && !built.m_byId.emplace(row.id, control).second) {
+            qFatal("dialog template has id %d twice", row.id);
+        }
     }
     built.clientSize = extent.size();
     return built;

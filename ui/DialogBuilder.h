@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QSize>
 #include <QWidget>
+#include <map>
 #include <vector>
 
 #include "ui/DialogTemplate.h"
@@ -11,12 +12,31 @@
 
 namespace vorn::ui {
 
-struct BuiltDialog {
+class BuiltDialog {
+  public:
+    // The control with this id, of this kind. A template without it is a programming error that
+    // must not reach the operator: the program stops with a message, in every build.
+    template <class Widget>
+    Widget* Control(int id) const {
+        auto* control = qobject_cast<Widget*>(Find(id));
+        if (control == nullptr) {
+            Missing(id, Widget::staticMetaObject.className());
+        }
+        return control;
+    }
+
     std::vector<QWidget*> controls;  // in template order
     QSize clientSize;
+
+  private:
+    friend BuiltDialog BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate);
+    QWidget* Find(int id) const;
+    [[noreturn]] static void Missing(int id, const char* kind);
+
+    std::map<int, QWidget*> m_byId;  // IDC_STATIC rows are not kept: they are never looked up
 };
 
-// The dialog's font must be set before; it gives the base units. Pictures show at their own size.
+// The dialog's font must be set before; it gives the base units, and the pictures scale with them.
 BuiltDialog BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate);
 
 // A control's place in pixels, from its template row and the base units.

@@ -30,6 +30,8 @@ struct ControlTemplate {
     unsigned styles;
     const char* accessibleName;  // nullptr: the control's text
     int picture;                 // resource id shown by a picture control, 0 otherwise
+    int maxLength = 0;           // characters an edit accepts; 0: no limit of its own
+    const char* accessibleDescription = nullptr;  // what a screen reader adds to the name
 };
 
 struct DialogTemplate {

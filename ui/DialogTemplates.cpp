@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "ui/HexField.h"
 #include "ui/ResourceIds.h"
 #include "ui/UiTexts.h"
 
@@ -14,13 +15,15 @@ using K = ControlKind;
 constexpr unsigned kInput = kStyleBorder | kStyleTabStop | kStyleAutoScroll;
 constexpr unsigned kDefaultButton = kStyleDefault | kStyleTabStop;
 constexpr unsigned kResult = kStyleReadOnly | kStyleBorder | kStyleAutoScroll;
+constexpr int kDataDigits = static_cast<int>(kDataLimit);
 
 constexpr std::array kUtilityControls{
     ControlTemplate{"IDC_ADDRESS", IDC_ADDRESS, K::Edit, "", 73, 18, 25, 14, kInput, "Address", 0},
+    // A data field holds what one press sends, eight bytes, so that nothing typed is dropped.
     ControlTemplate{"IDC_WRITE_DATA1", IDC_WRITE_DATA1, K::Edit, "", 6, 36, 92, 14, kInput,
-                    "Write Data 1", 0},
+                    "Write Data 1", 0, kDataDigits},
     ControlTemplate{"IDC_WRITE_DATA2", IDC_WRITE_DATA2, K::Edit, "", 6, 54, 92, 14, kInput,
-                    "Write Data 2", 0},
+                    "Write Data 2", 0, kDataDigits},
     ControlTemplate{"IDC_ACK_COUNT", IDC_ACK_COUNT, K::Edit, "", 163, 54, 25, 14, kInput,
                     "Bytes To Read w/ACK", 0},
     ControlTemplate{"IDC_START", IDC_START, K::Button, "Start", 103, 0, 85, 14, kDefaultButton,
@@ -30,11 +33,11 @@ constexpr std::array kUtilityControls{
     ControlTemplate{"IDC_READ_ADDR", IDC_READ_ADDR, K::Button, "Read Addr Byte", 194, 18, 79, 14,
                     kDefaultButton, nullptr, 0},
     ControlTemplate{"IDC_WRITE_BYTES1", IDC_WRITE_BYTES1, K::Button, "Write Byte(s)", 103, 36, 55,
-                    14, kDefaultButton, nullptr, 0},
+                    14, kDefaultButton, nullptr, 0, 0, kWriteBytes1Description},
     ControlTemplate{"IDC_READ_NACK", IDC_READ_NACK, K::Button, "Read Byte w/NACK", 194, 36, 79, 14,
                     kDefaultButton, nullptr, 0},
     ControlTemplate{"IDC_WRITE_BYTES2", IDC_WRITE_BYTES2, K::Button, "Write Byte(s)", 103, 54, 55,
-                    14, kDefaultButton, nullptr, 0},
+                    14, kDefaultButton, nullptr, 0, 0, kWriteBytes2Description},
     ControlTemplate{"IDC_READ_ACK", IDC_READ_ACK, K::Button, "Read Byte(s) w/ACK", 194, 72, 79, 14,
                     kDefaultButton, nullptr, 0},
     ControlTemplate{"IDC_STOP", IDC_STOP, K::Button, "Stop", 103, 89, 86, 14, kDefaultButton,

@@ -41,6 +41,11 @@ QRect DialogUnitsToPixels(const QRect& dialogUnits, DialogBaseUnits base) {
             VerticalPixels(dialogUnits.height(), base)};
 }
 
+QSize ScaledWithBase(QSize atTemplateBase, DialogBaseUnits base) {
+    return {ScaleRounded(atTemplateBase.width(), base.cx, kTemplateBase.cx),
+            ScaleRounded(atTemplateBase.height(), base.cy, kTemplateBase.cy)};
+}
+
 QSize DialogUnitsToPixels(const QSize& dialogUnits, DialogBaseUnits base) {
     return {HorizontalPixels(dialogUnits.width(), base),
             VerticalPixels(dialogUnits.height(), base)};

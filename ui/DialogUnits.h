@@ -15,6 +15,11 @@ struct DialogBaseUnits {
 
 DialogBaseUnits BaseUnitsOf(const QFont& font);
 
+// The base units of the font the templates and their pictures were drawn for (MS Sans Serif 8 pt
+// on a 96 dpi screen): a picture that fits its place there is scaled by base / kTemplateBase.
+inline constexpr DialogBaseUnits kTemplateBase{6, 13};
+QSize ScaledWithBase(QSize atTemplateBase, DialogBaseUnits base);
+
 // x px = x du * cx / 4 and y px = y du * cy / 8, rounded to the nearest pixel.
 int HorizontalPixels(int dialogUnits, DialogBaseUnits base);
 int VerticalPixels(int dialogUnits, DialogBaseUnits base);

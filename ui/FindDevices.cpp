@@ -1,39 +1,31 @@
-// The device scan: start, address byte and stop at every even address, then one status line.
+// The device scan: the adapter probes every even address; the dialog shows what it found.
 #include <QLineEdit>
 
+#include "adapter/AddressProbe.h"
 #include "ui/HexField.h"
+#include "ui/ScanReport.h"
 #include "ui/UiTexts.h"
 #include "ui/UtilityDlg.h"
-#include "ui/WaitCursor.h"
 
 namespace vorn::ui {
-namespace {
-
-constexpr int kFirstAddress = 0x00;
-constexpr int kLastAddress = 0xFE;
-constexpr int kAddressStep = 2;  // write addresses only: the read/write bit stays clear
-
-}  // namespace
 
 void CUtilityDlg::OnFindDevices() {
-    const CWaitCursor wait;
-    const QString heading = QString::fromUtf8(kScanHeading);
-    QString found = heading;
-    for (int a = kFirstAddress; a <= kLastAddress; a += kAddressStep) {
-        const auto address = static_cast<std::uint8_t>(a);
-        // Neither the start's nor the stop's result is looked at: only the address byte counts.
-        m_adapter.SendStart();
-        if (m_adapter.WriteByte(address)) {
-            const QString digits = FormatHexByte(address);
-            SetWindowText(m_editAddress, digits);
-            found += digits + QString::fromUtf8(kScanEntrySuffix);
-        }
-        m_adapter.SendStop();
+    const HandlerFrame frame(*this);
+    // The whole scan runs off the dialog's thread; an end asked for meanwhile stops it at the
+    // next address.
+    const ScanResult scan =
+        Bus([this] { return ScanBus(m_adapter, [this] { return EndRequested(); }); });
+    if (scan.cancelled) {
+        return;  // the program ends; half a scan is no report
     }
-    if (found == heading) {
-        found = QString::fromUtf8(kScanNoneFound);
+    for (const std::uint8_t address : scan.Found()) {
+        SetWindowText(m_editAddress, FormatHexByte(address));
     }
-    SetStatus(found);
+    const ScanReport report = ReportOf(scan);
+    SetStatus(report.status);
+    if (report.box) {
+        MessageBox(*report.box, QString::fromUtf8(kCaptionError));
+    }
 }
 
 }  // namespace vorn::ui

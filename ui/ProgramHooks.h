@@ -1,11 +1,7 @@
-// Ways to drive the program from outside: end signals, and hooks for tests and screenshots.
+// Hooks for tests and screenshots, switched on from the environment.
 #pragma once
 
-#include <QObject>
 #include <QString>
-#include <memory>
-
-class QSocketNotifier;
 
 namespace vorn::ui {
 
@@ -23,18 +19,6 @@ struct ProgramHooks {
 
     static ProgramHooks FromEnvironment();
     void Attach(CUtilityDlg& dlg) const;
-};
-
-// SIGTERM, SIGINT and SIGHUP end the dialog as Exit does, so the port is closed on the way out.
-class EndSignals {
-  public:
-    explicit EndSignals(CUtilityDlg& dlg);
-    ~EndSignals();
-    EndSignals(const EndSignals&) = delete;
-    EndSignals& operator=(const EndSignals&) = delete;
-
-  private:
-    std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
 }  // namespace vorn::ui

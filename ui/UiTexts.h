@@ -13,12 +13,17 @@ inline constexpr char kLegalNotice[] = "Copyright (C) 2024 VORN";
 inline constexpr char kBannerName[] = "VORN banner";
 inline constexpr char kPanelName[] = "VORN 2-Wire Utility, all data in hex";
 inline constexpr char kIconName[] = "VORN emblem";
+// The two Write Byte(s) buttons share their text; screen readers tell them apart by these.
+inline constexpr char kWriteBytes1Description[] = "Sends the bytes of Write Data 1";
+inline constexpr char kWriteBytes2Description[] = "Sends the bytes of Write Data 2";
 
 // Start-up.
 inline constexpr char kStatusWelcome[] = "Welcome to VORN, COM Port Initialized";
 inline constexpr char kStatusBoardNotFound[] = "Board Not Found";
 inline constexpr char kBoxBoardNotFound[] = "VORN Board Not Found";
 inline constexpr char kBoxHelpFailed[] = "Failed to launch help.";
+// Why each port was not the adapter, under "Show Details..." of the not-found box.
+inline constexpr char kPortsHeading[] = "Ports tried:";
 inline constexpr char kInitialAckCount[] = "01";
 
 // Status lines of the bus handlers.
@@ -35,6 +40,10 @@ inline constexpr char kStatusWriteDataFailed[] = "Write Data Failed";
 inline constexpr char kStatusReadNack[] = "Read w/NACK";
 inline constexpr char kStatusReadAck[] = "Read w/ACK";
 inline constexpr char kStatusBusReset[] = "2-Wire Bus Reset";
+// After a failure box the status line never reads as success.
+inline constexpr char kStatusReadNackFailed[] = "Read w/NACK Failed";
+inline constexpr char kStatusReadAckFailed[] = "Read w/ACK Failed";
+inline constexpr char kStatusBusResetFailed[] = "2-Wire Bus Reset Failed";
 
 // Message boxes of the bus handlers, with their captions.
 inline constexpr char kCaptionError[] = "Error";
@@ -53,10 +62,14 @@ inline constexpr char kBoxCountInvalid[] = "Number Of Bytes Invalid";
 inline constexpr char kBoxCountRange[] = "Valid Values For Byte Count Are 1 To 8";
 inline constexpr char kBoxResetFailed[] = "2-Wire bus could not be reset";
 
-// Results: bytes run together and followed by h; the scan's list.
+// Results: bytes run together and followed by h. The scan's list is worded by the adapter.
 inline constexpr char kHexSuffix[] = "h";
-inline constexpr char kScanEntrySuffix[] = "h ";
-inline constexpr char kScanHeading[] = "The Following Addresses Were Found: ";
-inline constexpr char kScanNoneFound[] = "No Addresses Found";
+// A scan in which probes got no reply at all: %1 of %2 probes went unanswered.
+inline constexpr char kScanIncomplete[] = "Scan Incomplete: No Reply To %1 Of %2 Probes";
+inline constexpr char kScanStopped[] = "Scan Stopped: No Reply To %1 Of %2 Probes";
+inline constexpr char kScanAnsweredSoFar[] = " - Answered: ";
+inline constexpr char kBoxScanIncomplete[] = "The Adapter Did Not Reply To %1 Of %2 Probes";
+inline constexpr char kBoxScanStopped[] =
+    "The Adapter Stopped Answering: No Reply To %1 Of %2 Probes";
 
 }  // namespace vorn::ui

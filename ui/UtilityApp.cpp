@@ -2,6 +2,7 @@
 #include "ui/UtilityApp.h"
 
 #include "ui/ApplicationName.h"
+#include "ui/EndSignals.h"
 #include "ui/ProgramHooks.h"
 #include "ui/UtilityDlg.h"
 

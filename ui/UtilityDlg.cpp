@@ -2,13 +2,17 @@
 #include "ui/UtilityDlg.h"
 
 #include <QContextMenuEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
 #include <utility>
 
+#include "adapter/SearchReport.h"
 #include "ui/AboutBox.h"
 #include "ui/ApplicationName.h"
 #include "ui/Artwork.h"
@@ -26,8 +30,27 @@ constexpr Qt::WindowFlags kDialogFrame = Qt::Dialog | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowCloseButtonHint;
 
+// Room the window manager's title bar takes beside a caption (icon, buttons, padding), in lines
+// of the box's font.
+constexpr int kTitleBarLines = 8;
+
 void RunModally(QMessageBox& box) {
     box.exec();
+}
+
+// A box sizes itself to its text; a short text under a long caption would cut the caption.
+void MakeRoomForCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) {
+        return;
+    }
+    QFont title = box.font();
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    const int width =
+        metrics.horizontalAdvance(box.windowTitle()) + kTitleBarLines * metrics.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 }  // namespace
@@ -48,47 +71,47 @@ CUtilityDlg::CUtilityDlg(CBusAdapter& adapter, QWidget* parent)
     setFont(DialogFont());
     const BuiltDialog built = BuildDialog(*this, dialogTemplate);
     setFixedSize(built.clientSize);
-    DoDataExchange();
-    ConnectButtons();
+    DoDataExchange(built);
+    ConnectButtons(built);
     BuildSystemMenu();
 }
 
 CUtilityDlg::~CUtilityDlg() = default;
 
-void CUtilityDlg::DoDataExchange() {
-    const auto bind = [this](QLineEdit*& member, const char* identifier) {
-        member = findChild<QLineEdit*>(QString::fromLatin1(identifier));
-        Q_ASSERT(member != nullptr);
-    };
-    bind(m_editWriteData2, "IDC_WRITE_DATA2");
-    bind(m_editWriteData1, "IDC_WRITE_DATA1");
-    bind(m_editStatus, "IDC_STATUS");
-    bind(m_editNackData, "IDC_NACK_DATA");
-    bind(m_editAckCount, "IDC_ACK_COUNT");
-    bind(m_editAckData, "IDC_ACK_DATA");
-    bind(m_editAddress, "IDC_ADDRESS");
+void CUtilityDlg::DoDataExchange(const BuiltDialog& built) {
+    m_editWriteData2 = built.Control<QLineEdit>(IDC_WRITE_DATA2);
+    m_editWriteData1 = built.Control<QLineEdit>(IDC_WRITE_DATA1);
+    m_editStatus = built.Control<QLineEdit>(IDC_STATUS);
+    m_editNackData = built.Control<QLineEdit>(IDC_NACK_DATA);
+    m_editAckCount = built.Control<QLineEdit>(IDC_ACK_COUNT);
+    m_editAckData = built.Control<QLineEdit>(IDC_ACK_DATA);
+    m_editAddress = built.Control<QLineEdit>(IDC_ADDRESS);
 }
 
-void CUtilityDlg::ConnectButtons() {
+void CUtilityDlg::ConnectButtons(const BuiltDialog& built) {
     using Handler = void (CUtilityDlg::*)();
-    const std::pair<const char*, Handler> routes[] = {
-        {"IDC_READ_ACK", &CUtilityDlg::OnReadAck},
-        {"IDC_READ_NACK", &CUtilityDlg::OnReadNack},
-        {"IDC_WRITE_ADDR", &CUtilityDlg::OnWriteAddr},
-        {"IDC_WRITE_BYTES1", &CUtilityDlg::OnWriteBytes1},
-        {"IDC_WRITE_BYTES2", &CUtilityDlg::OnWriteBytes2},
-        {"IDC_START", &CUtilityDlg::OnStart},
-        {"IDC_STOP", &CUtilityDlg::OnStop},
-        {"IDC_READ_ADDR", &CUtilityDlg::OnReadAddr},
-        {"IDC_EXIT", &CUtilityDlg::OnCancel},
-        {"IDC_FIND_DEVICES", &CUtilityDlg::OnFindDevices},
-        {"IDC_RESET_BUS", &CUtilityDlg::OnResetBus},
+    const std::pair<int, Handler> routes[] = {
+        {IDC_READ_ACK, &CUtilityDlg::OnReadAck},
+        {IDC_READ_NACK, &CUtilityDlg::OnReadNack},
+        {IDC_WRITE_ADDR, &CUtilityDlg::OnWriteAddr},
+        {IDC_WRITE_BYTES1, &CUtilityDlg::OnWriteBytes1},
+        {IDC_WRITE_BYTES2, &CUtilityDlg::OnWriteBytes2},
+        {IDC_START, &CUtilityDlg::OnStart},
+        {IDC_STOP, &CUtilityDlg::OnStop},
+        {IDC_READ_ADDR, &CUtilityDlg::OnReadAddr},
+        {IDC_EXIT, &CUtilityDlg::OnCancel},
+        {IDC_FIND_DEVICES, &CUtilityDlg::OnFindDevices},
+        {IDC_RESET_BUS, &CUtilityDlg::OnResetBus},
     };
-    for (const auto& [identifier, handler] : routes) {
-        auto* button = findChild<QPushButton*>(QString::fromLatin1(identifier));
-        Q_ASSERT(button != nullptr);
-        // A lambda keeps OnCancel a virtual call, as the Exit button's route must be.
-        connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    for (const auto& [id, handler] : routes) {
+        // A lambda keeps OnCancel a virtual call, as the Exit button's route must be. A press
+        // that is no input event (a screen reader's action) must not start a second handler
+        // while one runs.
+        connect(built.Control<QPushButton>(id), &QPushButton::clicked, this, [this, handler] {
+            if (!m_bBusy) {
+                (this->*handler)();
+            }
+        });
     }
 }
 
@@ -123,6 +146,11 @@ int CUtilityDlg::DoModal() {
 
 bool CUtilityDlg::OnInitDialog() {
     AppendAboutItem();
+    if (!isVisible()) {
+        // Placed where it will show, so that the start-up box is centred on the screen too.
+        const QRect screen = this->screen()->availableGeometry();
+        move(screen.center() - rect().center());
+    }
     setWindowIcon(m_hIcon);
 
     SetWindowText(m_editAddress, QString());
@@ -136,7 +164,7 @@ bool CUtilityDlg::OnInitDialog() {
         SetStatus(QString::fromUtf8(kStatusWelcome));
     } else {
         SetStatus(QString::fromUtf8(kStatusBoardNotFound));
-        MessageBox(QString::fromUtf8(kBoxBoardNotFound));
+        MessageBox(QString::fromUtf8(kBoxBoardNotFound), std::nullopt, NotFoundDetails());
     }
     // The first tab stop takes the keyboard focus.
     m_editAddress->setFocus(Qt::OtherFocusReason);
@@ -157,8 +185,26 @@ void CUtilityDlg::OnSysCommand(unsigned nID, long lParam) {
 }
 
 void CUtilityDlg::OnCancel() {
+    if (m_bBusy) {
+        m_bEndRequested = true;
+        return;
+    }
     m_bCancelled = true;
     QDialog::reject();
+}
+
+CUtilityDlg::HandlerFrame::HandlerFrame(CUtilityDlg& dlg)
+    : m_dlg(dlg), m_guard(dlg, [&dlg] { dlg.OnCancel(); }) {
+    m_dlg.m_bBusy = true;
+}
+
+CUtilityDlg::HandlerFrame::~HandlerFrame() {
+    // Input that came during the last step is still queued: it goes past the guard, and so away.
+    QCoreApplication::processEvents();
+    m_dlg.m_bBusy = false;
+    if (m_dlg.m_bEndRequested) {
+        m_dlg.OnCancel();
+    }
 }
 
 void CUtilityDlg::reject() {
@@ -169,14 +215,20 @@ void CUtilityDlg::OnHelp() {
     MessageBox(QString::fromUtf8(kBoxHelpFailed));
 }
 
-void CUtilityDlg::MessageBox(const QString& text, const std::optional<QString>& caption) {
-    // Ended by a signal while a handler still runs: the program is on its way out.
-    if (m_bCancelled) {
+void CUtilityDlg::MessageBox(const QString& text, const std::optional<QString>& caption,
+                             const QString& details) {
+    // Asked to end while a handler still runs: the program is on its way out.
+    if (m_bCancelled || m_bEndRequested) {
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, caption.value_or(ApplicationName()), text, QMessageBox::Ok,
                     this);
     box.setWindowModality(Qt::ApplicationModal);
+    if (!details.isEmpty()) {
+        box.setDetailedText(details);
+    }
+    MakeRoomForCaption(box);
+    const CNormalCursor pointer;
     m_messageSink(box);
 }
 
@@ -186,6 +238,9 @@ void CUtilityDlg::SetMessageSink(MessageSink sink) {
 
 void CUtilityDlg::SetStatus(const QString& text) {
     SetWindowText(m_editStatus, text);
+    // The field shows a part of a long text (a scan's list); these carry all of it.
+    m_editStatus->setToolTip(text);
+    m_editStatus->setAccessibleDescription(text);
 }
 
 void CUtilityDlg::keyPressEvent(QKeyEvent* event) {
@@ -225,6 +280,16 @@ void CUtilityDlg::showEvent(QShowEvent* event) {
         m_bShown = true;
         emit Shown();
     }
+}
+
+}  // namespace vorn::ui
+
+namespace vorn::ui {
+
+QString CUtilityDlg::NotFoundDetails() const {
+    // The adapter words why each port was not the board, names escaped, as vorn-cli says it.
+    return QString::fromUtf8(kPortsHeading) + u'\n' +
+           QString::fromStdString(SearchReport(m_adapter)).trimmed();
 }
 
 }  // namespace vorn::ui

@@ -4,17 +4,25 @@
 #include <QDialog>
 #include <QIcon>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "adapter/BusAdapter.h"
+#include "ui/BusThread.h"
+#include "ui/InputGuard.h"
+#include "ui/WaitCursor.h"
 
 class QLineEdit;
 class QMenu;
 class QMessageBox;
+class QPushButton;
 
 namespace vorn::ui {
+
+class BuiltDialog;
 
 class CUtilityDlg : public QDialog {
     Q_OBJECT
@@ -34,7 +42,8 @@ class CUtilityDlg : public QDialog {
 
     // Window-menu commands: ids 16 to 31 open the About box, Close ends the dialog.
     void OnSysCommand(unsigned nID, long lParam);
-    // Ends the dialog with the cancel result; every way of closing the window comes here.
+    // Ends the dialog with the cancel result; every way of closing the window comes here. While a
+    // handler runs, the end waits for it (a scan ends at its next address).
     virtual void OnCancel();
     // F1: the program ships no help content.
     void OnHelp();
@@ -52,7 +61,9 @@ class CUtilityDlg : public QDialog {
     void OnFindDevices();
 
     // A modal box owned by the dialog, one OK button, no icon; no caption: the application name.
-    void MessageBox(const QString& text, const std::optional<QString>& caption = std::nullopt);
+    // `details` go under the box's "Show Details...".
+    void MessageBox(const QString& text, const std::optional<QString>& caption = std::nullopt,
+                    const QString& details = {});
     void SetMessageSink(MessageSink sink);
 
     // The window menu that the dialog's context menu shows.
@@ -70,8 +81,30 @@ class CUtilityDlg : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void DoDataExchange();
-    void ConnectButtons();
+    // What every bus handler runs inside: the wait cursor, input to the dialog dropped while it
+    // runs, and an end asked for meanwhile carried out once it is over.
+    class HandlerFrame {
+      public:
+        explicit HandlerFrame(CUtilityDlg& dlg);
+        ~HandlerFrame();
+        HandlerFrame(const HandlerFrame&) = delete;
+        HandlerFrame& operator=(const HandlerFrame&) = delete;
+
+      private:
+        CUtilityDlg& m_dlg;
+        CWaitCursor m_wait;
+        InputGuard m_guard;
+    };
+
+    // Bus work runs off the dialog's thread, which keeps painting and answering meanwhile.
+    template <class Work>
+    auto Bus(Work&& work) {
+        return m_busThread.Run(std::forward<Work>(work));
+    }
+    bool EndRequested() const { return m_bEndRequested.load(); }
+
+    void DoDataExchange(const BuiltDialog& built);
+    void ConnectButtons(const BuiltDialog& built);
     void BuildSystemMenu();
     void AppendAboutItem();
     // Shared by Write Addr Byte and Read Addr Byte: `readBit` is added to the even address.
@@ -79,6 +112,7 @@ class CUtilityDlg : public QDialog {
     // Shared by the two Write Byte(s) buttons.
     void WriteBytesFrom(QLineEdit* field);
     void SetStatus(const QString& text);
+    QString NotFoundDetails() const;
 
     CBusAdapter& m_adapter;
     // Bound to their controls by DoDataExchange, in this order.
@@ -94,6 +128,9 @@ class CUtilityDlg : public QDialog {
     MessageSink m_messageSink;
     bool m_bShown = false;
     bool m_bCancelled = false;
+    bool m_bBusy = false;                      // a handler runs
+    std::atomic<bool> m_bEndRequested{false};  // asked to end while busy; the scan looks at it
+    BusThread m_busThread;
 };
 
 // Replaces a field's whole text and shows it from its first character.

@@ -1,12 +1,48 @@
 // vorn: the operator's window for the VORN 2-Wire adapter.
+#include <cstdio>
+#include <memory>
+
 #include "adapter/BusAdapter.h"
+#include "ui/CommandLine.h"
 #include "ui/UtilityApp.h"
 
+namespace {
+
+constexpr int kUsageError = 2;
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    using vorn::ui::CommandLine;
+    // Help and version are answered before the toolkit starts: they need no display.
+    QStringList words;
+    for (int i = 1; i < argc; ++i) {
+        words << QString::fromLocal8Bit(argv[i]);
+    }
+    switch (vorn::ui::ParseCommandLine(words).action) {
+        case CommandLine::Action::Help:
+            std::fputs(vorn::ui::HelpText().toLocal8Bit().constData(), stdout);
+            return 0;
+        case CommandLine::Action::Version:
+            std::fputs(vorn::ui::VersionText().toLocal8Bit().constData(), stdout);
+            return 0;
+        default:
+            break;
+    }
+    // The toolkit takes its own options (-platform and the like) out of the line; the rest is
+    // ours. Nothing is on the screen until the dialog shows.
+    vorn::ui::CUtilityApp theApp(argc, argv);
+    const CommandLine line = vorn::ui::ParseCommandLine(theApp.arguments().mid(1));
+    if (line.action != CommandLine::Action::Run) {
+        std::fprintf(stderr, "vorn: %s\nTry 'vorn --help'.\n",
+                     line.error.toLocal8Bit().constData());
+        return kUsageError;
+    }
     // The search runs before anything is on the screen; the port stays open until the dialog
     // has gone and this object goes out of scope.
-    vorn::CBusAdapter theAdapter;
-    vorn::ui::CUtilityApp theApp(argc, argv);
-    theApp.InitInstance(theAdapter);
+    const QByteArray port = line.port.value_or(QString()).toLocal8Bit();
+    const auto theAdapter = line.port ? std::make_unique<vorn::CBusAdapter>(port.constData())
+                                      : std::make_unique<vorn::CBusAdapter>();
+    theApp.InitInstance(*theAdapter);
     return 0;
 }

@@ -79,9 +79,9 @@ int Run(const CommandContext& context, const RawRequest& request) {
             ++failures;
             context.out << "failed (" << DescribeFailure(context.bus.LastExchange()) << ")\n";
             if (DeviceGone(context)) {
-                ErrorLine(context) << "raw: stopped after " << done << " of " << ops.size()
-                                   << " operations: "
-                                   << DescribeFailure(context.bus.LastExchange()) << '\n';
+                ErrorLine(context)
+                    << "raw: stopped after " << done << " of " << ops.size()
+                    << " operations: " << DescribeFailure(context.bus.LastExchange()) << '\n';
                 return kExitBusFailure;
             }
         } else if (IsRead(op)) {
@@ -91,8 +91,9 @@ int Run(const CommandContext& context, const RawRequest& request) {
         }
     }
     if (done < ops.size()) {
-        if (owesStop) {
-            context.bus.SendStop();
+        if (owesStop && !context.bus.SendStop()) {
+            ErrorLine(context) << "raw: stop (to release the bus): "
+                               << DescribeFailure(context.bus.LastExchange()) << '\n';
         }
         const int signal = context.pendingSignal();
         return signal != 0 ? kExitSignalBase + signal : kExitBusFailure;

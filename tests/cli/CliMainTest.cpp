@@ -61,13 +61,13 @@ struct OutsideText {
 
 const OutsideText kOutsideTexts[] = {
     {"CommandWord", {"scan\x1b[2J"}, "/nonexistent/vorn-test-COM1", "'scan\\x1b[2J'"},
-    {"OperandWord", {"raw", "start", "write", "a\r0"}, "/nonexistent/vorn-test-COM1",
-     "'a\\x0d0'"},
+    {"OperandWord", {"raw", "start", "write", "a\r0"}, "/nonexistent/vorn-test-COM1", "'a\\x0d0'"},
     {"VariableInTheMapping", {"ports"}, "/nonexistent/\x1b]0;title\x07", "\\x1b]0;title\\x07"},
-    {"VariableInTheNoAdapterMessage", {"scan"}, "/nonexistent/line\nCOM9: forged",
+    {"VariableInTheNoAdapterMessage",
+     {"scan"},
+     "/nonexistent/line\nCOM9: forged",
      "line\\x0aCOM9: forged"},
-    {"PortOption", {"--port", "/nonexistent/\x1b[31mred", "raw", "start"}, "",
-     "\\x1b[31mred"},
+    {"PortOption", {"--port", "/nonexistent/\x1b[31mred", "raw", "start"}, "", "\\x1b[31mred"},
 };
 
 class OutsideTextIsEscaped : public testing::TestWithParam<OutsideText> {};

@@ -47,7 +47,8 @@ TEST(PortsCommand, SilentBoardAndGivenPortOnly) {
     SimBench bench(silent);
     const CliResult result = bench.Run({"--port", "COM1", "ports"});
     EXPECT_EQ(result.status, kExitNoAdapter);
-    EXPECT_EQ(SearchLines(result.out), "COM1 (" + bench.Path() + "): opened, no answer to the DTR pulse\n");
+    EXPECT_EQ(SearchLines(result.out),
+              "COM1 (" + bench.Path() + "): opened, no answer to the DTR pulse\n");
 }
 
 TEST(PortsCommand, ALongDevicePathIsTriedAsIs) {
@@ -94,17 +95,23 @@ TEST(PortsCommand, TheMappingComesFirstThenWhatTheSearchFound) {
     EXPECT_EQ(result.status, kExitOk) << result.err;
     const std::string usb = machine.Node("ttyUSB0");
     const std::string byId = (machine.Root() / "dev/serial/by-id" / stable).string();
-    EXPECT_EQ(result.out,
-              "COM1: " + usb + " (driver ftdi_sio, " + byId + ")\n" +
-              "COM2: " + board.SlavePath() + " (from VORN_COM2)\n" +
-              "COM3: " + machine.Node("ttyACM0") + " (driver cdc_acm)\n" +
-              "COM4: no device\n" +
-              machine.Node("ttyS0") + " (driver serial8250): left out, kernel console\n" +
-              machine.Node("ttyS1") + " (driver serial8250): left out, no UART behind it\n" +
-              "\n"
-              // The fixture's nodes are plain files.
-              "COM1 (" + usb + "): could not open: not a serial device\n" +
-              "COM2 (" + board.SlavePath() + "): adapter found: VORN 2-Wire Sim 1.0\n");
+    const std::vector<std::string> lines = {
+        "COM1: " + usb + " (driver ftdi_sio, " + byId + ")",
+        "COM2: " + board.SlavePath() + " (from VORN_COM2)",
+        "COM3: " + machine.Node("ttyACM0") + " (driver cdc_acm)",
+        "COM4: no device",
+        machine.Node("ttyS0") + " (driver serial8250): left out, kernel console",
+        machine.Node("ttyS1") + " (driver serial8250): left out, no UART behind it",
+        "",
+        // The fixture's nodes are plain files.
+        "COM1 (" + usb + "): could not open: not a serial device",
+        "COM2 (" + board.SlavePath() + "): adapter found: VORN 2-Wire Sim 1.0",
+    };
+    std::string expected;
+    for (const std::string& line : lines) {
+        expected += line + "\n";
+    }
+    EXPECT_EQ(result.out, expected);
 }
 
 // A console opens only when named, by its variable or by --port, and then with a warning.

@@ -67,16 +67,21 @@ TEST(DialogFaults, BoardVanishedEveryHandlerShowsItsFailureAndTheDialogGoesOn) {
          2,
          {{kTxFailed, kError}, {kTxFailed, kError}},
          QStringLiteral("Write Data Failed")},
-        {"IDC_READ_NACK", 1, {{kRxFailed, kComError}}, QStringLiteral("Write Data Failed")},
+        {"IDC_READ_NACK", 1, {{kRxFailed, kComError}}, QStringLiteral("Read w/NACK Failed")},
         {"IDC_READ_ACK",
          2,
          {{kRxFailed, kComError}, {kRxFailed, kComError}},
-         QStringLiteral("Read w/ACK")},
+         QStringLiteral("Read w/ACK Failed")},
         {"IDC_RESET_BUS",
          2,
          {{QStringLiteral("2-Wire bus could not be reset"), QStringLiteral("ERROR")}},
-         QStringLiteral("Read w/ACK")},
-        {"IDC_FIND_DEVICES", 3 * 128, {}, QStringLiteral("No Addresses Found")},
+         QStringLiteral("2-Wire Bus Reset Failed")},
+        // A gone board answers nothing: the scan says so after a few probes, not "none found"
+        // after all 384 exchanges.
+        {"IDC_FIND_DEVICES",
+         3 * 4,
+         {{QStringLiteral("The Adapter Stopped Answering: No Reply To 128 Of 128 Probes"), kError}},
+         QStringLiteral("Scan Stopped: No Reply To 128 Of 128 Probes")},
         // Still there and still answering the operator after all of it.
         {"IDC_START",
          1,
@@ -150,6 +155,58 @@ TEST(DialogFaults, ALateStopReplyWaitingInTheInputDoesNotAnswerTheNextStop) {
     harness.Click("IDC_START");
     EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Start"));
 }
+
+// A reply that comes after its exchange gave up, while the board holds back everything behind
+// it: just after the time-out, and at twice it. The late byte never counts for a later exchange.
+struct LateCase {
+    const char* name;
+    milliseconds late;
+};
+
+class DialogLateReply : public testing::TestWithParam<LateCase> {};
+
+sim::SimConfig LateAt(std::uint8_t code, unsigned n, milliseconds late) {
+    sim::SimConfig config = FaultyBoardAt(sim::CommandFault::Late, {code}, n);
+    config.lateReply = late;
+    return config;
+}
+
+TEST_P(DialogLateReply, TheScanNeitherInventsNorDropsADevice) {
+    // The 81st address byte is A0's: the EEPROM's acknowledge comes late.
+    DialogHarness harness(LateAt(0xA1, 81, GetParam().late));
+    harness.Click("IDC_FIND_DEVICES");
+    EXPECT_EQ(harness.Text("IDC_STATUS"),
+              QStringLiteral("Scan Incomplete: No Reply To 1 Of 128 Probes - Answered: 90h d0h "));
+    EXPECT_EQ(harness.TakeBoxTexts(),
+              (BoxTexts{{QStringLiteral("The Adapter Did Not Reply To 1 Of 128 Probes"), kError}}));
+    // Once the line is quiet again, the same scan finds the whole bus.
+    harness.Click("IDC_FIND_DEVICES");
+    EXPECT_EQ(harness.Text("IDC_STATUS"),
+              QStringLiteral("The Following Addresses Were Found: 90h a0h d0h "));
+}
+
+TEST_P(DialogLateReply, AReadsLateByteIsNeverTheNextReadsOwn) {
+    DialogHarness harness(LateAt(0xA2, 1, GetParam().late));
+    harness.LoadEepromForReading({0x0A, 0x5A, 0xFF});
+    harness.SetText("IDC_ACK_COUNT", QStringLiteral("03"));
+    harness.Click("IDC_READ_ACK");
+    // 0a was read on the bus but came too late. While the board still held it back, the next
+    // read may fail too (its own reply waits behind the late one), but every byte shown is the
+    // EEPROM's own at its place: 5a, ff, never 0a.
+    const QString data = harness.Text("IDC_ACK_DATA");
+    EXPECT_TRUE(QStringLiteral("5affh").endsWith(data) && data.size() >= 3) << data.toStdString();
+    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Read w/ACK Failed"));
+    const BoxTexts boxes = harness.TakeBoxTexts();
+    EXPECT_EQ(boxes.size(), 3 - (data.size() - 1) / 2) << "one box for each byte not shown";
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box, (std::pair{kRxFailed, kComError}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, DialogLateReply,
+                         testing::Values(LateCase{"JustAfterTheTimeOut", milliseconds(110)},
+                                         LateCase{"TwiceTheTimeOut", milliseconds(200)}),
+                         vorn::test::CaseName());
 
 struct IdentCase {
     const char* name;

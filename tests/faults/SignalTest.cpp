@@ -75,8 +75,7 @@ TEST_P(SignalDuringScan, TheProgramDropsDtrAndClosesThePortBeforeItEnds) {
     EXPECT_GT(drop, lastCommand.base() - 1) << "DTR dropped before the scan stopped";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringScan, testing::ValuesIn(kEndingSignals),
-                         SignalName);
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringScan, testing::ValuesIn(kEndingSignals), SignalName);
 
 // A transaction left open on the bus: started, addressed, reading slowly.
 struct OpenTransaction {
@@ -114,8 +113,7 @@ const OpenTransaction kOpenTransactions[] = {
     {"RawReads", UnansweredReads(), RawReads(200), "cmd a2 01"},
 };
 
-class SignalDuringTransaction
-    : public testing::TestWithParam<std::tuple<OpenTransaction, int>> {};
+class SignalDuringTransaction : public testing::TestWithParam<std::tuple<OpenTransaction, int>> {};
 
 TEST_P(SignalDuringTransaction, AStopReleasesTheBusThenDtrDrops) {
     const auto& [transaction, signal] = GetParam();
@@ -137,22 +135,21 @@ TEST_P(SignalDuringTransaction, AStopReleasesTheBusThenDtrDrops) {
     const auto log = board.LogLines();
     const auto drop = Find(log, "dtr-drop");
     ASSERT_NE(drop, log.end()) << "DTR was not dropped";
-    const auto lastCommand = std::find_if(std::make_reverse_iterator(drop), log.rend(),
-                                          [](const std::string& line) {
-                                              return line.starts_with("cmd ");
-                                          });
+    const auto lastCommand =
+        std::find_if(std::make_reverse_iterator(drop), log.rend(),
+                     [](const std::string& line) { return line.starts_with("cmd "); });
     ASSERT_NE(lastCommand, log.rend());
     EXPECT_EQ(*lastCommand, "cmd a3 00 -> b3") << "the bus was not released before DTR dropped";
     EXPECT_LT(CountLines(log, transaction.slowCommand), 200u / 2) << "the reads went on";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, SignalDuringTransaction,
-    testing::Combine(testing::ValuesIn(kOpenTransactions), testing::ValuesIn(kEndingSignals)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_SIG" +
-               sigabbrev_np(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTransaction,
+                         testing::Combine(testing::ValuesIn(kOpenTransactions),
+                                          testing::ValuesIn(kEndingSignals)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_SIG" +
+                                    sigabbrev_np(std::get<1>(info.param));
+                         });
 
 TEST(SignalDuringSearch, CtrlCStopsTheSearchBeforeTheNextPort) {
     // Boards that never answer the DTR pulse: each port holds the search for its time-out.

@@ -7,6 +7,7 @@
 #   metainfo    the AppStream metadata validates and matches what is installed
 #   man         the man pages render without warnings and describe every option and command
 #   completion  bash-completion finds the completions in the prefix, and they complete
+#   python      Debian's python3 imports the installed module, which talks to the installed vorn-sim
 # The environment (set by CMakeLists.txt) names the prefix, the build tree, the version, the
 # install directories and VORN_COM1..VORN_COM4, which point nowhere. Exit 77 is a skip.
 set -uo pipefail
@@ -34,6 +35,9 @@ finish() {
     fi
     echo "all checks passed"
     exit 0
+}
+need_python() {
+    [ "$WITH_PYTHON" = 1 ] || skip "the Python module is not built (VORN_BUILD_PYTHON=OFF)"
 }
 need_gui() {
     [ "$WITH_GUI" = 1 ] || skip "the dialog is not built (VORN_BUILD_GUI=OFF)"
@@ -105,6 +109,9 @@ files)
             "$DATADIR/metainfo/example.vorn.vorn.metainfo.xml"
             "$MANDIR/man1/vorn.1.gz"
         )
+    fi
+    if [ "$WITH_PYTHON" = 1 ]; then
+        expected+=("$PYTHONDIR/$PYTHON_MODULE" "$PYTHONDIR/vorn.pyi")
     fi
     # Nothing more and nothing less: no test, benchmark, library or header comes along.
     installed=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)
@@ -358,6 +365,38 @@ EOF
         done <"$2"
         exit $((failures != 0))
     ' completion-check "$completion" "$cases" || fail "completions (see above)"
+    finish
+    ;;
+
+python)
+    need_python
+    # Below /usr/local (cmake --install's default prefix) the module lands where Debian's python3
+    # looks without being told.
+    "$PYTHON3" -c 'import sys; sys.exit(sys.argv[1] not in sys.path)' "/usr/local/$PYTHONDIR" ||
+        fail "$PYTHON3 does not look in /usr/local/$PYTHONDIR"
+    module=$prefix/$PYTHONDIR/$PYTHON_MODULE
+    [ -x "$module" ] && fail "$module is executable"
+    if command -v readelf >/dev/null && readelf -d "$module" | grep -E 'R(UN)?PATH' | grep -qF "$BUILD_TREE"; then
+        fail "$module has a run path into the build tree"
+    fi
+    # The installed module, on the installed simulator: its docs, a search and a register read.
+    sim_pid=
+    trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null' EXIT
+    if start_vorn_sim "$bin/vorn-sim" --temperature 21.5; then
+        out=$(cd / && VORN_COM2=$sim_pty PYTHONPATH=$prefix/$PYTHONDIR timeout 30 "$PYTHON3" -c '
+import pydoc, vorn
+print(vorn.__file__)
+print(vorn.__version__)
+assert "read_byte_data(i2c_addr, register, force=None)" in pydoc.render_doc(vorn.SMBus)
+with vorn.SMBus() as bus:
+    print(bus.port, hex(bus.read_word_data(0x48, 0)))
+') || fail "the installed module against the installed vorn-sim: $out"
+        [ "$out" = "$module"$'\n'"$PROJECT_VERSION"$'\n'"COM2 0x8015" ] ||
+            fail "the installed module said: $out"
+    else
+        fail "vorn-sim printed no terminal path: '$sim_pty'"
+    fi
+    grep -q '^class SMBus:' "$prefix/$PYTHONDIR/vorn.pyi" || fail "vorn.pyi has no SMBus"
     finish
     ;;
 

@@ -58,7 +58,7 @@ DialogHarness::DialogHarness(std::optional<sim::SimConfig> board, bool initialis
             .text = box.text(),
             .caption = box.windowTitle(),
             .status = Text("IDC_STATUS"),
-            .waitCursor = cursor != nullptr && cursor->shape() == Qt::WaitCursor,
+            .normalPointer = cursor == nullptr || cursor->shape() == Qt::ArrowCursor,
             .dialogVisible = m_dlg->isVisible(),
             .plainOkBox = box.icon() == QMessageBox::NoIcon && buttons.size() == 1 &&
                           box.standardButton(buttons.front()) == QMessageBox::Ok,

@@ -30,7 +30,7 @@ struct ShownBox {
     QString text;
     QString caption;
     QString status;  // the status line while the box was up
-    bool waitCursor = false;
+    bool normalPointer = false;  // not the wait cursor: the box waits for the operator
     bool dialogVisible = false;
     bool plainOkBox = false;  // no icon, exactly one button and that is OK
     bool ownedByDialog = false;

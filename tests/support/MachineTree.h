@@ -37,7 +37,8 @@ class MachineTree {
         if (!driver.empty()) {
             const std::filesystem::path device = m_root / "sys/devices" / name;
             std::filesystem::create_directories(device / "drivers_dir" / driver);
-            std::filesystem::create_directory_symlink(device / "drivers_dir" / driver, device / "driver");
+            std::filesystem::create_directory_symlink(device / "drivers_dir" / driver,
+                                                      device / "driver");
             std::filesystem::create_directory_symlink(device, entry / "device");
         }
         if (uartType >= 0) {

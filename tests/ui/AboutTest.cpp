@@ -11,6 +11,8 @@
 #include "tests/support/DialogHarness.h"
 #include "tests/ui/ModalProbe.h"
 #include "ui/AboutBox.h"
+#include "ui/Artwork.h"
+#include "ui/DialogUnits.h"
 
 namespace vorn::ui::test {
 namespace {
@@ -84,7 +86,8 @@ TEST(AboutBox, ShowsIconVersionNoticeAndOk) {
     bool icon = false;
     for (QLabel* label : box.findChildren<QLabel*>()) {
         if (!label->pixmap().isNull()) {
-            icon = label->pixmap().size() == QSize(32, 32);
+            // The emblem grows and shrinks with the dialog units, as every picture does.
+            icon = label->pixmap().size() == ScaledWithBase(kIconSize, BaseUnitsOf(box.font()));
         } else {
             texts << label->text();
             EXPECT_EQ(label->textFormat(), Qt::PlainText);

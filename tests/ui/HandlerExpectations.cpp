@@ -19,7 +19,7 @@ void ExpectOutcome(DialogHarness& harness, const Outcome& expected) {
         EXPECT_TRUE(box.plainOkBox) << box.text.toStdString();
         EXPECT_TRUE(box.ownedByDialog) << box.text.toStdString();
         EXPECT_TRUE(box.modal) << box.text.toStdString();
-        EXPECT_TRUE(box.waitCursor) << box.text.toStdString() << " came without the wait cursor";
+        EXPECT_TRUE(box.normalPointer) << box.text.toStdString() << " came under the wait cursor";
     }
     EXPECT_EQ(texts, expected.boxes);
     // Where a handler sets the status line and shows boxes, the line is set before the first.

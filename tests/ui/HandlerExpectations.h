@@ -21,7 +21,7 @@ struct Outcome {
 };
 
 // Checks the outcome of the last click, and that every box came as the operator must see it:
-// after the status line was set, under the wait cursor, modal, owned by the dialog, OK only.
+// after the status line was set, with the normal pointer, modal, owned by the dialog, OK only.
 void ExpectOutcome(DialogHarness& harness, const Outcome& expected);
 
 }  // namespace vorn::ui::test

@@ -48,6 +48,8 @@ TEST_P(PlainHandlerTest, ReportsAndSends) {
 
 const QString kResetFailed = QStringLiteral("2-Wire bus could not be reset");
 const QString kResetCaption = QStringLiteral("ERROR");
+const QString kResetStatusFailed = QStringLiteral("2-Wire Bus Reset Failed");
+const QString kReadNackFailed = QStringLiteral("Read w/NACK Failed");
 
 INSTANTIATE_TEST_SUITE_P(
     Handlers, PlainHandlerTest,
@@ -96,33 +98,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "IDC_RESET_BUS",
                   sim::SimConfig{},
                   {QStringLiteral("2-Wire Bus Reset"), {}, {"cmd a4 00 -> b4", "cmd a3 00 -> b3"}}},
-        PlainCase{
-            "ResetWithTheStopFailing",
-            "IDC_RESET_BUS",
-            FaultyBoard(CommandFault::NoReply, {0xA3}),
-            {std::nullopt, {{kResetFailed, kResetCaption}}, {"cmd a4 00 -> b4", "cmd a3 00 -> -"}}},
+        PlainCase{"ResetWithTheStopFailing",
+                  "IDC_RESET_BUS",
+                  FaultyBoard(CommandFault::NoReply, {0xA3}),
+                  {kResetStatusFailed,
+                   {{kResetFailed, kResetCaption}},
+                   {"cmd a4 00 -> b4", "cmd a3 00 -> -"}}},
         PlainCase{"ResetFailingStopStillSent",
                   "IDC_RESET_BUS",
                   FaultyBoard(CommandFault::WrongStatus, {0xA4}),
-                  {std::nullopt,
+                  {kResetStatusFailed,
                    {{kResetFailed, kResetCaption}},
                    {"cmd a4 00 -> b5", "cmd a3 00 -> b3"}}},
         PlainCase{"ResetNoAdapter",
                   "IDC_RESET_BUS",
                   NoAdapter(),
-                  {std::nullopt, {{kResetFailed, kResetCaption}}, {}}},
+                  {kResetStatusFailed, {{kResetFailed, kResetCaption}}, {}}},
         PlainCase{"ReadNackNoReply",
                   "IDC_READ_NACK",
                   FaultyBoard(CommandFault::NoReply, {0xA2}),
-                  {std::nullopt, {{kDataRx, kComError}}, {"cmd a2 00 -> -"}}},
+                  {kReadNackFailed, {{kDataRx, kComError}}, {"cmd a2 00 -> -"}}},
         PlainCase{"ReadNackWrongStatus",
                   "IDC_READ_NACK",
                   FaultyBoard(CommandFault::WrongStatus, {0xA2}),
-                  {std::nullopt, {{kDataRx, kComError}}, {"cmd a2 00 -> ff b3"}}},
+                  {kReadNackFailed, {{kDataRx, kComError}}, {"cmd a2 00 -> ff b3"}}},
         PlainCase{"ReadNackNoAdapter",
                   "IDC_READ_NACK",
                   NoAdapter(),
-                  {std::nullopt, {{kDataRx, kComError}}, {}}}),
+                  {kReadNackFailed, {{kDataRx, kComError}}, {}}}),
     vorn::test::CaseName());
 
 // ---- Reads: the byte read shows as two digits and h ----
@@ -164,6 +167,7 @@ TEST_P(ReadAckTest, ReadsTheCountWithAcknowledge) {
 }
 
 const QString kReadAck = QStringLiteral("Read w/ACK");
+const QString kReadAckFailed = QStringLiteral("Read w/ACK Failed");
 const BoxTexts kRangeBox{
     {QStringLiteral("Valid Values For Byte Count Are 1 To 8"), QStringLiteral("Range Error")}};
 const BoxTexts kCountInvalidBox{{QStringLiteral("Number Of Bytes Invalid"), kTestAppName}};
@@ -225,15 +229,16 @@ INSTANTIATE_TEST_SUITE_P(
                   u"03",
                   FaultyBoard(CommandFault::NoReply, {0xA2}),
                   QStringLiteral("h"),
-                  {kReadAck,
+                  {kReadAckFailed,
                    {{kDataRx, kComError}, {kDataRx, kComError}, {kDataRx, kComError}},
                    AckReads({"-", "-", "-"}),
                    kPreviousStatus}},
-        CountCase{"NoAdapter",
-                  u"02",
-                  NoAdapter(),
-                  QStringLiteral("h"),
-                  {kReadAck, {{kDataRx, kComError}, {kDataRx, kComError}}, {}, kPreviousStatus}}),
+        CountCase{
+            "NoAdapter",
+            u"02",
+            NoAdapter(),
+            QStringLiteral("h"),
+            {kReadAckFailed, {{kDataRx, kComError}, {kDataRx, kComError}}, {}, kPreviousStatus}}),
     vorn::test::CaseName());
 
 TEST(ReadAck, AFailedReadAddsNothingAndTheNextStillGoes) {
@@ -245,8 +250,9 @@ TEST(ReadAck, AFailedReadAddsNothingAndTheNextStillGoes) {
     harness.Click("IDC_READ_ACK");
     // The first byte (0a) was read on the bus but its reply was lost; the second is 5a.
     EXPECT_EQ(harness.Text("IDC_ACK_DATA"), QStringLiteral("5ah"));
-    ExpectOutcome(harness,
-                  {kReadAck, {{kDataRx, kComError}}, AckReads({"-", "5a b2"}), kPreviousStatus});
+    ExpectOutcome(
+        harness,
+        {kReadAckFailed, {{kDataRx, kComError}}, AckReads({"-", "5a b2"}), kPreviousStatus});
 }
 
 TEST(ReadAck, CountStartsAsOneSoAPlainPressReadsOneByte) {
@@ -501,15 +507,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {{kDataTx, kError}, {kDataTx, kError}},
                   Writes({"a1 -> b1", "00 -> e1", "01 -> e1"})}},
         // Writes 1 and 2 address the EEPROM; the second data byte gets no reply.
-        DataCase{"SecondOfThreeFailsTheThirdStillGoes",
-                 true,
-                 u"112233",
-                 BusSetup::kEepromAddressed,
-                 FaultyBoardAt(CommandFault::NoReply, {0xA1}, 4),
-                 {kWriteData,
-                  {{kDataTx, kError}},
-                  Writes({"11 -> b1", "22 -> -", "33 -> b1"}),
-                  kWriteDataFailed}},
+        DataCase{
+            "SecondOfThreeFailsTheThirdStillGoes",
+            true,
+            u"112233",
+            BusSetup::kEepromAddressed,
+            FaultyBoardAt(CommandFault::NoReply, {0xA1}, 4),
+            // The third byte went well, but the line must not read as if all had.
+            {kWriteDataFailed, {{kDataTx, kError}}, Writes({"11 -> b1", "22 -> -", "33 -> b1"})}},
         DataCase{"EveryByteFailsEveryByteSent",
                  false,
                  u"1234ab",

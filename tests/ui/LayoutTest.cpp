@@ -1,82 +1,78 @@
-// The main dialog's controls against its template: kinds, ids, texts, names, places and pictures.
+// The dialog template against the places that must hold, the controls built from it, and the
+// layout's properties in every font the dialog may be drawn in.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cmath>
+#include <array>
 
 #include "tests/support/DialogHarness.h"
+#include "ui/Artwork.h"
+#include "ui/DialogBuilder.h"
+#include "ui/DialogTemplates.h"
 #include "ui/DialogUnits.h"
+#include "ui/ResourceIds.h"
 
 namespace vorn::ui::test {
 namespace {
 
-enum class Kind { Edit, Button, Label, Picture };
+// ---- The template: checked once against the numbers the operator's window must keep ----
 
-// The template as the operator's window must show it: x, y, w, h in dialog units.
-struct Row {
-    const char* identifier;
+struct Place {
     int id;
-    Kind kind;
+    ControlKind kind;
     const char* text;
     int x, y, w, h;
-    const char* accessibleName;  // nullptr: the text
 };
 
-const Row kTemplate[] = {
-    {"IDC_ADDRESS", 1001, Kind::Edit, "", 73, 18, 25, 14, "Address"},
-    {"IDC_WRITE_DATA1", 1002, Kind::Edit, "", 6, 36, 92, 14, "Write Data 1"},
-    {"IDC_WRITE_DATA2", 1003, Kind::Edit, "", 6, 54, 92, 14, "Write Data 2"},
-    {"IDC_ACK_COUNT", 1004, Kind::Edit, "01", 163, 54, 25, 14, "Bytes To Read w/ACK"},
-    {"IDC_START", 1010, Kind::Button, "Start", 103, 0, 85, 14, nullptr},
-    {"IDC_WRITE_ADDR", 1008, Kind::Button, "Write Addr Byte", 103, 18, 55, 14, nullptr},
-    {"IDC_READ_ADDR", 1012, Kind::Button, "Read Addr Byte", 194, 18, 79, 14, nullptr},
-    {"IDC_WRITE_BYTES1", 3, Kind::Button, "Write Byte(s)", 103, 36, 55, 14, nullptr},
-    {"IDC_READ_NACK", 6, Kind::Button, "Read Byte w/NACK", 194, 36, 79, 14, nullptr},
-    {"IDC_WRITE_BYTES2", 4, Kind::Button, "Write Byte(s)", 103, 54, 55, 14, nullptr},
-    {"IDC_READ_ACK", 5, Kind::Button, "Read Byte(s) w/ACK", 194, 72, 79, 14, nullptr},
-    {"IDC_STOP", 1011, Kind::Button, "Stop", 103, 89, 86, 14, nullptr},
-    {"IDC_FIND_DEVICES", 1015, Kind::Button, "Find Device Address(es)", 6, 113, 92, 14, nullptr},
-    {"IDC_RESET_BUS", 1016, Kind::Button, "Reset Bus", 103, 113, 116, 14, nullptr},
-    {"IDC_EXIT", 1007, Kind::Button, "Exit", 223, 157, 50, 14, nullptr},
-    {"IDC_NACK_DATA", 1006, Kind::Edit, "", 163, 36, 25, 15, "Byte Read w/NACK"},
-    {"IDC_STATIC", -1, Kind::Label, "# Bytes To Read w/ACK", 194, 54, 79, 15, nullptr},
-    {"IDC_ACK_DATA", 1005, Kind::Edit, "", 103, 72, 86, 13, "Bytes Read w/ACK"},
-    {"IDC_STATIC", -1, Kind::Picture, "", 6, 157, 173, 19, nullptr},
-    {"IDC_STATIC", -1, Kind::Label, "Status", 6, 128, 32, 8, nullptr},
-    {"IDC_STATUS", 1009, Kind::Edit, "Welcome to VORN, COM Port Initialized", 6, 138, 213, 15,
-     "Status"},
-    {"IDC_STATIC", -1, Kind::Picture, "", 224, 89, 49, 64, nullptr},
-};
-constexpr int kBannerRow = 18;
-constexpr int kPanelRow = 21;
-constexpr int kTemplateWidth = 281;
-constexpr int kTemplateHeight = 183;
-
-// The controls in creation order: the children that carry a control id.
-std::vector<QWidget*> Controls(QWidget& dialog) {
-    std::vector<QWidget*> controls;
-    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->property("controlId").isValid()) {
-            controls.push_back(child);
-        }
+TEST(DialogTemplate, KeepsEveryControlItsIdKindTextAndPlaceInOrder) {
+    using K = ControlKind;
+    const Place required[] = {
+        {1001, K::Edit, "", 73, 18, 25, 14},
+        {1002, K::Edit, "", 6, 36, 92, 14},
+        {1003, K::Edit, "", 6, 54, 92, 14},
+        {1004, K::Edit, "", 163, 54, 25, 14},
+        {1010, K::Button, "Start", 103, 0, 85, 14},
+        {1008, K::Button, "Write Addr Byte", 103, 18, 55, 14},
+        {1012, K::Button, "Read Addr Byte", 194, 18, 79, 14},
+        {3, K::Button, "Write Byte(s)", 103, 36, 55, 14},
+        {6, K::Button, "Read Byte w/NACK", 194, 36, 79, 14},
+        {4, K::Button, "Write Byte(s)", 103, 54, 55, 14},
+        {5, K::Button, "Read Byte(s) w/ACK", 194, 72, 79, 14},
+        {1011, K::Button, "Stop", 103, 89, 86, 14},
+        {1015, K::Button, "Find Device Address(es)", 6, 113, 92, 14},
+        {1016, K::Button, "Reset Bus", 103, 113, 116, 14},
+        {1007, K::Button, "Exit", 223, 157, 50, 14},
+        {1006, K::Edit, "", 163, 36, 25, 15},
+        {-1, K::Label, "# Bytes To Read w/ACK", 194, 54, 79, 15},
+        {1005, K::Edit, "", 103, 72, 86, 13},
+        {-1, K::Picture, "", 6, 157, 173, 19},
+        {-1, K::Label, "Status", 6, 128, 32, 8},
+        {1009, K::Edit, "", 6, 138, 213, 15},
+        {-1, K::Picture, "", 224, 89, 49, 64},
+    };
+    const DialogTemplate& dialog = UtilityDialogTemplate();
+    EXPECT_EQ(dialog.id, 102);
+    EXPECT_STREQ(dialog.caption, "VORN");
+    EXPECT_EQ(dialog.width, 281);
+    EXPECT_EQ(dialog.height, 183);
+    ASSERT_EQ(dialog.controls.size(), std::size(required));
+    for (std::size_t i = 0; i < std::size(required); ++i) {
+        const ControlTemplate& row = dialog.controls[i];
+        const Place& place = required[i];
+        SCOPED_TRACE(std::string("row ") + std::to_string(i + 1) + " " + row.identifier);
+        EXPECT_EQ(row.id, place.id);
+        EXPECT_EQ(row.kind, place.kind);
+        EXPECT_STREQ(row.text, place.text);
+        EXPECT_EQ(QRect(row.x, row.y, row.w, row.h), QRect(place.x, place.y, place.w, place.h));
     }
-    return controls;
 }
 
-Kind KindOf(QWidget* control) {
-    if (qobject_cast<QLineEdit*>(control) != nullptr) {
-        return Kind::Edit;
-    }
-    if (qobject_cast<QPushButton*>(control) != nullptr) {
-        return Kind::Button;
-    }
-    auto* label = qobject_cast<QLabel*>(control);
-    return label != nullptr && !label->pixmap().isNull() ? Kind::Picture : Kind::Label;
-}
+// ---- The dialog built from it ----
 
 QString TextOf(QWidget* control) {
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
@@ -88,59 +84,79 @@ QString TextOf(QWidget* control) {
     return qobject_cast<QLabel*>(control)->text();
 }
 
-// Base units worked out here from the rule: the 52 letters' average width and the font height.
-DialogBaseUnits ExpectedBase(const QFont& font) {
-    const QFontMetrics metrics(font);
-    const double letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return {static_cast<int>(std::lround(letters / 52.0)), metrics.height()};
+bool IsKind(QWidget* control, ControlKind kind) {
+    auto* label = qobject_cast<QLabel*>(control);
+    switch (kind) {
+        case ControlKind::Edit:
+            return qobject_cast<QLineEdit*>(control) != nullptr;
+        case ControlKind::Button:
+            return qobject_cast<QPushButton*>(control) != nullptr;
+        case ControlKind::Label:
+            return label != nullptr && label->pixmap().isNull();
+        case ControlKind::Picture:
+            return label != nullptr && !label->pixmap().isNull();
+    }
+    return false;
 }
 
-int X(int du, DialogBaseUnits b) {
-    return static_cast<int>(std::lround(du * b.cx / 4.0));
-}
-int Y(int du, DialogBaseUnits b) {
-    return static_cast<int>(std::lround(du * b.cy / 8.0));
+// The controls in creation order: the children that carry a control id.
+std::vector<QWidget*> Controls(QWidget& dialog) {
+    std::vector<QWidget*> controls;
+    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->property(kControlIdProperty).isValid()) {
+            controls.push_back(child);
+        }
+    }
+    return controls;
 }
 
-TEST(Layout, ControlsFollowTheTemplateInOrder) {
+TEST(Layout, EveryTemplateRowBecomesItsControlInItsPlace) {
     DialogHarness harness;
-    const std::vector<QWidget*> controls = Controls(harness.Dialog());
-    ASSERT_EQ(controls.size(), std::size(kTemplate));
-    const DialogBaseUnits base = ExpectedBase(harness.Dialog().font());
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        const Row& row = kTemplate[i];
+    CUtilityDlg& dlg = harness.Dialog();
+    const std::span<const ControlTemplate> rows = UtilityDialogTemplate().controls;
+    const std::vector<QWidget*> controls = Controls(dlg);
+    ASSERT_EQ(controls.size(), rows.size());
+    const DialogBaseUnits base = BaseUnitsOf(dlg.font());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ControlTemplate& row = rows[i];
         QWidget* control = controls[i];
         SCOPED_TRACE(std::string("row ") + std::to_string(i + 1) + " " + row.identifier);
         EXPECT_EQ(control->objectName(), QString::fromLatin1(row.identifier));
-        EXPECT_EQ(control->property("controlId").toInt(), row.id);
-        ASSERT_EQ(KindOf(control), row.kind);
-        if (row.kind != Kind::Picture) {
-            EXPECT_EQ(TextOf(control), QString::fromUtf8(row.text));
+        EXPECT_EQ(control->property(kControlIdProperty).toInt(), row.id);
+        ASSERT_TRUE(IsKind(control, row.kind));
+        EXPECT_EQ(control->geometry(), ControlGeometry(row, base));
+        EXPECT_TRUE(control->isEnabled());
+        if (row.kind != ControlKind::Picture) {
             EXPECT_EQ(control->accessibleName(),
                       QString::fromUtf8(row.accessibleName ? row.accessibleName : row.text));
-            EXPECT_EQ(control->geometry(),
-                      QRect(X(row.x, base), Y(row.y, base), X(row.w, base), Y(row.h, base)));
-        } else {
-            EXPECT_EQ(control->pos(), QPoint(X(row.x, base), Y(row.y, base)));
         }
-        EXPECT_TRUE(control->isEnabled());
+        if (row.kind == ControlKind::Button || row.kind == ControlKind::Label) {
+            EXPECT_EQ(TextOf(control), QString::fromUtf8(row.text));
+        }
     }
 }
 
-TEST(Layout, PicturesShowTheirBitmapsAtTheirOwnSize) {
+TEST(Layout, TheTwoWriteButtonsTellScreenReadersWhichFieldTheySend) {
     DialogHarness harness;
-    const std::vector<QWidget*> controls = Controls(harness.Dialog());
-    auto* banner = qobject_cast<QLabel*>(controls[kBannerRow]);
-    auto* panel = qobject_cast<QLabel*>(controls[kPanelRow]);
-    ASSERT_NE(banner, nullptr);
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(banner->pixmap().size(), QSize(253, 25));
-    EXPECT_EQ(panel->pixmap().size(), QSize(74, 104));
-    // The banner sits in a sunken edge, the panel has none.
-    EXPECT_EQ(banner->contentsRect().size(), QSize(253, 25));
-    EXPECT_GT(banner->frameWidth(), 0);
-    EXPECT_EQ(panel->size(), QSize(74, 104));
+    EXPECT_EQ(harness.Button("IDC_WRITE_BYTES1")->accessibleDescription(),
+              QStringLiteral("Sends the bytes of Write Data 1"));
+    EXPECT_EQ(harness.Button("IDC_WRITE_BYTES2")->accessibleDescription(),
+              QStringLiteral("Sends the bytes of Write Data 2"));
+}
+
+TEST(Layout, WindowShowsOnlyACloseBoxAndKeepsItsSize) {
+    DialogHarness harness;
+    CUtilityDlg& dlg = harness.Dialog();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("VORN"));
+    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
+    EXPECT_EQ(dlg.size(), dlg.minimumSize());
+    EXPECT_GE(dlg.size().width(),
+              DialogUnitsToPixels(QSize(281, 183), BaseUnitsOf(dlg.font())).width());
+    const Qt::WindowFlags flags = dlg.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint));
 }
 
 bool Near(QColor a, QColor b) {
@@ -150,9 +166,9 @@ bool Near(QColor a, QColor b) {
            kTolerance;
 }
 
-// Whether any pixel of the rows [top, bottom) is close to the colour.
-bool RowsShow(const QImage& image, int top, int bottom, QColor colour) {
-    for (int y = top; y < bottom; ++y) {
+// Whether any pixel of the rows [top, bottom) (fractions of the height) is close to the colour.
+bool RowsShow(const QImage& image, double top, double bottom, QColor colour) {
+    for (int y = static_cast<int>(top * image.height()); y < bottom * image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if (Near(image.pixelColor(x, y), colour)) {
                 return true;
@@ -165,66 +181,87 @@ bool RowsShow(const QImage& image, int top, int bottom, QColor colour) {
 TEST(Layout, ArtworkIsDrawnToItsDescription) {
     DialogHarness harness;
     const std::vector<QWidget*> controls = Controls(harness.Dialog());
-    const QImage panel = qobject_cast<QLabel*>(controls[kPanelRow])->pixmap().toImage();
-    const QImage banner = qobject_cast<QLabel*>(controls[kBannerRow])->pixmap().toImage();
+    const QImage panel = qobject_cast<QLabel*>(controls[21])->pixmap().toImage();
+    const QImage banner = qobject_cast<QLabel*>(controls[18])->pixmap().toImage();
     const QColor navy(0x00, 0x00, 0x80);
     const QColor khaki(0xC0, 0xC0, 0x80);
     const QColor white(Qt::white);
 
     EXPECT_TRUE(Near(panel.pixelColor(0, 0), navy));
-    EXPECT_TRUE(Near(panel.pixelColor(73, 103), navy));
-    EXPECT_TRUE(RowsShow(panel, 0, 55, white)) << "VORN, 2-Wire, Utility in white";
-    EXPECT_TRUE(RowsShow(panel, 55, 72, khaki)) << "REV. 1.0 in khaki";
-    EXPECT_FALSE(RowsShow(panel, 0, 55, khaki));
-    EXPECT_TRUE(RowsShow(panel, 75, 104, white)) << "ALL DATA / IN HEX in white";
+    EXPECT_TRUE(Near(panel.pixelColor(panel.width() - 1, panel.height() - 1), navy));
+    EXPECT_TRUE(RowsShow(panel, 0, 0.53, white)) << "VORN, 2-Wire, Utility in white";
+    EXPECT_TRUE(RowsShow(panel, 0.53, 0.69, khaki)) << "REV. 1.0 in khaki";
+    EXPECT_FALSE(RowsShow(panel, 0, 0.53, khaki));
+    EXPECT_TRUE(RowsShow(panel, 0.72, 1, white)) << "ALL DATA / IN HEX in white";
 
-    EXPECT_TRUE(Near(banner.pixelColor(252, 24), white)) << "a white ground";
-    EXPECT_TRUE(Near(banner.pixelColor(120, 0), white));
-    EXPECT_TRUE(RowsShow(banner, 0, 25, navy));
+    EXPECT_TRUE(Near(banner.pixelColor(banner.width() - 1, banner.height() - 1), white))
+        << "a white ground";
+    EXPECT_TRUE(Near(banner.pixelColor(banner.width() / 2, 0), white));
+    EXPECT_TRUE(RowsShow(banner, 0, 1, navy));
 
     const QPixmap icon = harness.Dialog().Icon().pixmap(QSize(32, 32));
     EXPECT_EQ(icon.size(), QSize(32, 32));
     EXPECT_EQ(harness.Dialog().windowIcon().cacheKey(), harness.Dialog().Icon().cacheKey());
 }
 
-TEST(Layout, DialogIsFixedInSizeAndHoldsEveryControlWithoutOverlap) {
-    DialogHarness harness;
-    CUtilityDlg& dlg = harness.Dialog();
-    const DialogBaseUnits base = ExpectedBase(dlg.font());
-    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("VORN"));
-    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
-    EXPECT_EQ(dlg.size(), dlg.minimumSize());
-    EXPECT_GE(dlg.width(), X(kTemplateWidth, base));
-    EXPECT_GE(dlg.height(), Y(kTemplateHeight, base));
-    const Qt::WindowFlags flags = dlg.windowFlags();
-    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
-    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
-    EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint));
+// ---- The layout in every font set the dialog may pick ----
 
-    const std::vector<QWidget*> controls = Controls(dlg);
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        EXPECT_TRUE(dlg.rect().contains(controls[i]->geometry())) << kTemplate[i].identifier;
-        for (std::size_t j = i + 1; j < controls.size(); ++j) {
-            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
-                << kTemplate[i].identifier << " overlaps " << kTemplate[j].identifier;
+// Families the dialog font may fall to on an ordinary machine; each that is installed (the
+// project's install script brings them) is laid out and checked.
+constexpr std::array kFontFamilies{"DejaVu Sans", "DejaVu Sans Condensed", "Liberation Sans",
+                                   "Noto Sans"};
+
+class FontLayoutTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FontLayoutTest, ControlsFitTheirTextsAndNeitherOverlapNorLeaveTheDialog) {
+    const QString family = QString::fromLatin1(GetParam());
+    if (!QFontDatabase::hasFamily(family)) {
+        GTEST_SKIP() << GetParam() << " is not installed (scripts/install-deps.sh brings it)";
+    }
+    QFont font(family);
+    font.setPointSize(8);
+    QDialog dialog;
+    dialog.setFont(font);
+    ASSERT_EQ(QFontInfo(dialog.font()).family(), family);
+    const BuiltDialog built = BuildDialog(dialog, UtilityDialogTemplate());
+    const QRect client(QPoint(0, 0), built.clientSize);
+    const DialogBaseUnits base = BaseUnitsOf(font);
+    EXPECT_GE(built.clientSize.width(), DialogUnitsToPixels(QSize(281, 183), base).width());
+
+    const QFontMetrics metrics(font);
+    const std::span<const ControlTemplate> rows = UtilityDialogTemplate().controls;
+    for (std::size_t i = 0; i < built.controls.size(); ++i) {
+        QWidget* control = built.controls[i];
+        const char* name = rows[i].text[0] != '\0' ? rows[i].text : rows[i].identifier;
+        EXPECT_TRUE(client.contains(control->geometry())) << name << " leaves the dialog";
+        for (std::size_t j = i + 1; j < built.controls.size(); ++j) {
+            EXPECT_FALSE(control->geometry().intersects(built.controls[j]->geometry()))
+                << name << " overlaps row " << j + 1;
+        }
+        if (rows[i].kind == ControlKind::Button || rows[i].kind == ControlKind::Label) {
+            const QString text = TextOf(control);
+            EXPECT_LE(metrics.horizontalAdvance(text), control->contentsRect().width()) << name;
+            EXPECT_LE(metrics.height(), control->height()) << name;
+        }
+        if (rows[i].kind == ControlKind::Picture) {
+            // The picture fills its place beside the controls, in this font as in any other.
+            const QPixmap pixmap = qobject_cast<QLabel*>(control)->pixmap();
+            EXPECT_EQ(pixmap.deviceIndependentSize().toSize(),
+                      ScaledWithBase(PictureSize(rows[i].picture), base));
+            EXPECT_EQ(qobject_cast<QLabel*>(control)->contentsRect().size(),
+                      pixmap.deviceIndependentSize().toSize());
         }
     }
 }
 
-TEST(Layout, EveryTextFitsItsControlInTheDialogFont) {
-    DialogHarness harness;
-    const QFontMetrics metrics(harness.Dialog().font());
-    for (QWidget* control : Controls(harness.Dialog())) {
-        const Kind kind = KindOf(control);
-        if (kind != Kind::Button && kind != Kind::Label) {
-            continue;
-        }
-        const QString text = TextOf(control);
-        EXPECT_LE(metrics.horizontalAdvance(text), control->width()) << text.toStdString();
-        EXPECT_LE(metrics.height(), control->height()) << text.toStdString();
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Fonts, FontLayoutTest, ::testing::ValuesIn(kFontFamilies),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase(name, ' ');
+                             return name;
+                         });
+
+// ---- Dialog units ----
 
 TEST(DialogUnits, ConvertWithRoundingFromTheBaseUnits) {
     struct Case {
@@ -245,12 +282,31 @@ TEST(DialogUnits, ConvertWithRoundingFromTheBaseUnits) {
     }
 }
 
+TEST(DialogUnits, PicturesScaleWithTheBaseUnitsFromTheTemplateFont) {
+    struct Case {
+        DialogBaseUnits base;
+        QSize own;
+        QSize scaled;
+    };
+    const Case cases[] = {
+        {{6, 13}, {74, 104}, {74, 104}},   // the font the pictures were drawn for
+        {{5, 12}, {74, 104}, {62, 96}},    // a narrower font: the panel stays above Exit
+        {{12, 26}, {253, 25}, {506, 50}},  // twice the units, twice the picture
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScaledWithBase(c.own, c.base), c.scaled);
+    }
+}
+
 TEST(DialogUnits, BaseUnitsComeFromTheLettersAndTheHeight) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSize(8);
     const DialogBaseUnits base = BaseUnitsOf(font);
-    EXPECT_EQ(base.cx, ExpectedBase(font).cx);
-    EXPECT_EQ(base.cy, QFontMetrics(font).height());
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    EXPECT_LE(std::abs(base.cx * 52 - letters), 26) << "the average of the 52 letters, rounded";
+    EXPECT_EQ(base.cy, metrics.height());
     font.setPointSize(16);
     EXPECT_GT(BaseUnitsOf(font).cx, base.cx) << "a larger font must spread the layout";
 }

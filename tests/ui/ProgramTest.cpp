@@ -20,7 +20,7 @@ constexpr char kShownLine[] = "shown";
 class Program {
   public:
     explicit Program(const QString& path = QStringLiteral(VORN_BINARY),
-                     const QStringList& hooks = {}) {
+                     const QStringList& hooks = {}, const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("VORN_UI_TRACE"), QStringLiteral("1"));
@@ -29,7 +29,7 @@ class Program {
         }
         m_process.setProcessEnvironment(environment);
         m_process.setReadChannel(QProcess::StandardError);  // where the trace goes
-        m_process.start(path, {});
+        m_process.start(path, arguments);
     }
     ~Program() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -117,6 +117,28 @@ TEST(Program, WithoutAdapterTheBoxComesBeforeTheDialog) {
     EXPECT_EQ(vorn.Process().exitCode(), 0);
     EXPECT_EQ(vorn.TraceLines(), (QStringList{QStringLiteral("box\tvorn\tVORN Board Not Found"),
                                               QString::fromLatin1(kShownLine)}));
+}
+
+TEST(Program, PortOptionIdentifiesTheAdapterOnThatDeviceOnly) {
+    vorn::test::PortEnvironment ports;  // COM1..COM4 missing: only --port can find the board
+    vorn::test::RunningSim board;
+    const QStringList quit{QStringLiteral("VORN_UI_QUIT_ON_SHOW")};
+    Program found(QStringLiteral(VORN_BINARY), quit,
+                  {QStringLiteral("--port"), QString::fromStdString(board.SlavePath())});
+    ASSERT_TRUE(found.Finish());
+    EXPECT_EQ(found.Process().exitCode(), 0);
+    EXPECT_EQ(found.TraceLines(), QStringList{QString::fromLatin1(kShownLine)}) << "no box";
+    EXPECT_TRUE(board.WaitForLog("close"));
+    EXPECT_EQ(Matching(board.LogLines(), "dtr-pulse").size(), 1u);
+
+    Program missing(QStringLiteral(VORN_BINARY), quit, {QStringLiteral("--port=/dev/null/none")});
+    ASSERT_TRUE(missing.Finish());
+    EXPECT_EQ(missing.TraceLines().value(0), QStringLiteral("box\tvorn\tVORN Board Not Found"));
+
+    Program wrong(QStringLiteral(VORN_BINARY), quit, {QStringLiteral("--port")});
+    ASSERT_TRUE(wrong.Finish());
+    EXPECT_EQ(wrong.Process().exitCode(), 2);
+    EXPECT_TRUE(wrong.TraceLines().isEmpty()) << "a usage error opens no dialog";
 }
 
 TEST(Program, ARenamedExecutableCaptionsItsBoxesWithItsNewName) {

@@ -38,6 +38,7 @@ struct ScanCase {
     std::vector<int> answered;  // addresses whose address byte the board acknowledges
     const char* startReply;     // what the board answers to each start
     const char* stopReply;
+    BoxTexts boxes = {};
 };
 
 class ScanTest : public ::testing::TestWithParam<ScanCase> {};
@@ -54,7 +55,7 @@ TEST_P(ScanTest, ProbesEveryEvenAddressAndListsThoseThatAnswered) {
     EXPECT_EQ(harness.Text("IDC_STATUS"), c.status);
     EXPECT_EQ(statusChanges.count(), 1) << "the status line is set once, at the end";
     EXPECT_EQ(harness.Text("IDC_ADDRESS"), c.address);
-    EXPECT_TRUE(harness.TakeBoxes().empty()) << "the scan shows no box";
+    EXPECT_EQ(harness.TakeBoxTexts(), c.boxes);
 
     if (!harness.Adapter().IsFound()) {
         return;
@@ -115,13 +116,88 @@ INSTANTIATE_TEST_SUITE_P(
                                {0x68},
                                "b0",
                                "b2"},
+                      // Without an adapter nothing answers: the scan says so, not "none found".
                       ScanCase{"NoAdapter",
                                std::nullopt,
-                               QStringLiteral("No Addresses Found"),
+                               QStringLiteral("Scan Stopped: No Reply To 128 Of 128 Probes"),
                                kOperatorAddress,
                                {},
                                "",
-                               ""}),
+                               "",
+                               {{QStringLiteral("The Adapter Stopped Answering: No Reply To 128 Of "
+                                                "128 Probes"),
+                                 QStringLiteral("Error")}}}),
+    vorn::test::CaseName());
+
+// Probes whose start, address and stop all got no reply: they are counted, the list is not
+// presented as the bus, and a silent adapter ends the scan after a few of them.
+struct SilentCase {
+    const char* name;
+    sim::SimConfig board;
+    QString status;
+    BoxTexts boxes;
+    std::size_t commands;  // what reached the board, the silent ones included
+};
+
+class SilentProbesTest : public ::testing::TestWithParam<SilentCase> {};
+
+TEST_P(SilentProbesTest, NameHowManyProbesWentUnanswered) {
+    const SilentCase& c = GetParam();
+    DialogHarness harness(c.board);
+    harness.Click("IDC_FIND_DEVICES");
+    EXPECT_EQ(harness.Text("IDC_STATUS"), c.status);
+    EXPECT_EQ(harness.TakeBoxTexts(), c.boxes);
+    EXPECT_EQ(harness.TakeCommands(c.commands).size(), c.commands);
+}
+
+// Commands n to n + 2 of the scan are the probe of address 2 * (n - 1) / 3.
+sim::SimConfig SilentProbesAt(std::initializer_list<unsigned> firstCommands) {
+    sim::SimConfig config = FaultyBoard(sim::CommandFault::NoReply);
+    for (const unsigned first : firstCommands) {
+        config.faultAt.insert({first, first + 1, first + 2});
+    }
+    return config;
+}
+
+sim::SimConfig StopsAnsweringAfter(unsigned commands) {
+    sim::SimConfig config = FaultyBoard(sim::CommandFault::NoReply);
+    for (unsigned n = commands + 1; n <= kProbes * kCommandsPerProbe; ++n) {
+        config.faultAt.insert(n);
+    }
+    return config;
+}
+
+const QString kError = QStringLiteral("Error");
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, SilentProbesTest,
+    ::testing::Values(
+        // The probes of 02 and 92 went unanswered: 90h a0h d0h may not be all of the bus.
+        SilentCase{"TwoProbesUnanswered",
+                   SilentProbesAt({4, 3 * 0x49 + 1}),
+                   QStringLiteral("Scan Incomplete: No Reply To 2 Of 128 Probes - Answered: "
+                                  "90h a0h d0h "),
+                   {{QStringLiteral("The Adapter Did Not Reply To 2 Of 128 Probes"), kError}},
+                   kProbes* kCommandsPerProbe},
+        // One exchange of a probe answered is a reply: the probe counts as answered.
+        SilentCase{"OnlyTheStopUnanswered",
+                   FaultyBoardAt(sim::CommandFault::NoReply, {0xA3}, 5),
+                   kHeading + QStringLiteral("90h a0h d0h "),
+                   {},
+                   kProbes* kCommandsPerProbe},
+        SilentCase{"SilentFromTheStart",
+                   FaultyBoard(sim::CommandFault::NoReply),
+                   QStringLiteral("Scan Stopped: No Reply To 128 Of 128 Probes"),
+                   {{QStringLiteral("The Adapter Stopped Answering: No Reply To 128 Of 128 Probes"),
+                     kError}},
+                   4 * kCommandsPerProbe},
+        // Ten probes answered, then four without a reply: the other 114 are not waited out.
+        SilentCase{"StopsAnsweringHalfWay",
+                   StopsAnsweringAfter(10 * kCommandsPerProbe),
+                   QStringLiteral("Scan Stopped: No Reply To 118 Of 128 Probes"),
+                   {{QStringLiteral("The Adapter Stopped Answering: No Reply To 118 Of 128 Probes"),
+                     kError}},
+                   14 * kCommandsPerProbe}),
     vorn::test::CaseName());
 
 TEST(Scan, AddressFieldTakesEachFoundAddressInTurn) {
@@ -131,6 +207,29 @@ TEST(Scan, AddressFieldTakesEachFoundAddressInTurn) {
     ASSERT_EQ(addressChanges.count(), 2);
     EXPECT_EQ(addressChanges.at(0).at(0).toString(), QStringLiteral("10"));
     EXPECT_EQ(addressChanges.at(1).at(0).toString(), QStringLiteral("20"));
+}
+
+}  // namespace
+}  // namespace vorn::ui::test
+
+namespace vorn::ui::test {
+namespace {
+
+TEST(Scan, TheWholeListIsInTheStatusLinesTooltipAndAccessibleDescription) {
+    // 24 devices: more than the status line shows.
+    std::vector<sim::DevicePlacement> devices;
+    QString list = QStringLiteral("The Following Addresses Were Found: ");
+    for (int a = 0x10; a < 0x10 + 24 * 2; a += 2) {
+        devices.push_back({DeviceKind::Sensor, static_cast<std::uint8_t>(a)});
+        list += QString::asprintf("%02xh ", a);
+    }
+    DialogHarness harness(Devices(devices));
+    harness.Click("IDC_FIND_DEVICES");
+    QLineEdit* status = harness.Field("IDC_STATUS");
+    ASSERT_EQ(status->text(), list);
+    EXPECT_GT(status->fontMetrics().horizontalAdvance(list), status->width());
+    EXPECT_EQ(status->toolTip(), list);
+    EXPECT_EQ(status->accessibleDescription(), list);
 }
 
 }  // namespace

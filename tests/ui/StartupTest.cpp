@@ -48,7 +48,16 @@ TEST(Startup, AdapterNotFoundShowsTheBoxBeforeTheDialog) {
         events.push_back("box " + box.text().toStdString() + " / " +
                          box.windowTitle().toStdString());
         EXPECT_EQ(box.icon(), QMessageBox::NoIcon);
-        EXPECT_EQ(box.buttons().size(), 1);
+        EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+        // Under "Show Details...": why each port was not the board.
+        const QStringList details = box.detailedText().split(u'\n');
+        ASSERT_EQ(details.size(), 5) << box.detailedText().toStdString();
+        for (int n = 1; n <= 4; ++n) {
+            EXPECT_TRUE(
+                details[n].startsWith(QStringLiteral("COM%1 (").arg(n)) &&
+                details[n].endsWith(QStringLiteral("): could not open: missing (no such device)")))
+                << details[n].toStdString();
+        }
         EXPECT_EQ(box.parentWidget(), &harness.Dialog());
         EXPECT_FALSE(harness.Dialog().isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "no wait cursor at start-up";

@@ -1,0 +1,95 @@
+// Argument checks with the errors Python code expects: TypeError for a kind, ValueError for a
+// value.
+#include "python/Arguments.h"
+
+#include <cstdio>
+#include <string>
+
+namespace vorn::python {
+namespace {
+
+constexpr unsigned kPortCount = 4;  // COM1..COM4
+constexpr unsigned kByteMax = 0xFF;
+
+}  // namespace
+
+std::optional<std::string> PortArgument(const pybind11::handle& port) {
+    if (port.is_none()) {
+        return std::nullopt;
+    }
+    if (PyBool_Check(port.ptr())) {
+        throw pybind11::type_error("port must be None, a port name, a path or a number 1 to 4");
+    }
+    if (PyLong_Check(port.ptr())) {
+        const long number = port.cast<long>();
+        if (number < 1 || number > static_cast<long>(kPortCount)) {
+            throw pybind11::value_error("port number " + std::to_string(number) +
+                                        " is not 1 to 4 (COM1 to COM4)");
+        }
+        return "COM" + std::to_string(number);
+    }
+    if (!PyUnicode_Check(port.ptr()) && !PyObject_HasAttrString(port.ptr(), "__fspath__")) {
+        throw pybind11::type_error("port must be None, a port name, a path or a number 1 to 4");
+    }
+    std::string name = pybind11::module_::import("os").attr("fsdecode")(port).cast<std::string>();
+    if (name.empty() || name.find('\0') != std::string::npos) {
+        throw pybind11::value_error("port must name a port: COM1 to COM4 or a device path");
+    }
+    return name;
+}
+
+unsigned IntArgument(const pybind11::handle& value, const char* name, unsigned max) {
+    PyObject* index = PyNumber_Index(value.ptr());
+    if (index == nullptr) {
+        PyErr_Clear();
+        throw pybind11::type_error(std::string(name) + " must be an int, not " +
+                                   Py_TYPE(value.ptr())->tp_name);
+    }
+    int overflow = 0;
+    const long long number = PyLong_AsLongLongAndOverflow(index, &overflow);
+    Py_DECREF(index);
+    if (overflow != 0 || number < 0 || number > static_cast<long long>(max)) {
+        char range[32];
+        std::snprintf(range, sizeof range, "0 to 0x%x", max);
+        throw pybind11::value_error(std::string(name) + " " +
+                                    pybind11::repr(value).cast<std::string>() + " is not " + range);
+    }
+    return static_cast<unsigned>(number);
+}
+
+std::vector<std::uint8_t> BytesArgument(const pybind11::handle& data, const char* name,
+                                        std::size_t maxLength) {
+    std::vector<std::uint8_t> bytes;
+    PyObject* object = data.ptr();
+    if (PyUnicode_Check(object)) {
+        for (Py_ssize_t i = 0; i < PyUnicode_GetLength(object); ++i) {
+            const Py_UCS4 code = PyUnicode_ReadChar(object, i);
+            if (code > kByteMax) {
+                throw pybind11::value_error(std::string(name) +
+                                            " holds a character beyond one byte");
+            }
+            bytes.push_back(static_cast<std::uint8_t>(code));
+        }
+    } else if (PyBytes_Check(object)) {
+        const auto* first = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(object));
+        bytes.assign(first, first + PyBytes_GET_SIZE(object));
+    } else if (PyByteArray_Check(object)) {
+        const auto* first = reinterpret_cast<const std::uint8_t*>(PyByteArray_AS_STRING(object));
+        bytes.assign(first, first + PyByteArray_GET_SIZE(object));
+    } else if (pybind11::isinstance<pybind11::iterable>(data)) {
+        for (const pybind11::handle item : data) {
+            bytes.push_back(static_cast<std::uint8_t>(IntArgument(item, name, kByteMax)));
+        }
+    } else {
+        throw pybind11::type_error(std::string(name) +
+                                   " must be bytes or an iterable of ints, not " +
+                                   Py_TYPE(data.ptr())->tp_name);
+    }
+    if (bytes.size() > maxLength) {
+        throw pybind11::value_error(std::string(name) + " holds " + std::to_string(bytes.size()) +
+                                    " bytes, more than " + std::to_string(maxLength));
+    }
+    return bytes;
+}
+
+}  // namespace vorn::python

@@ -1,0 +1,61 @@
+// errno for each way an exchange fails, and the OSError that carries it. The words are vorn-cli's.
+#include "python/BusErrors.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <pybind11/pybind11.h>
+
+#include "adapter/SearchReport.h"
+#include "cli/BusSteps.h"
+#include "cli/Formatting.h"
+
+namespace vorn::python {
+namespace {
+
+int ErrnoOf(const ExchangeRecord& exchange, bool refused) {
+    if (exchange.sysError != 0) {
+        return EIO;  // the serial device itself failed: unplugged, gone
+    }
+    if (refused) {
+        return EREMOTEIO;  // the device did not acknowledge
+    }
+    if (exchange.received <= 0) {
+        return ETIMEDOUT;  // the board did not answer
+    }
+    return EIO;  // a short reply or a wrong status: the exchange itself went wrong
+}
+
+}  // namespace
+
+BusFailure FailureOf(const transaction::StepFailure& failure, const std::string& where) {
+    const std::string gone = DeviceGoneText(failure.exchange);
+    const std::string what = gone.empty() ? cli::DescribeStepFailure(failure)
+                                          : cli::DescribeStep(failure.step) + ": " + gone;
+    return {ErrnoOf(failure.exchange, failure.refused), where.empty() ? what : where + ": " + what};
+}
+
+BusFailure FailureOf(const ExchangeRecord& exchange, bool wasWrite) {
+    const bool refused = wasWrite && transaction::GotCompleteReply(exchange);
+    std::string what = DeviceGoneText(exchange);
+    if (what.empty()) {
+        what = refused ? "not acknowledged (status " +
+                             cli::CHexByte(transaction::ReplyStatus(exchange)) + ")"
+                       : cli::DescribeFailure(exchange);
+    }
+    return {ErrnoOf(exchange, refused), what};
+}
+
+void ThrowOsError(int errnum, const std::string& detail) {
+    const std::string message = std::string(std::strerror(errnum)) + ": " + detail;
+    // OSError(errno, text) makes the subclass that errno stands for, as the os module's calls do.
+    const pybind11::object error = pybind11::reinterpret_steal<pybind11::object>(
+        PyObject_CallFunction(PyExc_OSError, "is", errnum, message.c_str()));
+    if (!error) {
+        throw pybind11::error_already_set();
+    }
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
+    throw pybind11::error_already_set();
+}
+
+}  // namespace vorn::python

@@ -1,0 +1,21 @@
+// What a scan tells the operator: the status line, and a box where probes got no reply.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "adapter/AddressProbe.h"
+
+namespace vorn::ui {
+
+struct ScanReport {
+    QString status;
+    std::optional<QString> box;  // with the caption "Error"
+};
+
+// Every probe answered: the list ("No Addresses Found" for none). Otherwise the status and a box
+// name how many of the 128 probes went without a reply (those never made count among them), and
+// whatever answered is shown as such, not as the bus.
+ScanReport ReportOf(const ScanResult& scan);
+
+}  // namespace vorn::ui

@@ -49,6 +49,7 @@ Options:
                     ends: bytes sent, bytes received (or none), the time it
                     took, the verdict:
                     a1 a0 -> b1     0.6 ms  write a0: ok
+                    after the search's own line for each port it tried
       --json        the command's result as one JSON document on standard
                     output (its shape: vorn-cli(1)); messages still go to
                     standard error

@@ -184,12 +184,13 @@ TEST(I2cToolsForms, TransferAsksFirstAndRefusesWithoutATerminal) {
     EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 d0", "a1 08", "a1 42", "a3 00"}));
 }
 
-TEST(I2cToolsForms, TraceShowsEveryExchangeAsItEnds) {
+TEST(I2cToolsForms, TraceShowsTheSearchAndEveryExchangeAsItEnds) {
     SimBench bench(WithFault(sim::CommandFault::NoReply, {protocol::kCmdStop}));
     const CliResult result = bench.Run({"-v", "get", "-y", "0x51", "0"});
     EXPECT_EQ(result.status, kExitBusFailure);
     // start, the address nobody acknowledges, the release's stop with no reply.
     const std::regex trace(
+        "search: COM1 \\(.*\\): adapter found: VORN 2-Wire Sim 1.0\n"
         "a0 00 -> b0 +[0-9]+\\.[0-9] ms  start: ok\n"
         "a1 a2 -> e1 +[0-9]+\\.[0-9] ms  write a2: not acknowledged \\(status 0xe1\\)\n"
         "vorn-cli: get: address byte 0xa2: not acknowledged \\(status 0xe1\\)\n"

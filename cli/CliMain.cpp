@@ -10,8 +10,8 @@
 #include "base/HexText.h"
 #include "cli/CliOptions.h"
 #include "cli/CommandContext.h"
-#include "cli/ExitCodes.h"
 #include "cli/ExchangeTrace.h"
+#include "cli/ExitCodes.h"
 #include "cli/HelpText.h"
 #include "cli/JsonReport.h"
 #include "cli/OutputBuffer.h"
@@ -23,8 +23,8 @@
 namespace vorn::cli {
 namespace {
 
-int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out,
-               std::ostream& err, JsonReport* json) {
+int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out, std::ostream& err,
+               JsonReport* json) {
     const bool needsAdapter = !std::holds_alternative<PortsRequest>(invocation.request);
     if (needsAdapter && !bus.IsFound()) {
         err << kErrorPrefix << NoAdapterMessage(bus) << '\n';
@@ -154,8 +154,8 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
             }
         }
         if (SignalGuard::Pending() == 0) {
-            status = RunCommand(invocation, theAdapter, commandOut, commandErr,
-                                json ? &*json : nullptr);
+            status =
+                RunCommand(invocation, theAdapter, commandOut, commandErr, json ? &*json : nullptr);
         }
     }
     if (int signal = SignalGuard::Pending()) {

@@ -22,12 +22,9 @@ constexpr int kEndOfOptions = -1;
 constexpr int kRestartScan = 0;  // optind = 0 makes glibc start a fresh scan
 
 const option kLongOptions[] = {
-    {"help", no_argument, nullptr, kOptHelp},
-    {"version", no_argument, nullptr, kOptVersion},
-    {"port", required_argument, nullptr, kOptPort},
-    {"trace", no_argument, nullptr, kOptTrace},
-    {"json", no_argument, nullptr, kOptJson},
-    {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, kOptHelp},       {"version", no_argument, nullptr, kOptVersion},
+    {"port", required_argument, nullptr, kOptPort}, {"trace", no_argument, nullptr, kOptTrace},
+    {"json", no_argument, nullptr, kOptJson},       {nullptr, 0, nullptr, 0},
 };
 
 bool IsHelpWord(std::string_view word) {

@@ -20,8 +20,8 @@ CommandWords SplitCommandWords(std::string_view command, std::span<const std::st
     for (std::size_t next = 0; next < words.size(); ++next) {
         const std::string& word = words[next];
         // "-1" is a (negative, so bad) number for the parse to refuse, not an option.
-        const bool negativeNumber = word.size() >= 2 && word[0] == '-' && std::isdigit(
-                                                                               static_cast<unsigned char>(word[1]));
+        const bool negativeNumber =
+            word.size() >= 2 && word[0] == '-' && std::isdigit(static_cast<unsigned char>(word[1]));
         if (flagsEnded || word.size() < 2 || word.front() != '-' || negativeNumber) {
             split.operands.push_back(word);
         } else if (word == kEndOfFlags) {

@@ -36,7 +36,8 @@ std::string CommandsPart() {
     return part;
 }
 
-constexpr std::string_view kIntroduction = R"(Usage: vorn-cli [--port NAME] [--trace] [--json] COMMAND [ARGUMENTS...]
+constexpr std::string_view kIntroduction =
+    R"(Usage: vorn-cli [--port NAME] [--trace] [--json] COMMAND [ARGUMENTS...]
        vorn-cli --help | --version
 
 Drives a 2-Wire (I2C-style) bus through the VORN adapter board on a serial port.
@@ -59,7 +60,8 @@ Options:
 Commands:
 )";
 
-constexpr std::string_view kDetails = R"(ADDR for get, set and dump is a 7-bit address 0x08..0x77 as the Linux I2C tools
+constexpr std::string_view kDetails =
+    R"(ADDR for get, set and dump is a 7-bit address 0x08..0x77 as the Linux I2C tools
 take it; -a allows 0x00..0x7f. With --ten-bit it is a 10-bit address 0x000..0x3ff,
 sent as 11110xx0 (xx = its bits 9..8) and its low byte; a read after a repeated
 start sends 11110xx1 alone when the device was just addressed, else the whole
@@ -108,8 +110,9 @@ std::string HelpText() {
 }
 
 std::string CommandHelpText(const CommandEntry& entry) {
-    return "Usage: vorn-cli [--port NAME] [--trace] [--json] " + std::string(entry.synopsis) + "\n\n" +
-           Indented(entry.help, 2) + "\n'vorn-cli --help' tells the port names and exit statuses.\n";
+    return "Usage: vorn-cli [--port NAME] [--trace] [--json] " + std::string(entry.synopsis) +
+           "\n\n" + Indented(entry.help, 2) +
+           "\n'vorn-cli --help' tells the port names and exit statuses.\n";
 }
 
 std::string VersionText() {

@@ -44,8 +44,8 @@ std::uint8_t ParseRegister(std::string_view command, std::string_view what,
                            const std::string& text) {
     auto value = ParseNumber(text, kMaxByte);
     if (!value) {
-        throw UsageError(std::string(command) + ": bad " + std::string(what) + " '" + text +
-                         "' (" + NumberProblem(text, "0x00 to 0xff, or 0 to 255") + ")");
+        throw UsageError(std::string(command) + ": bad " + std::string(what) + " '" + text + "' (" +
+                         NumberProblem(text, "0x00 to 0xff, or 0 to 255") + ")");
     }
     return static_cast<std::uint8_t>(*value);
 }

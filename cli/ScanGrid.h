@@ -14,8 +14,8 @@ inline constexpr std::size_t kAddressCount7 = 128;  // 7-bit addresses 0x00..0x7
 enum class ProbeResult : std::uint8_t { Absent, Present, NoReply, Skipped };
 
 // The i2cdetect grid (byte for byte, trailing blanks included) over 7-bit addresses: "--" absent,
-// the address where acknowledged, "XX" where the adapter gave no reply to the address byte (or was not asked, having stopped
-// answering), blanks outside the range.
+// the address where acknowledged, "XX" where the adapter gave no reply to the address byte (or was
+// not asked, having stopped answering), blanks outside the range.
 std::string FormatScanGrid(const std::array<ProbeResult, kAddressCount7>& results);
 
 }  // namespace vorn::cli

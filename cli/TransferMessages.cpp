@@ -52,13 +52,13 @@ TransferMessage ParseDescriptor(const std::string& word, std::optional<DeviceAdd
         const bool tenBit = range == AddressRange::TenBit;
         auto address = ParseDeviceAddress(*addressText, range);
         if (!address) {
-            throw UsageError("message '" + word + "': bad " + (tenBit ? "10" : "7") +
-                             "-bit address '" + std::string(*addressText) + "' (" +
-                             NumberProblem(*addressText, RangeText(range) +
-                                                             (range == AddressRange::Common
-                                                                  ? "; -a allows 0x00 to 0x7f"
-                                                                  : "")) +
-                             ")");
+            throw UsageError(
+                "message '" + word + "': bad " + (tenBit ? "10" : "7") + "-bit address '" +
+                std::string(*addressText) + "' (" +
+                NumberProblem(*addressText, RangeText(range) + (range == AddressRange::Common
+                                                                    ? "; -a allows 0x00 to 0x7f"
+                                                                    : "")) +
+                ")");
         }
         message.address = *address;
     } else if (previous) {
@@ -98,7 +98,8 @@ void ParseData(const std::string& descriptor, TransferMessage& message,
         const std::string& byteText = words[next++];
         std::string_view digits = byteText;
         Fill fill = Fill::None;
-        if (!digits.empty() && std::string_view("=+-p").find(digits.back()) != std::string_view::npos &&
+        if (!digits.empty() &&
+            std::string_view("=+-p").find(digits.back()) != std::string_view::npos &&
             digits.size() > 1) {
             fill = static_cast<Fill>(digits.back());
             digits.remove_suffix(1);

@@ -74,7 +74,8 @@ bool BusTransaction::Read(std::uint8_t& byte, bool last, const Step& step) {
     if (CheckInterrupt()) {
         return false;
     }
-    return Observed(m_bus.ReadByte(byte, last ? protocol::kNack : protocol::kAck)) || Fail(step, false);
+    return Observed(m_bus.ReadByte(byte, last ? protocol::kNack : protocol::kAck)) ||
+           Fail(step, false);
 }
 
 bool BusTransaction::Stop() {

@@ -118,8 +118,7 @@ class DumpReads {
         m_received = 0;
         auto bus = NewTransaction(m_counted);
         const auto regByte = static_cast<std::uint8_t>(reg);
-        if (transaction::ReadRegister(bus, m_device,
-                                      regByte, count, bytes)) {
+        if (transaction::ReadRegister(bus, m_device, regByte, count, bytes)) {
             m_silentInARow = 0;
             return Outcome::Read;
         }
@@ -156,8 +155,8 @@ class DumpReads {
             return kExitOk;
         }
         ErrorLine(m_context) << kCommand << ": " << failedRegisters << " of "
-                             << Counted(Count(request), "register")
-                             << " failed (marked XX; first " << m_firstFailure << ")\n";
+                             << Counted(Count(request), "register") << " failed (marked XX; first "
+                             << m_firstFailure << ")\n";
         return kExitBusFailure;
     }
 

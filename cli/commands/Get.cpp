@@ -2,15 +2,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandWords.h"
-#include "cli/commands/Commands.h"
-#include "cli/BusSteps.h"
-#include "cli/JsonReport.h"
 #include <nlohmann/json.hpp>
+#include "cli/BusSteps.h"
+#include "cli/CommandWords.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
+#include "cli/JsonReport.h"
 #include "cli/NumberParse.h"
 #include "cli/UsageError.h"
+#include "cli/commands/Commands.h"
 #include "transaction/RegisterOps.h"
 
 namespace vorn::cli {
@@ -113,8 +113,8 @@ GetRequest ParseGet(const CommandWords& words) {
         }
         auto length = ParseNumber(text, kMaxBlockLength);
         if (!length || *length == 0) {
-            throw UsageError("get: bad LENGTH '" + text + "' (" +
-                             NumberProblem(text, "1 to 32") + ")");
+            throw UsageError("get: bad LENGTH '" + text + "' (" + NumberProblem(text, "1 to 32") +
+                             ")");
         }
         request.length = *length;
     }

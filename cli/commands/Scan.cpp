@@ -57,8 +57,8 @@ AddressProbe ProbeWithRead(const CommandContext& context, std::uint8_t addressBy
     Exchanged(context);
     if (acknowledged) {
         std::uint8_t byte = 0;
-        CountFailure(!bus.ReadByte(byte, protocol::kNack), bus.LastExchange(),
-                     tally.readFailures, tally.firstReadFailure);
+        CountFailure(!bus.ReadByte(byte, protocol::kNack), bus.LastExchange(), tally.readFailures,
+                     tally.firstReadFailure);
         Exchanged(context);
     }
     bus.SendStop();
@@ -85,8 +85,7 @@ void Probe(const CommandContext& context, const ScanRequest& request, unsigned a
         request.readProbe && !request.list
             ? ProbeWithRead(context, transaction::AddressByte7(value, true), tally)
             : ProbeWithWrite(context, transaction::AddressByte7(value, false));
-    CountFailure(!probe.start.succeeded, probe.start, tally.startFailures,
-                 tally.firstStartFailure);
+    CountFailure(!probe.start.succeeded, probe.start, tally.startFailures, tally.firstStartFailure);
     CountFailure(!probe.stop.succeeded, probe.stop, tally.stopFailures, tally.firstStopFailure);
     tally.watch.Add(probe);
     tally.results[address] = probe.Acknowledged() ? ProbeResult::Present
@@ -134,7 +133,8 @@ void ReportFailures(const CommandContext& context, const ScanTally& tally,
                     const ScanRequest& request) {
     const int inRange = static_cast<int>(request.last - request.first) + 1;
     if (tally.stoppedAt) {
-        ErrorLine(context) << kCommand << ": the adapter stopped answering (" << kSilentProbesToGiveUp
+        ErrorLine(context) << kCommand << ": the adapter stopped answering ("
+                           << kSilentProbesToGiveUp
                            << " probes in a row without a byte back): addresses from "
                            << CHexByte(static_cast<std::uint8_t>(*tally.stoppedAt))
                            << " on were not probed\n";
@@ -149,20 +149,17 @@ void ReportFailures(const CommandContext& context, const ScanTally& tally,
     if (tally.startFailures > 0) {
         ErrorLine(context) << kCommand << ": start failed on " << tally.startFailures << " of "
                            << Counted(static_cast<std::size_t>(tally.watch.Probed()), "probe")
-                           << " (first: " << tally.firstStartFailure
-                           << ")\n";
+                           << " (first: " << tally.firstStartFailure << ")\n";
     }
     if (tally.readFailures > 0) {
         ErrorLine(context) << kCommand << ": the read after the address failed on "
                            << Counted(static_cast<std::size_t>(tally.readFailures), "probe")
-                           << " (first: " << tally.firstReadFailure
-                           << ")\n";
+                           << " (first: " << tally.firstReadFailure << ")\n";
     }
     if (tally.stopFailures > 0) {
         ErrorLine(context) << kCommand << ": stop failed on " << tally.stopFailures << " of "
                            << Counted(static_cast<std::size_t>(tally.watch.Probed()), "probe")
-                           << " (first: " << tally.firstStopFailure
-                           << ")\n";
+                           << " (first: " << tally.firstStopFailure << ")\n";
     }
 }
 

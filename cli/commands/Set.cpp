@@ -52,8 +52,7 @@ std::string SetPlan(const SetRequest& request) {
             break;
     }
     plan += ", data address " + CHexByte(request.reg) + ", data " +
-            FormatValue(request.value, request.word) + ", mode " +
-            (request.word ? "word" : "byte");
+            FormatValue(request.value, request.word) + ", mode " + (request.word ? "word" : "byte");
     if (request.mask) {
         plan += ", using write mask " + FormatValue(*request.mask, request.word) +
                 " (the register is read first)";
@@ -115,8 +114,8 @@ int ReadBack(const CommandContext& context, const SetRequest& request,
         (*result)["matched"] = matched;
     }
     const bool block = request.mode == SetMode::Block;
-    const std::string wrote = block ? FormatBytes(written)
-                                    : FormatValue(ValueOf(request, written), request.word);
+    const std::string wrote =
+        block ? FormatBytes(written) : FormatValue(ValueOf(request, written), request.word);
     if (!matched) {
         const std::string read =
             block ? FormatBytes(bytes) : FormatValue(ValueOf(request, bytes), request.word);
@@ -133,8 +132,7 @@ std::optional<std::uint16_t> ReadForMask(const CommandContext& context, const Se
                                          int& status) {
     auto bus = NewTransaction(context);
     std::vector<std::uint8_t> bytes;
-    if (!transaction::ReadRegister(bus, request.device, request.reg, ValueLength(request),
-                                   bytes)) {
+    if (!transaction::ReadRegister(bus, request.device, request.reg, ValueLength(request), bytes)) {
         status = Abandon(context, bus, kCommand, "read before the masked write");
         return std::nullopt;
     }
@@ -237,10 +235,10 @@ SetRequest ParseSet(const CommandWords& words) {
                                  " values need mode i (an i2c block write)");
             }
             request.word = mode == "w";
-            request.value = static_cast<std::uint16_t>(ParseValue(
-                operands[1], request.word ? kMaxWord : kMaxByte,
-                request.word ? "for mode w (at most 0xffff)"
-                             : "for mode b (at most 0xff; w takes words)"));
+            request.value = static_cast<std::uint16_t>(
+                ParseValue(operands[1], request.word ? kMaxWord : kMaxByte,
+                           request.word ? "for mode w (at most 0xffff)"
+                                        : "for mode b (at most 0xff; w takes words)"));
         }
     }
     if (const auto mask = words.values.find('m'); mask != words.values.end()) {
@@ -254,10 +252,9 @@ SetRequest ParseSet(const CommandWords& words) {
         const unsigned max = request.word ? kMaxWord : kMaxByte;
         auto value = ParseNumber(text, max);
         if (!value || *value == 0) {
-            throw UsageError("set: bad MASK '" + text + "' (" +
-                             NumberProblem(text, request.word ? "0x0001 to 0xffff"
-                                                              : "0x01 to 0xff") +
-                             ")");
+            throw UsageError(
+                "set: bad MASK '" + text + "' (" +
+                NumberProblem(text, request.word ? "0x0001 to 0xffff" : "0x01 to 0xff") + ")");
         }
         request.mask = static_cast<std::uint16_t>(*value);
     }

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/BusSteps.h"
-#include "cli/JsonReport.h"
 #include <nlohmann/json.hpp>
+#include "cli/BusSteps.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
+#include "cli/JsonReport.h"
 #include "transaction/Transfer.h"
 
 namespace vorn::cli {
@@ -31,12 +31,11 @@ std::string FormatReadLine(const std::vector<std::uint8_t>& bytes) {
     return line;
 }
 
-
 // "msg 0: addr 0x50, write, len 2, buf 0x00 0x10", as the question and -v show a message.
 std::string DescribeMessage(std::size_t index, const TransferMessage& message) {
     std::string text = "msg " + std::to_string(index) + ": addr " + FormatAddress(message.address) +
-                       (message.read ? ", read" : ", write") +
-                       ", len " + std::to_string(message.length);
+                       (message.read ? ", read" : ", write") + ", len " +
+                       std::to_string(message.length);
     if (!message.read && !message.data.empty()) {
         text += ", buf " + FormatReadLine(message.data);
     }
@@ -55,8 +54,8 @@ void FillJson(nlohmann::json& result, std::span<const TransferMessage> messages,
     }
     result["messages"] = std::move(list);
     result["reads"] = outcome.reads;
-    result["failedMessage"] = outcome.failedMessage ? nlohmann::json(*outcome.failedMessage)
-                                                    : nlohmann::json(nullptr);
+    result["failedMessage"] =
+        outcome.failedMessage ? nlohmann::json(*outcome.failedMessage) : nlohmann::json(nullptr);
 }
 
 // Prints one line per read message. Stops at the first failure, sends a stop to release the
@@ -122,9 +121,9 @@ no kernel driver to force aside and no bus number to give.
 
 ParsedCommand ParseTransferRequest(std::span<const std::string> words) {
     const CommandWords split = SplitCommandWords("transfer", words, "yavfb");
-    const AddressRange range = split.tenBit    ? AddressRange::TenBit
+    const AddressRange range = split.tenBit     ? AddressRange::TenBit
                                : split.Has('a') ? AddressRange::Full7
-                                               : AddressRange::Common;
+                                                : AddressRange::Common;
     return {TransferRequest{ParseTransferMessages(split.operands, range), split.Has('v')},
             split.Has('y')};
 }

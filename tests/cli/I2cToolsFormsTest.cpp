@@ -61,8 +61,8 @@ TEST(I2cToolsForms, EachFormPutsItsTransactionOnTheWireAndPrintsAsTheLinuxToolsD
         {"masked write",
          {"set", "-y", "-m", "0x0f", "0x68", "0x08", "0xff"},
          "",
-         {"a0 00", "a1 d0", "a1 08", "a0 00", "a1 d1", "a2 00", "a3 00", "a0 00", "a1 d0",
-          "a1 08", "a1 0f", "a3 00"}},
+         {"a0 00", "a1 d0", "a1 08", "a0 00", "a1 d1", "a2 00", "a3 00", "a0 00", "a1 d0", "a1 08",
+          "a1 0f", "a3 00"}},
         {"send byte", {"set", "-y", "0x48", "0x03"}, "", {"a0 00", "a1 90", "a1 03", "a3 00"}},
         {"fill up",
          {"transfer", "-y", "w5@0x68", "0x08", "0xfe+"},
@@ -82,22 +82,27 @@ TEST(I2cToolsForms, EachFormPutsItsTransactionOnTheWireAndPrintsAsTheLinuxToolsD
          {"a0 00", "a1 d0", "a1 08", "a1 01", "a1 b8", "a1 5c", "a3 00"}},
         {"dump block with -r",
          {"dump", "-y", "-r", "0x08-0x0a", "0x68", "i"},
-         kDumpHeader + "00: " + Blanks(8) + "01 b8 5c " + Blanks(5) + "   " +
-             std::string(8, ' ') + "??\\" + std::string(5, ' ') + "\n",
+         kDumpHeader + "00: " + Blanks(8) + "01 b8 5c " + Blanks(5) + "   " + std::string(8, ' ') +
+             "??\\" + std::string(5, ' ') + "\n",
          readRam3},
         // The sensor at 25.0 C sends 19 00; a word is low byte first.
         {"dump words",
          {"dump", "-y", "0x48", "0", "0", "w"},
-         "     0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n00: 0019 " + std::string(7 * 5, ' ') +
-             "\n",
+         "     0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n00: 0019 " + std::string(7 * 5, ' ') + "\n",
          {"a0 00", "a1 90", "a1 00", "a0 00", "a1 91", "a2 01", "a2 00", "a3 00"}},
         {"scan range, read probe",
          {"scan", "-r", "0x48", "0x50"},
          kGridHeader + "00: " + Blanks(16) + "\n10: " + Blanks(16) + "\n20: " + Blanks(16) +
              "\n30: " + Blanks(16) + "\n40: " + Blanks(8) + "48 -- -- -- -- -- -- -- \n50: 50 " +
              Blanks(15) + "\n60: " + Blanks(16) + "\n70: " + Blanks(16) + "\n",
-         Join({{"a0 00", "a1 91", "a2 00", "a3 00"}, Probe("93"), Probe("95"), Probe("97"),
-               Probe("99"), Probe("9b"), Probe("9d"), Probe("9f"),
+         Join({{"a0 00", "a1 91", "a2 00", "a3 00"},
+               Probe("93"),
+               Probe("95"),
+               Probe("97"),
+               Probe("99"),
+               Probe("9b"),
+               Probe("9d"),
+               Probe("9f"),
                {"a0 00", "a1 a1", "a2 00", "a3 00"}})},
         // --list is the dialog's full scan whatever the range says.
         {"list ignores the range",
@@ -122,8 +127,7 @@ TEST(I2cToolsForms, DefaultScanLeavesTheReservedAddressesBlankAndUnprobed) {
     const CliResult result = bench.Run({"scan", "-y"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
     EXPECT_TRUE(result.out.starts_with(kGridHeader + "00: " + Blanks(8) + "-- ")) << result.out;
-    EXPECT_NE(result.out.find("70: -- -- -- -- -- -- -- -- " + Blanks(8) + "\n"),
-              std::string::npos)
+    EXPECT_NE(result.out.find("70: -- -- -- -- -- -- -- -- " + Blanks(8) + "\n"), std::string::npos)
         << result.out;
     const Commands commands = bench.Commands();
     ASSERT_EQ(commands.size(), (0x77u - 0x08u + 1) * 3);
@@ -172,13 +176,12 @@ TEST(I2cToolsForms, TransferAsksFirstAndRefusesWithoutATerminal) {
 
     const CliResult declined = bench.Run(transfer, "\n", true);
     EXPECT_EQ(declined.status, kExitUsage);
-    EXPECT_NE(declined.err.find("msg 0: addr 0x68, write, len 2, buf 0x08 0x42"),
-              std::string::npos)
+    EXPECT_NE(declined.err.find("msg 0: addr 0x68, write, len 2, buf 0x08 0x42"), std::string::npos)
         << declined.err;
     EXPECT_TRUE(bench.Commands().empty());
 
-    const CliResult confirmed = bench.Run({"transfer", "-v", "w2@0x68", "0x08", "0x42"}, "y\n",
-                                          true);
+    const CliResult confirmed =
+        bench.Run({"transfer", "-v", "w2@0x68", "0x08", "0x42"}, "y\n", true);
     EXPECT_EQ(confirmed.status, kExitOk) << confirmed.err;
     EXPECT_NE(confirmed.err.find("Continue? [y/N]"), std::string::npos);
     EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 d0", "a1 08", "a1 42", "a3 00"}));
@@ -251,8 +254,11 @@ TEST_P(RefusedLine, SaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, RefusedLine,
     testing::Values(
-        RefusedCase{"LeadingZero", {"get", "010"}, "leading zeros are refused: other tools read 010 as octal"},
-        RefusedCase{"LeadingZeroRegister", {"set", "0x50", "010", "1"}, "other tools read 010 as octal"},
+        RefusedCase{"LeadingZero",
+                    {"get", "010"},
+                    "leading zeros are refused: other tools read 010 as octal"},
+        RefusedCase{
+            "LeadingZeroRegister", {"set", "0x50", "010", "1"}, "other tools read 010 as octal"},
         RefusedCase{"NegativeValue", {"set", "0x50", "0", "-1"}, "bad value '-1'"},
         RefusedCase{"NegativeDataByte", {"transfer", "w1@0x50", "-3"}, "bad data byte '-3'"},
         RefusedCase{"OneDataByte", {"transfer", "w1@0x50"}, "needs 1 data byte, got 0"},
@@ -263,7 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ScanReservedWithoutA", {"scan", "0x03", "0x10"}, "-a allows 0x00 to 0x7f"},
         RefusedCase{"BlockTooLong", {"get", "0x50", "0", "i", "33"}, "bad LENGTH '33' (1 to 32)"},
         RefusedCase{"SeveralValuesWithoutI", {"set", "0x50", "0", "1", "2"}, "need mode i"},
-        RefusedCase{"MaskOnBlock", {"set", "-m", "0x0f", "0x50", "0", "1", "i"}, "-m goes with modes b and w"},
+        RefusedCase{"MaskOnBlock",
+                    {"set", "-m", "0x0f", "0x50", "0", "1", "i"},
+                    "-m goes with modes b and w"},
         RefusedCase{"MaskWithoutValue", {"set", "0x50", "0", "1", "-m"}, "'-m' needs a value"},
         RefusedCase{"DumpRangeTwice", {"dump", "-r", "0-3", "0x50", "0", "3"}, "given twice"},
         RefusedCase{"DumpBadRange", {"dump", "-r", "3", "0x50"}, "FIRST-LAST"},

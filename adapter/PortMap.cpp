@@ -10,9 +10,10 @@ PortMap MachinePortMap() {
     const std::vector<SerialDevice> devices = DiscoverSerialDevices();
     PortMap map;
     for (const ComAssignment& assignment : AssignComPorts(devices, kLastComPort)) {
-        ComPortEntry entry{.portName = "COM" + std::to_string(assignment.number),
-                           .devicePath = assignment.devicePath,
-                           .fromEnvironment = assignment.fromEnvironment};
+        ComPortEntry entry;
+        entry.portName = "COM" + std::to_string(assignment.number);
+        entry.devicePath = assignment.devicePath;
+        entry.fromEnvironment = assignment.fromEnvironment;
         if (assignment.device) {
             entry.byId = assignment.device->byId;
             entry.driver = assignment.device->driver;

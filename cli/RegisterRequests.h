@@ -44,8 +44,8 @@ struct SetRequest {
     bool word = false;      // w: two bytes, low byte first
     bool readBack = false;  // -r
     SetMode mode = SetMode::Register;
-    std::vector<std::uint8_t> block;    // the values of a block write
-    std::optional<std::uint16_t> mask;  // -m: only these bits change; the rest are read first
+    std::vector<std::uint8_t> block{};  // the values of a block write
+    std::optional<std::uint16_t> mask{};  // -m: only these bits change; the rest are read first
     bool operator==(const SetRequest&) const = default;
 };
 

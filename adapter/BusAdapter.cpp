@@ -143,7 +143,10 @@ struct SlotLine {
 
 Judgement CBusAdapter::Exchange(std::uint8_t command, std::uint8_t argument) {
     SlotLine line;
+    const auto begun = std::chrono::steady_clock::now();
     const ExchangeResult result = RunExchange(line, m_line, command, argument);
+    m_lastExchange.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - begun);
     const Judgement& judgement = result.judgement;
 
     m_lastExchange.command[0] = command;

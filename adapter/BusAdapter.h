@@ -1,6 +1,7 @@
 // The adapter board: finds it on COM1..COM4, holds its port in slot 0, runs the five bus commands.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,7 @@ struct ExchangeRecord {
     bool settled = false;  // the line was let settle first: the exchange before it was in doubt
     bool stale = false;    // more bytes followed the reply at once, so it was not trusted
     int sysError = 0;      // errno when a transfer failed on the device (gone: EIO), else 0
+    std::chrono::microseconds elapsed{};  // the whole exchange, settle and purge included
 
     bool GotFullReply() const { return received >= replyLength && !stale; }
 };

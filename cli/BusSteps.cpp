@@ -23,7 +23,8 @@ std::string Numbered(const char* what, const Step& step) {
 
 transaction::BusTransaction NewTransaction(const CommandContext& context) {
     return transaction::BusTransaction(
-        context.bus, [&context] { return MustStop(context) || DeviceGone(context); });
+        context.bus, [&context] { return MustStop(context) || DeviceGone(context); },
+        context.exchanged);
 }
 
 bool DeviceGone(const CommandContext& context) {

@@ -10,27 +10,57 @@
 #include "base/HexText.h"
 #include "cli/CliOptions.h"
 #include "cli/CommandContext.h"
+#include "cli/ExchangeTrace.h"
 #include "cli/ExitCodes.h"
 #include "cli/HelpText.h"
+#include "cli/JsonReport.h"
 #include "cli/OutputBuffer.h"
 #include "cli/SignalGuard.h"
+#include "cli/TeeStream.h"
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
 
 namespace vorn::cli {
 namespace {
 
-int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out,
-               std::ostream& err) {
+int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out, std::ostream& err,
+               JsonReport* json) {
     const bool needsAdapter = !std::holds_alternative<PortsRequest>(invocation.request);
     if (needsAdapter && !bus.IsFound()) {
         err << kErrorPrefix << NoAdapterMessage(bus) << '\n';
         return kExitNoAdapter;
     }
-    const CommandContext context{
-        .bus = bus, .out = out, .err = err, .pendingSignal = &SignalGuard::Pending};
+    if (json != nullptr) {
+        json->SetPort(bus.PortName());
+    }
+    CommandContext context{
+        .bus = bus, .out = out, .err = err, .pendingSignal = &SignalGuard::Pending, .json = json};
+    if (invocation.trace || json != nullptr) {
+        // As each exchange ends, so that a hanging device shows where it hangs.
+        context.exchanged = [&err, json, trace = invocation.trace](const ExchangeRecord& exchange) {
+            if (trace) {
+                err << TraceLine(exchange) << std::endl;
+            }
+            if (json != nullptr) {
+                json->AddExchange(exchange);
+            }
+        };
+    }
     return std::visit([&context](const auto& request) { return Run(context, request); },
                       invocation.request);
+}
+
+// --json before the command, for a line that could not be parsed as a whole.
+bool AsksForJson(std::span<const std::string> args) {
+    for (const std::string& word : args) {
+        if (word == "--json") {
+            return true;
+        }
+        if (!word.starts_with("-")) {
+            return false;
+        }
+    }
+    return false;
 }
 
 // status once everything written has gone out; else the output error, named.
@@ -63,6 +93,11 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
         // The message quotes the words as typed: control characters in them are escaped.
         err << kErrorPrefix << base::EscapeText(error.what()) << "\n"
             << kErrorPrefix << "try 'vorn-cli --help'\n";
+        if (AsksForJson(args)) {
+            JsonReport report("");
+            report.AddErrors(base::EscapeText(error.what()));
+            out << report.Finish(kExitUsage);
+        }
         return kExitUsage;
     }
     if (invocation.help) {
@@ -74,9 +109,32 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
         return Flushed(out, err, kExitOk);
     }
 
+    std::optional<JsonReport> json;
+    if (invocation.json) {
+        json.emplace(EntryOf(invocation.request).name);
+    }
+    // With --json the command's own text goes nowhere; its messages still go to standard
+    // error as they come, and into the document.
+    // A stream that takes everything and stays good, so that the command does not take it
+    // for lost output.
+    struct Discard : std::streambuf {
+        int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    } discard;
+    std::ostream nowhere(&discard);
+    TeeStream messages(err);
+    std::ostream& commandOut = json ? nowhere : out;
+    std::ostream& commandErr = json ? static_cast<std::ostream&>(messages) : err;
+    const auto finish = [&](int status) {
+        if (json) {
+            json->AddErrors(messages.Copy());
+            out << json->Finish(status);
+        }
+        return status;
+    };
+
     // Asked before the search, so that a refusal leaves the port untouched.
-    if (auto refused = ConfirmBusAccess(invocation, console, err)) {
-        return *refused;
+    if (auto refused = ConfirmBusAccess(invocation, console, commandErr)) {
+        return finish(*refused);
     }
 
     SignalGuard signals;
@@ -89,16 +147,23 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
             .cancelled = [] { return SignalGuard::Pending() != 0; },
         });
         WarnLines(err, ConsoleWarning(theAdapter));
+        if (invocation.trace) {
+            // The search's own exchanges (open, DTR pulse, identification), port by port.
+            for (const PortAttempt& attempt : theAdapter.Attempts()) {
+                err << "search: " << DescribeAttempt(attempt) << std::endl;
+            }
+        }
         if (SignalGuard::Pending() == 0) {
-            status = RunCommand(invocation, theAdapter, out, err);
+            status =
+                RunCommand(invocation, theAdapter, commandOut, commandErr, json ? &*json : nullptr);
         }
     }
     if (int signal = SignalGuard::Pending()) {
-        err << kErrorPrefix << "stopped by signal " << signal << " (" << strsignal(signal)
-            << "); port closed\n";
-        return kExitSignalBase + signal;
+        commandErr << kErrorPrefix << "stopped by signal " << signal << " (" << strsignal(signal)
+                   << "); port closed\n";
+        return finish(kExitSignalBase + signal);
     }
-    return Flushed(out, err, status);
+    return Flushed(out, err, finish(status));
 }
 
 }  // namespace vorn::cli

@@ -12,20 +12,21 @@
 namespace vorn::cli {
 namespace {
 
-constexpr char kShortOptions[] = "+:hVp:";  // stop at the command; report missing arguments
+constexpr char kShortOptions[] = "+:hVvp:";  // stop at the command; report missing arguments
 constexpr int kOptHelp = 'h';
 constexpr int kOptVersion = 'V';
 constexpr int kOptPort = 'p';
+constexpr int kOptTrace = 'v';
+constexpr int kOptJson = 256;  // long only
 constexpr int kMissingArgument = ':';
 constexpr int kUnknownOption = '?';
 constexpr int kEndOfOptions = -1;
 constexpr int kRestartScan = 0;  // optind = 0 makes glibc start a fresh scan
 
 const option kLongOptions[] = {
-    {"help", no_argument, nullptr, kOptHelp},
-    {"version", no_argument, nullptr, kOptVersion},
-    {"port", required_argument, nullptr, kOptPort},
-    {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, kOptHelp},       {"version", no_argument, nullptr, kOptVersion},
+    {"port", required_argument, nullptr, kOptPort}, {"trace", no_argument, nullptr, kOptTrace},
+    {"json", no_argument, nullptr, kOptJson},       {nullptr, 0, nullptr, 0},
 };
 
 bool IsHelpWord(std::string_view word) {
@@ -78,7 +79,18 @@ void ParseGlobalOptions(ArgvCopy& argv, Invocation& invocation) {
                 if (*optarg == '\0') {
                     throw UsageError("--port needs a port name (COM1..COM4 or a device path)");
                 }
+                // The last one winning would send to a port the user may not have meant.
+                if (invocation.port) {
+                    throw UsageError("--port given twice ('" + *invocation.port + "' and '" +
+                                     optarg + "'): only one port is tried");
+                }
                 invocation.port = optarg;
+                break;
+            case kOptTrace:
+                invocation.trace = true;
+                break;
+            case kOptJson:
+                invocation.json = true;
                 break;
             case kMissingArgument:
                 throw UsageError("--port needs a port name (COM1..COM4 or a device path)");

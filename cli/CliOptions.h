@@ -16,6 +16,8 @@ struct Invocation {
     // COMMAND --help: that command's help alone.
     const CommandEntry* helpCommand = nullptr;
     std::optional<std::string> port;  // --port NAME: only this port is tried
+    bool trace = false;               // -v, --trace: every exchange on standard error
+    bool json = false;                // --json: the result as one JSON document
     Request request;
     bool assumeYes = false;  // -y: get, set and dump ask no question
 };

@@ -9,6 +9,8 @@
 
 namespace vorn::cli {
 
+class JsonReport;
+
 inline constexpr std::string_view kErrorPrefix = "vorn-cli: ";
 
 struct CommandContext {
@@ -17,6 +19,10 @@ struct CommandContext {
     std::ostream& err;
     // The signal that asks the command to stop, 0 while none; looked at between bus operations.
     std::function<int()> pendingSignal = [] { return 0; };
+    // Told of every exchange with the adapter as soon as it is over: --trace and --json.
+    std::function<void(const ExchangeRecord&)> exchanged = {};
+    // With --json: where the command puts its result (out then goes nowhere).
+    JsonReport* json = nullptr;
 };
 
 // True once the command is to end where it is: a signal came, or the output can no longer be
@@ -28,6 +34,14 @@ inline bool MustStop(const CommandContext& context) {
 // Starts a line on err with the program's prefix.
 inline std::ostream& ErrorLine(const CommandContext& context) {
     return context.err << kErrorPrefix;
+}
+
+// Tells the observers of the exchange the adapter has just made; for commands that call the
+// adapter themselves rather than through a transaction.
+inline void Exchanged(const CommandContext& context) {
+    if (context.exchanged) {
+        context.exchanged(context.bus.LastExchange());
+    }
 }
 
 }  // namespace vorn::cli

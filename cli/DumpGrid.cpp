@@ -34,6 +34,25 @@ std::string DumpHeader() {
     return kHeader;
 }
 
+std::string DumpWordHeader() {
+    return "     0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n";
+}
+
+std::string DumpWordRow(const DumpWords& words, std::size_t rowBase, std::uint8_t first,
+                        std::uint8_t last) {
+    std::string row = HexByte(static_cast<std::uint8_t>(rowBase)) + ": ";
+    for (std::size_t reg = rowBase; reg < rowBase + kDumpWordColumns; ++reg) {
+        if (reg < first || reg > last) {
+            row += "     ";
+        } else if (!words[reg]) {
+            row += "XXXX ";
+        } else {
+            row += base::HexDigits(*words[reg], 4) + ' ';
+        }
+    }
+    return row + '\n';
+}
+
 std::string DumpRow(const DumpCells& cells, std::size_t rowBase, std::uint8_t first,
                     std::uint8_t last) {
     std::string bytes = HexByte(static_cast<std::uint8_t>(rowBase)) + ": ";

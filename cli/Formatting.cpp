@@ -34,6 +34,10 @@ std::string CHexNumber(unsigned value) {
     return CHex(value, digits);
 }
 
+std::string Counted(std::size_t n, std::string_view noun) {
+    return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
+}
+
 std::string EscapeBytes(std::span<const std::uint8_t> bytes) {
     return base::EscapeText({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "adapter/BusAdapter.h"
 
@@ -17,6 +18,9 @@ std::string CHex(unsigned value, std::size_t digits);
 std::string CHexWord(std::uint16_t word);  // "0x1234"
 // As few digits as the value needs: "0x5", "0x2a5".
 std::string CHexNumber(unsigned value);
+
+// noun for a count of n: "1 data byte", "2 data bytes".
+std::string Counted(std::size_t n, std::string_view noun);
 
 // Printable ASCII as it is, a backslash as "\\", every other byte as "\xNN".
 std::string EscapeBytes(std::span<const std::uint8_t> bytes);

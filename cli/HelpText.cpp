@@ -36,7 +36,8 @@ std::string CommandsPart() {
     return part;
 }
 
-constexpr std::string_view kIntroduction = R"(Usage: vorn-cli [--port NAME] COMMAND [ARGUMENTS...]
+constexpr std::string_view kIntroduction =
+    R"(Usage: vorn-cli [--port NAME] [--trace] [--json] COMMAND [ARGUMENTS...]
        vorn-cli --help | --version
 
 Drives a 2-Wire (I2C-style) bus through the VORN adapter board on a serial port.
@@ -45,21 +46,31 @@ adapter answers is used; with --port, only that port is tried.
 
 Options:
   -p, --port NAME   COM1..COM4, or a device path such as /dev/ttyUSB0
+  -v, --trace       every exchange with the adapter on standard error as it
+                    ends: bytes sent, bytes received (or none), the time it
+                    took, the verdict:
+                    a1 a0 -> b1     0.6 ms  write a0: ok
+                    after the search's own line for each port it tried
+      --json        the command's result as one JSON document on standard
+                    output (its shape: vorn-cli(1)); messages still go to
+                    standard error
   -h, --help        show this text
   -V, --version     show the version
 
 Commands:
 )";
 
-constexpr std::string_view kDetails = R"(ADDR for get, set and dump is a 7-bit address 0x08..0x77 as the Linux I2C tools
+constexpr std::string_view kDetails =
+    R"(ADDR for get, set and dump is a 7-bit address 0x08..0x77 as the Linux I2C tools
 take it; -a allows 0x00..0x7f. With --ten-bit it is a 10-bit address 0x000..0x3ff,
 sent as 11110xx0 (xx = its bits 9..8) and its low byte; a read after a repeated
 start sends 11110xx1 alone when the device was just addressed, else the whole
 address first. Numbers are 0x-hex or decimal.
 
-Before it touches the bus, set asks "Continue? [y/N]" and get and dump ask
-"Continue? [Y/n]"; -y skips the question. When standard input is not a terminal,
-set without -y is refused (exit 2, nothing sent) and get and dump go ahead.
+Before it touches the bus, set and transfer ask "Continue? [y/N]" and get and
+dump ask "Continue? [Y/n]"; -y skips the question. When standard input is not a
+terminal, set and transfer without -y are refused (exit 2, nothing sent) and get
+and dump go ahead.
 
 Trying it against the simulator (a virtual adapter on a pseudo-terminal, with an
 eeprom at 0x50 with 256 bytes in 8-byte pages, a real-time clock at 0x68 with BCD
@@ -99,8 +110,9 @@ std::string HelpText() {
 }
 
 std::string CommandHelpText(const CommandEntry& entry) {
-    return "Usage: vorn-cli [--port NAME] " + std::string(entry.synopsis) + "\n\n" +
-           Indented(entry.help, 2) + "\n'vorn-cli --help' tells the port names and exit statuses.\n";
+    return "Usage: vorn-cli [--port NAME] [--trace] [--json] " + std::string(entry.synopsis) +
+           "\n\n" + Indented(entry.help, 2) +
+           "\n'vorn-cli --help' tells the port names and exit statuses.\n";
 }
 
 std::string VersionText() {

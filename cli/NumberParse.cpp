@@ -40,6 +40,17 @@ std::optional<unsigned> ParseNumber(std::string_view text, unsigned max) {
     return ParseDigits(text, 10, max);
 }
 
+std::string NumberProblem(std::string_view text, std::string_view expected) {
+    if (text.size() > 1 && text.front() == '0' && !HasHexPrefix(text) &&
+        text.find_first_not_of("0123456789") == std::string_view::npos) {
+        return "leading zeros are refused: other tools read " + std::string(text) + " as octal";
+    }
+    if (text.starts_with('-')) {
+        return "negative numbers are refused; " + std::string(expected);
+    }
+    return std::string(expected);
+}
+
 std::optional<std::uint8_t> ParseHexByte(std::string_view text) {
     if (HasHexPrefix(text)) {
         text.remove_prefix(kHexPrefixLower.size());

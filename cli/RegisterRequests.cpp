@@ -27,15 +27,15 @@ DeviceAddress ParseAddressOperand(std::string_view command, const CommandWords& 
     const std::string& text = words.operands.front();
     auto address = ParseDeviceAddress(text, range);
     if (!address) {
-        std::string message =
-            std::string(command) + ": bad address '" + text + "' (" + RangeText(range);
+        std::string expected = RangeText(range);
         if (range == AddressRange::Common) {
-            message += "; -a allows " + RangeText(AddressRange::Full7);
+            expected += "; -a allows " + RangeText(AddressRange::Full7);
         }
         if (range != AddressRange::TenBit) {
-            message += "; --ten-bit takes " + RangeText(AddressRange::TenBit);
+            expected += "; --ten-bit takes " + RangeText(AddressRange::TenBit);
         }
-        throw UsageError(message + ")");
+        throw UsageError(std::string(command) + ": bad address '" + text + "' (" +
+                         NumberProblem(text, expected) + ")");
     }
     return *address;
 }
@@ -44,8 +44,8 @@ std::uint8_t ParseRegister(std::string_view command, std::string_view what,
                            const std::string& text) {
     auto value = ParseNumber(text, kMaxByte);
     if (!value) {
-        throw UsageError(std::string(command) + ": bad " + std::string(what) + " '" + text +
-                         "' (0x00 to 0xff, or 0 to 255)");
+        throw UsageError(std::string(command) + ": bad " + std::string(what) + " '" + text + "' (" +
+                         NumberProblem(text, "0x00 to 0xff, or 0 to 255") + ")");
     }
     return static_cast<std::uint8_t>(*value);
 }

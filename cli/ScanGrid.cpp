@@ -10,6 +10,7 @@ constexpr std::size_t kGridColumns = 16;
 constexpr char kGridHeader[] = "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n";
 constexpr char kAbsentCell[] = "--";
 constexpr char kNoReplyCell[] = "XX";
+constexpr char kSkippedCell[] = "  ";
 
 }  // namespace
 
@@ -28,6 +29,9 @@ std::string FormatScanGrid(const std::array<ProbeResult, kAddressCount7>& result
                     break;
                 case ProbeResult::Absent:
                     grid += kAbsentCell;
+                    break;
+                case ProbeResult::Skipped:
+                    grid += kSkippedCell;
                     break;
             }
             grid += ' ';  // i2cdetect ends every cell, the last one too, with a blank

@@ -10,10 +10,12 @@ namespace vorn::cli {
 
 inline constexpr std::size_t kAddressCount7 = 128;  // 7-bit addresses 0x00..0x7f
 
-enum class ProbeResult : std::uint8_t { Absent, Present, NoReply };
+// Skipped: outside the range scanned, a blank cell as i2cdetect leaves it.
+enum class ProbeResult : std::uint8_t { Absent, Present, NoReply, Skipped };
 
 // The i2cdetect grid (byte for byte, trailing blanks included) over 7-bit addresses: "--" absent,
-// the address where acknowledged, "XX" where the adapter gave no reply to the address byte.
+// the address where acknowledged, "XX" where the adapter gave no reply to the address byte (or was
+// not asked, having stopped answering), blanks outside the range.
 std::string FormatScanGrid(const std::array<ProbeResult, kAddressCount7>& results);
 
 }  // namespace vorn::cli

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "cli/Formatting.h"
 #include "cli/NumberParse.h"
 #include "cli/UsageError.h"
 
@@ -21,7 +22,7 @@ bool LooksLikeDescriptor(std::string_view word) {
 
 // Parses one descriptor; the address falls back to the previous message's.
 TransferMessage ParseDescriptor(const std::string& word, std::optional<DeviceAddress> previous,
-                                bool tenBit) {
+                                AddressRange range) {
     TransferMessage message;
     message.text = word;
     message.read = word.front() == kRead;
@@ -35,7 +36,8 @@ TransferMessage ParseDescriptor(const std::string& word, std::optional<DeviceAdd
 
     auto length = ParseNumber(lengthText, std::numeric_limits<unsigned>::max());
     if (!length) {
-        throw UsageError("message '" + word + "': bad length '" + std::string(lengthText) + "'");
+        throw UsageError("message '" + word + "': bad length '" + std::string(lengthText) + "' (" +
+                         NumberProblem(lengthText, "0 to 255") + ")");
     }
     if (*length > kMaxMessageLength) {
         throw UsageError("message '" + word + "': length " + std::to_string(*length) + " is over " +
@@ -47,12 +49,16 @@ TransferMessage ParseDescriptor(const std::string& word, std::optional<DeviceAdd
     message.length = *length;
 
     if (addressText) {
-        const AddressRange range = tenBit ? AddressRange::TenBit : AddressRange::Full7;
+        const bool tenBit = range == AddressRange::TenBit;
         auto address = ParseDeviceAddress(*addressText, range);
         if (!address) {
-            throw UsageError("message '" + word + "': bad " + (tenBit ? "10" : "7") +
-                             "-bit address '" + std::string(*addressText) + "' (" +
-                             RangeText(range) + ")");
+            throw UsageError(
+                "message '" + word + "': bad " + (tenBit ? "10" : "7") + "-bit address '" +
+                std::string(*addressText) + "' (" +
+                NumberProblem(*addressText, RangeText(range) + (range == AddressRange::Common
+                                                                    ? "; -a allows 0x00 to 0x7f"
+                                                                    : "")) +
+                ")");
         }
         message.address = *address;
     } else if (previous) {
@@ -65,8 +71,76 @@ TransferMessage ParseDescriptor(const std::string& word, std::optional<DeviceAdd
 
 }  // namespace
 
+std::uint8_t PseudoRandomNext(std::uint8_t value) {
+    constexpr std::uint8_t kFeedback = 0xB8;  // x^8 + x^6 + x^5 + x^4 + 1
+    if (value == 0) {
+        return kFeedback;
+    }
+    const bool out = (value & 1) != 0;
+    value = static_cast<std::uint8_t>(value >> 1);
+    return out ? static_cast<std::uint8_t>(value ^ kFeedback) : value;
+}
+
+namespace {
+
+enum class Fill : char { None = 0, Same = '=', Up = '+', Down = '-', Random = 'p' };
+
+// The data bytes of a write: values, the last of them perhaps with a fill suffix.
+void ParseData(const std::string& descriptor, TransferMessage& message,
+               std::span<const std::string> words, std::size_t& next) {
+    while (message.data.size() < message.length) {
+        const std::size_t have = message.data.size();
+        if (next >= words.size() || LooksLikeDescriptor(words[next])) {
+            throw UsageError("message '" + descriptor + "': needs " +
+                             Counted(message.length, "data byte") + ", got " +
+                             std::to_string(have));
+        }
+        const std::string& byteText = words[next++];
+        std::string_view digits = byteText;
+        Fill fill = Fill::None;
+        if (!digits.empty() &&
+            std::string_view("=+-p").find(digits.back()) != std::string_view::npos &&
+            digits.size() > 1) {
+            fill = static_cast<Fill>(digits.back());
+            digits.remove_suffix(1);
+        }
+        auto value = ParseNumber(digits, std::numeric_limits<std::uint8_t>::max());
+        if (!value) {
+            throw UsageError("message '" + descriptor + "': bad data byte '" + byteText + "' (" +
+                             NumberProblem(digits,
+                                           "0x00 to 0xff or 0 to 255, perhaps followed by = + - "
+                                           "or p to fill the rest of the message") +
+                             ")");
+        }
+        auto byte = static_cast<std::uint8_t>(*value);
+        message.data.push_back(byte);
+        if (fill == Fill::None) {
+            continue;
+        }
+        while (message.data.size() < message.length) {
+            switch (fill) {
+                case Fill::Up:
+                    ++byte;
+                    break;
+                case Fill::Down:
+                    --byte;
+                    break;
+                case Fill::Random:
+                    byte = PseudoRandomNext(byte);
+                    break;
+                case Fill::Same:
+                case Fill::None:
+                    break;
+            }
+            message.data.push_back(byte);
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<TransferMessage> ParseTransferMessages(std::span<const std::string> words,
-                                                   bool tenBit) {
+                                                   AddressRange range) {
     if (words.empty()) {
         throw UsageError("transfer: no message given");
     }
@@ -79,22 +153,9 @@ std::vector<TransferMessage> ParseTransferMessages(std::span<const std::string> 
             throw UsageError("transfer: '" + word + "' is not a message (rLENGTH@ADDR or " +
                              "wLENGTH@ADDR), nor a data byte of a write");
         }
-        TransferMessage message = ParseDescriptor(word, previousAddress, tenBit);
+        TransferMessage message = ParseDescriptor(word, previousAddress, range);
         if (!message.read) {
-            for (std::size_t i = 0; i < message.length; ++i) {
-                if (next >= words.size() || LooksLikeDescriptor(words[next])) {
-                    throw UsageError("message '" + word + "': needs " +
-                                     std::to_string(message.length) + " data bytes, got " +
-                                     std::to_string(i));
-                }
-                const std::string& byteText = words[next++];
-                auto value = ParseNumber(byteText, std::numeric_limits<std::uint8_t>::max());
-                if (!value) {
-                    throw UsageError("message '" + word + "': bad data byte '" + byteText +
-                                     "' (0x00 to 0xff, or 0 to 255)");
-                }
-                message.data.push_back(static_cast<std::uint8_t>(*value));
-            }
+            ParseData(word, message, words, next);
         }
         previousAddress = message.address;
         messages.push_back(std::move(message));

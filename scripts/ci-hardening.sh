@@ -45,14 +45,18 @@ sanitizer_suite() {
                 # leak offscreen, so there are no suppressions.
                 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
                 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-                ctest --output-on-failure -j "$((jobs * 2))"
+                # As many side by side as the plain runs: the sanitizers slow every program
+                # several times over, and the tests hold the board's real time-outs. The
+                # window-manager script drives real keys with fixed pauses that the slowed
+                # dialog cannot keep to; both plain builds run it.
+                ctest --output-on-failure -j 4 -E '^ui[.]window_manager$'
         )
 }
 
 fuzz_build() {
     cmake -S "$root" -B "$work/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVORN_BUILD_FUZZERS=ON -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_BENCHMARKS=OFF \
-        -DVORN_BUILD_GUI=OFF -DVORN_WERROR="${VORN_WERROR:-OFF}" >/dev/null &&
+        -DVORN_WERROR="${VORN_WERROR:-OFF}" >/dev/null &&
         cmake --build "$work/fuzz" --target vorn_fuzzers -j "$jobs" >/dev/null
 }
 
@@ -88,8 +92,8 @@ valgrind_session() {
         "ports"
         "scan"
         "scan --list"
-        "transfer w3@0x50 0x10 0x42 0x43"
-        "transfer w1@0x50 0x10 r2"
+        "transfer -y w3@0x50 0x10 0x42 0x43"
+        "transfer -y w1@0x50 0x10 r2"
         "raw start write a0 write 10 start write a1 read-ack read-nack stop reset"
     )
     for command in "${session[@]}"; do

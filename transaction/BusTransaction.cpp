@@ -10,6 +10,13 @@ bool BusTransaction::CheckInterrupt() {
     return m_wasInterrupted;
 }
 
+bool BusTransaction::Observed(bool ok) {
+    if (m_observer) {
+        m_observer(m_bus.LastExchange());
+    }
+    return ok;
+}
+
 bool BusTransaction::Fail(const Step& step, bool wasWrite) {
     m_failure.step = step;
     m_failure.exchange = m_bus.LastExchange();
@@ -25,7 +32,7 @@ bool BusTransaction::Start() {
     const StepKind kind = m_open ? StepKind::RepeatedStart : StepKind::Start;
     // Even a start that failed may have reached the bus: from here on a stop is owed.
     m_open = true;
-    return m_bus.SendStart() || Fail({.kind = kind}, false);
+    return Observed(m_bus.SendStart()) || Fail({.kind = kind}, false);
 }
 
 bool BusTransaction::WriteAddressByte(std::uint8_t byte, StepKind kind) {
@@ -60,14 +67,15 @@ bool BusTransaction::Write(std::uint8_t byte, Step step) {
         return false;
     }
     step.byte = byte;
-    return m_bus.WriteByte(byte) || Fail(step, true);
+    return Observed(m_bus.WriteByte(byte)) || Fail(step, true);
 }
 
 bool BusTransaction::Read(std::uint8_t& byte, bool last, const Step& step) {
     if (CheckInterrupt()) {
         return false;
     }
-    return m_bus.ReadByte(byte, last ? protocol::kNack : protocol::kAck) || Fail(step, false);
+    return Observed(m_bus.ReadByte(byte, last ? protocol::kNack : protocol::kAck)) ||
+           Fail(step, false);
 }
 
 bool BusTransaction::Stop() {
@@ -76,7 +84,7 @@ bool BusTransaction::Stop() {
     }
     m_open = false;
     m_tenBitAddressed.reset();
-    return m_bus.SendStop() || Fail({.kind = StepKind::Stop}, false);
+    return Observed(m_bus.SendStop()) || Fail({.kind = StepKind::Stop}, false);
 }
 
 bool BusTransaction::Release() {
@@ -85,7 +93,7 @@ bool BusTransaction::Release() {
     }
     m_open = false;
     m_tenBitAddressed.reset();
-    return m_bus.SendStop();
+    return Observed(m_bus.SendStop());
 }
 
 }  // namespace vorn::transaction

@@ -13,13 +13,16 @@ namespace vorn::transaction {
 
 // Asked before every step; true ends the transaction (a signal, a KeyboardInterrupt pending).
 using InterruptCheck = std::function<bool()>;
+// Told of every exchange with the adapter as soon as it is over (a front end's trace).
+using ExchangeObserver = std::function<void(const ExchangeRecord&)>;
 
 // Every step asks the interrupt check first and does nothing once it said yes. A step that
 // fails (or is interrupted) returns false; the caller then releases the bus with Release.
 class BusTransaction {
   public:
-    explicit BusTransaction(CBusAdapter& bus, InterruptCheck interrupted = {})
-        : m_bus(bus), m_interrupted(std::move(interrupted)) {}
+    explicit BusTransaction(CBusAdapter& bus, InterruptCheck interrupted = {},
+                            ExchangeObserver observer = {})
+        : m_bus(bus), m_interrupted(std::move(interrupted)), m_observer(std::move(observer)) {}
 
     // A start, or a repeated start while the transaction is open.
     bool Start();
@@ -46,9 +49,12 @@ class BusTransaction {
     bool CheckInterrupt();
     bool Fail(const Step& step, bool wasWrite);
     bool WriteAddressByte(std::uint8_t byte, StepKind kind);
+    // Passes the adapter's record of the exchange just made to the observer; returns ok.
+    bool Observed(bool ok);
 
     CBusAdapter& m_bus;
     InterruptCheck m_interrupted;
+    ExchangeObserver m_observer;
     bool m_wasInterrupted = false;
     bool m_open = false;  // a start went out (perhaps only partly) and no stop since
     // The 10-bit device addressed in full since the stop: it answers 11110xx1 alone.

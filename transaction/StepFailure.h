@@ -43,7 +43,8 @@ struct StepFailure {
     }
 };
 
-// True when the board answered in full (so the failure is a status byte, not silence).
+// True when the board answered in full and nothing followed the reply (so the failure is a
+// status byte, not silence or a stale reply).
 inline bool GotCompleteReply(const ExchangeRecord& exchange) {
     return exchange.replyLength > 0 && exchange.GotFullReply();
 }

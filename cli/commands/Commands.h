@@ -22,12 +22,17 @@ struct PortsRequest {
 };
 
 struct ScanRequest {
-    bool list = false;  // --list: the dialog's status line instead of the grid
+    // --list: the dialog's full scan and its status line, whatever the range and probe say.
+    bool list = false;
+    bool readProbe = false;  // -r: read address and one byte read with NACK; else -q, as the dialog
+    unsigned first = kFirstCommonAddress;  // 7-bit addresses; -a: 0x00..0x7f
+    unsigned last = kLastCommonAddress;
     bool operator==(const ScanRequest&) const = default;
 };
 
 struct TransferRequest {
     std::vector<TransferMessage> messages;
+    bool verbose = false;  // -v: each message on standard error before it is sent
     // Equal in what goes on the wire; the messages' text as typed is left out.
     bool operator==(const TransferRequest& other) const;
 };

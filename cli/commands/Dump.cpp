@@ -1,13 +1,17 @@
-// dump: registers FIRST..LAST in the i2cdump grid, one transaction each or one sequential read.
+// dump: registers FIRST..LAST in i2cdump's grids: bytes (one transaction each, or -s one
+// sequential read), words, or i2c blocks of up to 32.
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "adapter/AddressProbe.h"
 #include "cli/BusSteps.h"
 #include "cli/CommandWords.h"
 #include "cli/DumpGrid.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
+#include "cli/JsonReport.h"
 #include "cli/NumberParse.h"
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
@@ -16,18 +20,34 @@
 namespace vorn::cli {
 namespace {
 
+constexpr char kCommand[] = "dump";
+
+const char* ModeName(DumpMode mode) {
+    switch (mode) {
+        case DumpMode::Word:
+            return "word";
+        case DumpMode::Block:
+            return "i2c block";
+        case DumpMode::Byte:
+            break;
+    }
+    return "byte";
+}
+
 std::string DumpPlan(const DumpRequest& request) {
-    std::string plan = "I will probe " + Chip(request.device) + ", mode byte";
+    std::string plan = "I will probe " + Chip(request.device) + ", mode " + ModeName(request.mode);
     if (request.first != 0 || request.last != kLastRegister) {
         plan += ", registers " + CHexByte(request.first) + " to " + CHexByte(request.last);
     }
     return plan + (request.sequential ? ", in one sequential read." : ".");
 }
 
-constexpr char kCommand[] = "dump";
+std::size_t RowOf(std::size_t reg, std::size_t columns = kDumpColumns) {
+    return reg - reg % columns;
+}
 
-std::size_t RowOf(std::size_t reg) {
-    return reg - reg % kDumpColumns;
+std::size_t Count(const DumpRequest& request) {
+    return static_cast<std::size_t>(request.last - request.first) + 1;
 }
 
 void PrintRows(const CommandContext& context, const DumpCells& cells, const DumpRequest& request,
@@ -37,12 +57,34 @@ void PrintRows(const CommandContext& context, const DumpCells& cells, const Dump
     }
 }
 
+void FillJson(const CommandContext& context, const DumpRequest& request, const DumpCells& cells,
+              const DumpWords& words) {
+    if (context.json == nullptr) {
+        return;
+    }
+    nlohmann::json& result = context.json->Result();
+    result["mode"] = ModeName(request.mode);
+    result["first"] = request.first;
+    result["last"] = request.last;
+    nlohmann::json registers = nlohmann::json::array();
+    for (std::size_t reg = request.first; reg <= request.last; ++reg) {
+        nlohmann::json value = nullptr;
+        if (request.mode == DumpMode::Word && words[reg]) {
+            value = *words[reg];
+        } else if (request.mode != DumpMode::Word && cells[reg]) {
+            value = *cells[reg];
+        }
+        registers.push_back({{"register", reg}, {"value", value}});
+    }
+    result["registers"] = std::move(registers);
+}
+
 // One write of FIRST, then every register read in a row: the EEPROM's sequential read.
 int DumpSequential(const CommandContext& context, const DumpRequest& request) {
     auto bus = NewTransaction(context);
     std::vector<std::uint8_t> bytes;
-    const std::size_t count = static_cast<std::size_t>(request.last - request.first) + 1;
-    const bool done = transaction::ReadRegister(bus, request.device, request.first, count, bytes);
+    const bool done =
+        transaction::ReadRegister(bus, request.device, request.first, Count(request), bytes);
     if (!done && bus.WasInterrupted()) {
         return Abandon(context, bus, kCommand);
     }
@@ -50,72 +92,220 @@ int DumpSequential(const CommandContext& context, const DumpRequest& request) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         cells[request.first + i] = bytes[i];
     }
+    FillJson(context, request, cells, {});
     context.out << DumpHeader();
     PrintRows(context, cells, request, RowOf(request.first), RowOf(request.last));
     return done ? kExitOk : Abandon(context, bus, kCommand, "sequential read");
 }
 
-// Every register a read-byte transaction of its own; a row goes out as soon as it is read.
-int DumpEach(const CommandContext& context, const DumpRequest& request) {
-    DumpCells cells{};
-    std::size_t failed = 0;
-    std::string firstFailure;
-    context.out << DumpHeader();
-    for (std::size_t row = RowOf(request.first); row <= request.last; row += kDumpColumns) {
-        for (std::size_t reg = std::max<std::size_t>(row, request.first);
-             reg < row + kDumpColumns && reg <= request.last; ++reg) {
-            auto bus = NewTransaction(context);
-            std::vector<std::uint8_t> bytes;
-            const auto regByte = static_cast<std::uint8_t>(reg);
-            if (transaction::ReadRegister(bus, request.device, regByte, 1, bytes)) {
-                cells[reg] = bytes.front();
-                continue;
+// The reads of a dump one transaction at a time, and the rule that ends it when the adapter
+// has stopped answering altogether (as a scan ends).
+class DumpReads {
+  public:
+    explicit DumpReads(const CommandContext& context) : m_context(context), m_counted(context) {
+        m_counted.exchanged = [this](const ExchangeRecord& exchange) {
+            m_received += exchange.received;
+            if (m_context.exchanged) {
+                m_context.exchanged(exchange);
             }
-            if (bus.WasInterrupted()) {
-                return Abandon(context, bus, kCommand);
-            }
-            if (failed++ == 0) {
-                firstFailure =
-                    "register " + CHexByte(regByte) + ": " + DescribeStepFailure(bus.Failure());
-            }
-            bus.Release();
-        }
-        PrintRows(context, cells, request, row, row);
-        context.out.flush();
+        };
     }
-    if (failed > 0) {
-        const std::size_t count = static_cast<std::size_t>(request.last - request.first) + 1;
-        ErrorLine(context) << kCommand << ": " << failed << " of " << count
-                           << " registers failed (marked XX; first " << firstFailure << ")\n";
+
+    enum class Outcome { Read, Failed, Interrupted };
+
+    // count bytes from reg in one transaction.
+    Outcome Read(std::size_t reg, std::size_t count, std::vector<std::uint8_t>& bytes) {
+        m_received = 0;
+        auto bus = NewTransaction(m_counted);
+        const auto regByte = static_cast<std::uint8_t>(reg);
+        if (transaction::ReadRegister(bus, m_device, regByte, count, bytes)) {
+            m_silentInARow = 0;
+            return Outcome::Read;
+        }
+        if (bus.WasInterrupted()) {
+            m_status = Abandon(m_context, bus, kCommand);
+            return Outcome::Interrupted;
+        }
+        if (m_failed++ == 0) {
+            m_firstFailure =
+                "register " + CHexByte(regByte) + ": " + DescribeStepFailure(bus.Failure());
+        }
+        bus.Release();
+        m_silentInARow = m_received == 0 ? m_silentInARow + 1 : 0;
+        if (AdapterStopped() && !m_stoppedAfter) {
+            m_stoppedAfter = reg + count;
+        }
+        return Outcome::Failed;
+    }
+
+    void SetDevice(const DeviceAddress& device) { m_device = device; }
+    bool AdapterStopped() const { return m_silentInARow >= kSilentProbesToGiveUp; }
+    int Status() const { return m_status; }
+
+    // The summary on standard error; the exit status.
+    int Finish(const DumpRequest& request, std::size_t failedRegisters) const {
+        if (m_stoppedAfter && *m_stoppedAfter <= request.last) {
+            ErrorLine(m_context) << kCommand << ": the adapter stopped answering ("
+                                 << kSilentProbesToGiveUp
+                                 << " reads in a row without a byte back): registers from "
+                                 << CHexByte(static_cast<std::uint8_t>(*m_stoppedAfter))
+                                 << " on were not read\n";
+        }
+        if (failedRegisters == 0) {
+            return kExitOk;
+        }
+        ErrorLine(m_context) << kCommand << ": " << failedRegisters << " of "
+                             << Counted(Count(request), "register") << " failed (marked XX; first "
+                             << m_firstFailure << ")\n";
         return kExitBusFailure;
     }
-    return kExitOk;
+
+  private:
+    const CommandContext& m_context;
+    CommandContext m_counted;
+    DeviceAddress m_device;
+    int m_received = 0;
+    int m_silentInARow = 0;
+    std::size_t m_failed = 0;
+    std::optional<std::size_t> m_stoppedAfter;
+    std::string m_firstFailure;
+    int m_status = kExitOk;
+};
+
+// Bytes, a read-byte transaction per register (b) or a block read of up to 32 (i); a row goes
+// out as soon as it is read.
+int DumpBytes(const CommandContext& context, const DumpRequest& request) {
+    DumpReads reads(context);
+    reads.SetDevice(request.device);
+    DumpCells cells{};
+    std::size_t failed = 0;
+    const std::size_t unit = request.mode == DumpMode::Block ? kMaxBlockLength : 1;
+    context.out << DumpHeader();
+    std::size_t nextRow = RowOf(request.first);
+    for (std::size_t reg = request.first; reg <= request.last; reg += unit) {
+        const std::size_t count = std::min<std::size_t>(unit, request.last - reg + 1);
+        std::vector<std::uint8_t> bytes;
+        switch (reads.AdapterStopped() ? DumpReads::Outcome::Failed
+                                       : reads.Read(reg, count, bytes)) {
+            case DumpReads::Outcome::Read:
+                for (std::size_t i = 0; i < count; ++i) {
+                    cells[reg + i] = bytes[i];
+                }
+                break;
+            case DumpReads::Outcome::Failed:
+                failed += count;
+                break;
+            case DumpReads::Outcome::Interrupted:
+                return reads.Status();
+        }
+        // Every row whose registers in range have all been read.
+        while (nextRow <= request.last &&
+               std::min<std::size_t>(nextRow + kDumpColumns - 1, request.last) < reg + count) {
+            PrintRows(context, cells, request, nextRow, nextRow);
+            nextRow += kDumpColumns;
+        }
+        context.out.flush();
+    }
+    FillJson(context, request, cells, {});
+    return reads.Finish(request, failed);
+}
+
+// Words: a read-word transaction per register, eight a row.
+int DumpWordGrid(const CommandContext& context, const DumpRequest& request) {
+    DumpReads reads(context);
+    reads.SetDevice(request.device);
+    DumpWords words{};
+    std::size_t failed = 0;
+    context.out << DumpWordHeader();
+    for (std::size_t row = RowOf(request.first, kDumpWordColumns); row <= request.last;
+         row += kDumpWordColumns) {
+        for (std::size_t reg = std::max<std::size_t>(row, request.first);
+             reg < row + kDumpWordColumns && reg <= request.last; ++reg) {
+            std::vector<std::uint8_t> bytes;
+            switch (reads.AdapterStopped() ? DumpReads::Outcome::Failed
+                                           : reads.Read(reg, transaction::kWordBytes, bytes)) {
+                case DumpReads::Outcome::Read:
+                    words[reg] = transaction::WordFromBytes(bytes[0], bytes[1]);
+                    break;
+                case DumpReads::Outcome::Failed:
+                    ++failed;
+                    break;
+                case DumpReads::Outcome::Interrupted:
+                    return reads.Status();
+            }
+        }
+        context.out << DumpWordRow(words, row, request.first, request.last);
+        context.out.flush();
+    }
+    FillJson(context, request, {}, words);
+    return reads.Finish(request, failed);
 }
 
 }  // namespace
 
-// Prints the i2cdump grid; exit 1 when any register failed (XX).
 int Run(const CommandContext& context, const DumpRequest& request) {
-    return request.sequential ? DumpSequential(context, request) : DumpEach(context, request);
+    if (request.sequential) {
+        return DumpSequential(context, request);
+    }
+    return request.mode == DumpMode::Word ? DumpWordGrid(context, request)
+                                          : DumpBytes(context, request);
 }
 
 namespace {
 
-DumpRequest ParseDump(const CommandWords& words) {
-    CheckCount("dump", words, 1, 3, "dump ADDR [FIRST LAST]");
-    if (words.operands.size() == 2) {
-        throw UsageError("dump: FIRST needs LAST (dump ADDR [FIRST LAST])");
+constexpr char kUsage[] = "dump ADDR [FIRST LAST] [MODE]";
+
+// -r FIRST-LAST, as i2cdump spells the range.
+void ParseRangeOption(const std::string& text, DumpRequest& request) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == text.size()) {
+        throw UsageError("dump: bad range '" + text + "' for -r (FIRST-LAST, e.g. 0x00-0x3f)");
     }
+    request.first = ParseRegister(kCommand, "FIRST", text.substr(0, dash));
+    request.last = ParseRegister(kCommand, "LAST", text.substr(dash + 1));
+}
+
+DumpRequest ParseDump(const CommandWords& words) {
+    CheckCount(kCommand, words, 1, 4, kUsage);
+    std::vector<std::string> operands(words.operands.begin() + 1, words.operands.end());
     DumpRequest request;
-    request.device = ParseAddressOperand("dump", words);
+    request.device = ParseAddressOperand(kCommand, words);
     request.sequential = words.Has('s');
-    if (words.operands.size() == 3) {
-        request.first = ParseRegister("dump", "FIRST", words.operands[1]);
-        request.last = ParseRegister("dump", "LAST", words.operands[2]);
-        if (request.first > request.last) {
-            throw UsageError("dump: FIRST " + CHexByte(request.first) + " is after LAST " +
-                             CHexByte(request.last));
+    if (!operands.empty() && operands.size() != 2) {
+        const std::string& mode = operands.back();
+        if (mode == "b") {
+            request.mode = DumpMode::Byte;
+        } else if (mode == "w") {
+            request.mode = DumpMode::Word;
+        } else if (mode == "i") {
+            request.mode = DumpMode::Block;
+        } else {
+            throw UsageError(operands.size() == 1
+                                 ? "dump: FIRST needs LAST, or a MODE b, w or i (" +
+                                       std::string(kUsage) + "), got '" + mode + "'"
+                                 : "dump: bad mode '" + mode + "' (b byte, w word, i block)");
         }
+        operands.pop_back();
+    }
+    const auto range = words.values.find('r');
+    if (operands.size() == 2) {
+        if (range != words.values.end()) {
+            throw UsageError("dump: the range is given twice (-r and FIRST LAST)");
+        }
+        request.first = ParseRegister(kCommand, "FIRST", operands[0]);
+        request.last = ParseRegister(kCommand, "LAST", operands[1]);
+    } else if (!operands.empty()) {
+        throw UsageError("dump: FIRST needs LAST (" + std::string(kUsage) + ")");
+    }
+    if (range != words.values.end()) {
+        ParseRangeOption(range->second, request);
+    }
+    if (request.first > request.last) {
+        throw UsageError("dump: FIRST " + CHexByte(request.first) + " is after LAST " +
+                         CHexByte(request.last));
+    }
+    if (request.sequential && request.mode != DumpMode::Byte) {
+        throw UsageError("dump: -s reads bytes; it does not go with mode w or i");
     }
     return request;
 }
@@ -124,22 +314,29 @@ DumpRequest ParseDump(const CommandWords& words) {
 
 extern const CommandEntry kDumpEntry{
     .name = "dump",
-    .synopsis = "dump [-y] [-a] [-s] [--ten-bit] ADDR [FIRST LAST]",
-    .help = R"(the registers FIRST..LAST (default 0x00..0xff) in i2cdump's
-grid with the text column; cells outside the range are blank,
-XX marks a register whose read failed (exit 1). Each register
-is read in a transaction of its own, as get does; -s reads
-them in one: start, address+W, FIRST, repeated start,
-address+R, read with ACK up to LAST, NACK on LAST, stop (the
-eeprom's sequential read).
+    .synopsis = "dump [-y] [-a] [-s] [-r FIRST-LAST] [--ten-bit] ADDR [FIRST LAST] [MODE]",
+    .help = R"(the registers FIRST..LAST (default 0x00..0xff; -r 0x10-0x1f as
+i2cdump spells it) in i2cdump's grids; cells outside the range
+are blank, XX marks a register whose read failed (exit 1). MODE:
+  b  bytes with the text column, each register read in a
+     transaction of its own, as get does (the default); -s reads
+     them in one: start, address+W, FIRST, repeated start,
+     address+R, read with ACK up to LAST, NACK on LAST, stop
+     (the eeprom's sequential read)
+  w  words, a read-word transaction per register, eight a row
+  i  bytes as b, read in i2c blocks of up to 32 registers
+Once the adapter has stopped answering altogether (several
+reads in a row without a byte back) the dump ends there.
   vorn-cli dump -y -s 0x50           (eeprom: all 256 bytes)
-  vorn-cli dump -y 0x68 0x00 0x3f    (rtc: time, control, RAM)
+  vorn-cli dump -y -r 0x00-0x3f 0x68 (rtc: time, control, RAM)
+  vorn-cli dump -y 0x48 0 3 w        (sensor: its four registers)
+  vorn-cli dump -y 0x50 i            (eeprom, in 32-byte blocks)
 )",
     .parse = ParseDumpRequest,
 };
 
 ParsedCommand ParseDumpRequest(std::span<const std::string> words) {
-    const CommandWords split = SplitCommandWords("dump", words, kDumpFlags);
+    const CommandWords split = SplitCommandWords(kCommand, words, kDumpFlags, "r");
     return {ParseDump(split), split.Has('y')};
 }
 
@@ -156,6 +353,8 @@ std::vector<std::string> WordsOf(const DumpRequest& request) {
     words.push_back(CHexNumber(request.device.value));
     words.push_back(CHexByte(request.first));
     words.push_back(CHexByte(request.last));
+    constexpr const char* kModes[] = {"b", "w", "i"};
+    words.emplace_back(kModes[static_cast<int>(request.mode)]);
     return words;
 }
 

@@ -2,10 +2,12 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include "cli/BusSteps.h"
 #include "cli/CommandWords.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
+#include "cli/JsonReport.h"
 #include "cli/NumberParse.h"
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
@@ -25,6 +27,8 @@ std::string GetPlan(const GetRequest& request) {
             return plan + "read word data.";
         case GetMode::WriteThenRead:
             return plan + "write byte/read byte.";
+        case GetMode::Block:
+            return plan + "read I2C block data (" + std::to_string(request.length) + " bytes).";
         case GetMode::Byte:
             break;
     }
@@ -36,24 +40,52 @@ std::string GetPlan(const GetRequest& request) {
 using transaction::kWordBytes;
 using transaction::WordFromBytes;
 
-// Prints the value as i2cget does ("0x5a", a word "0x1234"); exit 1 when a step failed.
+std::size_t BytesOf(const GetRequest& request) {
+    switch (request.mode) {
+        case GetMode::Word:
+            return kWordBytes;
+        case GetMode::Block:
+            return request.length;
+        case GetMode::Byte:
+        case GetMode::WriteThenRead:
+            break;
+    }
+    return 1;
+}
+
 int Run(const CommandContext& context, const GetRequest& request) {
     auto bus = NewTransaction(context);
     const bool word = request.mode == GetMode::Word;
     std::vector<std::uint8_t> bytes;
-    if (!transaction::ReadRegister(bus, request.device, request.reg, word ? kWordBytes : 1, bytes,
-                      request.mode == GetMode::WriteThenRead)) {
+    if (!transaction::ReadRegister(bus, request.device, request.reg, BytesOf(request), bytes,
+                                   request.mode == GetMode::WriteThenRead)) {
         return Abandon(context, bus, "get");
     }
-    context.out << (word ? CHexWord(WordFromBytes(bytes[0], bytes[1])) : CHexByte(bytes[0]))
-                << '\n';
+    std::string text;
+    if (request.mode == GetMode::Block) {
+        // i2cget's block: every byte read, on one line.
+        for (std::uint8_t byte : bytes) {
+            text += (text.empty() ? "" : " ") + CHexByte(byte);
+        }
+    } else {
+        text = word ? CHexWord(WordFromBytes(bytes[0], bytes[1])) : CHexByte(bytes[0]);
+    }
+    if (context.json != nullptr) {
+        nlohmann::json& result = context.json->Result();
+        if (request.mode == GetMode::Block) {
+            result["bytes"] = bytes;
+        } else {
+            result["value"] = word ? WordFromBytes(bytes[0], bytes[1]) : bytes[0];
+        }
+    }
+    context.out << text << '\n';
     return kExitOk;
 }
 
 namespace {
 
 GetRequest ParseGet(const CommandWords& words) {
-    CheckCount("get", words, 1, 3, "get ADDR [REG [MODE]]");
+    CheckCount("get", words, 1, 4, "get ADDR [REG [MODE [LENGTH]]]");
     GetRequest request;
     request.device = ParseAddressOperand("get", words);
     if (words.operands.size() > 1) {
@@ -67,9 +99,24 @@ GetRequest ParseGet(const CommandWords& words) {
             request.mode = GetMode::Word;
         } else if (mode == "c") {
             request.mode = GetMode::WriteThenRead;
+        } else if (mode == "i") {
+            request.mode = GetMode::Block;
         } else {
-            throw UsageError("get: bad mode '" + mode + "' (b byte, w word, c write then read)");
+            throw UsageError("get: bad mode '" + mode +
+                             "' (b byte, w word, c write then read, i block)");
         }
+    }
+    if (words.operands.size() > 3) {
+        const std::string& text = words.operands[3];
+        if (request.mode != GetMode::Block) {
+            throw UsageError("get: LENGTH '" + text + "' goes with mode i only");
+        }
+        auto length = ParseNumber(text, kMaxBlockLength);
+        if (!length || *length == 0) {
+            throw UsageError("get: bad LENGTH '" + text + "' (" + NumberProblem(text, "1 to 32") +
+                             ")");
+        }
+        request.length = *length;
     }
     return request;
 }
@@ -78,7 +125,7 @@ GetRequest ParseGet(const CommandWords& words) {
 
 extern const CommandEntry kGetEntry{
     .name = "get",
-    .synopsis = "get [-y] [-a] [--ten-bit] ADDR [REG [MODE]]",
+    .synopsis = "get [-y] [-a] [--ten-bit] ADDR [REG [MODE [LENGTH]]]",
     .help = R"(read a register as i2cget does and print it (0x5a, a word
 0x1234). Without REG: start, address+R, one byte, stop (the
 device sends from wherever it points). With REG: start,
@@ -87,8 +134,11 @@ address+W, REG, repeated start, address+R, read, stop. MODE:
   w  a word, low byte first as SMBus sends it: the first byte
      read is acknowledged, the second not
   c  REG written and a stop, then the read on its own
+  i  an i2c block read of LENGTH bytes (1..32, default 32),
+     printed on one line: 0x48 0x65 0x6c ...
   vorn-cli get -y 0x50 0x10      (eeprom: the byte at 0x10)
   vorn-cli get -y 0x68 0x00      (rtc: seconds, in BCD)
+  vorn-cli get -y 0x50 0x08 i 5  (eeprom: five bytes from 0x08)
   vorn-cli get -y 0x48 0x00 w    (sensor: temperature; it sends
                                   MSB first, so 25.0 C is 0x0019)
 )",
@@ -110,8 +160,11 @@ std::vector<std::string> WordsOf(const GetRequest& request) {
     words.push_back(CHexNumber(request.device.value));
     if (request.reg) {
         words.push_back(CHexByte(*request.reg));
-        constexpr const char* kModes[] = {"b", "w", "c"};
+        constexpr const char* kModes[] = {"b", "w", "c", "i"};
         words.emplace_back(kModes[static_cast<int>(request.mode)]);
+        if (request.mode == GetMode::Block) {
+            words.push_back(std::to_string(request.length));
+        }
     }
     return words;
 }

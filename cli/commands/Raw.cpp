@@ -99,7 +99,8 @@ int Run(const CommandContext& context, const RawRequest& request) {
         return signal != 0 ? kExitSignalBase + signal : kExitBusFailure;
     }
     if (failures > 0) {
-        ErrorLine(context) << "raw: " << failures << " of " << ops.size() << " operations failed\n";
+        ErrorLine(context) << "raw: " << failures << " of " << Counted(ops.size(), "operation")
+                           << " failed\n";
         return kExitBusFailure;
     }
     return kExitOk;

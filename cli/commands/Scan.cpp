@@ -1,116 +1,258 @@
-// The device scan of the dialog, 0x00 to 0xFE in ascending order.
-#include "cli/UsageError.h"
-#include "cli/commands/Commands.h"
-
+// scan: i2cdetect's grid over a range of 7-bit addresses, or the dialog's full scan (--list).
 #include <array>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "adapter/AddressProbe.h"
+#include "adapter/ScanText.h"
 #include "cli/BusSteps.h"
+#include "cli/CommandWords.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
+#include "cli/JsonReport.h"
+#include "cli/NumberParse.h"
 #include "cli/ScanGrid.h"
-#include "transaction/StepFailure.h"
+#include "cli/UsageError.h"
+#include "cli/commands/Commands.h"
+#include "transaction/DeviceAddress.h"
 
 namespace vorn::cli {
 namespace {
 
-constexpr unsigned kFirstAddress8 = 0x00;
-constexpr unsigned kLastAddress8 = 0xFE;
-constexpr unsigned kAddressStep = 2;  // the read/write bit stays 0: every probe is a write
-constexpr char kFoundPrefix[] = "The Following Addresses Were Found: ";
-constexpr char kFoundSuffix[] = "h ";
-constexpr char kNoneFound[] = "No Addresses Found";
+constexpr char kCommand[] = "scan";
+constexpr char kListOption[] = "--list";
 
 struct ScanTally {
     std::array<ProbeResult, kAddressCount7> results{};
-    int noReplyCount = 0;
+    ScanWatch watch;
     int startFailures = 0;
     int stopFailures = 0;
+    int readFailures = 0;
     std::string firstStartFailure;
     std::string firstStopFailure;
+    std::string firstReadFailure;
+    std::optional<unsigned> stoppedAt;  // the first address not probed: the adapter went silent
+    bool cancelled = false;
 };
 
-ProbeResult Classify(bool acknowledged, const ExchangeRecord& exchange) {
-    if (acknowledged) {
-        return ProbeResult::Present;
+void CountFailure(bool failed, const ExchangeRecord& exchange, int& count, std::string& first) {
+    if (failed && count++ == 0) {
+        first = DescribeFailure(exchange);
     }
-    return transaction::GotCompleteReply(exchange) ? ProbeResult::Absent : ProbeResult::NoReply;
 }
 
-std::string FoundList(const ScanTally& tally) {
-    std::string text;
-    for (std::size_t address = 0; address < kAddressCount7; ++address) {
-        if (tally.results[address] == ProbeResult::Present) {
-            text += HexByte(static_cast<std::uint8_t>(address << 1)) + kFoundSuffix;
+// -r: start, the read address and, where a device acknowledged it, one byte read with NACK, so
+// that the device lets go of the data line before the stop.
+AddressProbe ProbeWithRead(const CommandContext& context, std::uint8_t addressByte,
+                           ScanTally& tally) {
+    CBusAdapter& bus = context.bus;
+    AddressProbe probe;
+    probe.address = addressByte;
+    bus.SendStart();
+    probe.start = bus.LastExchange();
+    Exchanged(context);
+    const bool acknowledged = bus.WriteByte(addressByte);
+    probe.addressByte = bus.LastExchange();
+    Exchanged(context);
+    if (acknowledged) {
+        std::uint8_t byte = 0;
+        CountFailure(!bus.ReadByte(byte, protocol::kNack), bus.LastExchange(), tally.readFailures,
+                     tally.firstReadFailure);
+        Exchanged(context);
+    }
+    bus.SendStop();
+    probe.stop = bus.LastExchange();
+    Exchanged(context);
+    return probe;
+}
+
+// -q: the dialog's probe, start, the write address, stop.
+AddressProbe ProbeWithWrite(const CommandContext& context, std::uint8_t addressByte) {
+    AddressProbe probe = ProbeAddress(context.bus, addressByte);
+    if (context.exchanged) {
+        for (const ExchangeRecord* exchange : {&probe.start, &probe.addressByte, &probe.stop}) {
+            context.exchanged(*exchange);
         }
     }
-    return text.empty() ? std::string(kNoneFound) : kFoundPrefix + text;
+    return probe;
 }
 
-void ReportFailures(const CommandContext& context, const ScanTally& tally) {
-    if (tally.noReplyCount > 0) {
-        ErrorLine(context) << "scan: the adapter gave no reply to " << tally.noReplyCount << " of "
-                           << kAddressCount7 << " address bytes (marked XX)\n";
+void Probe(const CommandContext& context, const ScanRequest& request, unsigned address,
+           ScanTally& tally) {
+    const auto value = static_cast<std::uint16_t>(address);
+    const AddressProbe probe =
+        request.readProbe && !request.list
+            ? ProbeWithRead(context, transaction::AddressByte7(value, true), tally)
+            : ProbeWithWrite(context, transaction::AddressByte7(value, false));
+    CountFailure(!probe.start.succeeded, probe.start, tally.startFailures, tally.firstStartFailure);
+    CountFailure(!probe.stop.succeeded, probe.stop, tally.stopFailures, tally.firstStopFailure);
+    tally.watch.Add(probe);
+    tally.results[address] = probe.Acknowledged() ? ProbeResult::Present
+                             : probe.Answered()   ? ProbeResult::Absent
+                                                  : ProbeResult::NoReply;
+}
+
+// --list always scans the dialog's way: every even address byte 00..fe, each with a write.
+ScanRequest Effective(const ScanRequest& request) {
+    if (!request.list) {
+        return request;
+    }
+    return ScanRequest{.list = true, .readProbe = false, .first = 0, .last = kMaxAddress7};
+}
+
+std::vector<std::uint8_t> Found(const ScanTally& tally) {
+    std::vector<std::uint8_t> found;
+    for (std::size_t address = 0; address < kAddressCount7; ++address) {
+        if (tally.results[address] == ProbeResult::Present) {
+            found.push_back(static_cast<std::uint8_t>(address));
+        }
+    }
+    return found;
+}
+
+// The addresses nothing is known about: no reply, or not asked once the adapter went silent.
+int Unknown(const ScanTally& tally, const ScanRequest& request) {
+    const int inRange = static_cast<int>(request.last - request.first) + 1;
+    return inRange - tally.watch.Probed() + tally.watch.Unanswered();
+}
+
+bool Complete(const ScanTally& tally, const ScanRequest& request) {
+    return Unknown(tally, request) == 0;
+}
+
+std::string FoundText(const ScanTally& tally) {
+    std::vector<std::uint8_t> bytes;
+    for (std::uint8_t address : Found(tally)) {
+        bytes.push_back(transaction::AddressByte7(address, false));
+    }
+    return FoundAddressesText(bytes);
+}
+
+void ReportFailures(const CommandContext& context, const ScanTally& tally,
+                    const ScanRequest& request) {
+    const int inRange = static_cast<int>(request.last - request.first) + 1;
+    if (tally.stoppedAt) {
+        ErrorLine(context) << kCommand << ": the adapter stopped answering ("
+                           << kSilentProbesToGiveUp
+                           << " probes in a row without a byte back): addresses from "
+                           << CHexByte(static_cast<std::uint8_t>(*tally.stoppedAt))
+                           << " on were not probed\n";
+    }
+    if (const int unknown = Unknown(tally, request); unknown > 0) {
+        ErrorLine(context) << kCommand << ": " << unknown << " of " << inRange
+                           << " addresses went unanswered (marked XX): this is not the whole bus\n";
+        if (request.list) {
+            ErrorLine(context) << kCommand << ": found so far: " << FoundText(tally) << '\n';
+        }
     }
     if (tally.startFailures > 0) {
-        ErrorLine(context) << "scan: start failed on " << tally.startFailures
-                           << " probes (first: " << tally.firstStartFailure << ")\n";
+        ErrorLine(context) << kCommand << ": start failed on " << tally.startFailures << " of "
+                           << Counted(static_cast<std::size_t>(tally.watch.Probed()), "probe")
+                           << " (first: " << tally.firstStartFailure << ")\n";
+    }
+    if (tally.readFailures > 0) {
+        ErrorLine(context) << kCommand << ": the read after the address failed on "
+                           << Counted(static_cast<std::size_t>(tally.readFailures), "probe")
+                           << " (first: " << tally.firstReadFailure << ")\n";
     }
     if (tally.stopFailures > 0) {
-        ErrorLine(context) << "scan: stop failed on " << tally.stopFailures
-                           << " probes (first: " << tally.firstStopFailure << ")\n";
+        ErrorLine(context) << kCommand << ": stop failed on " << tally.stopFailures << " of "
+                           << Counted(static_cast<std::size_t>(tally.watch.Probed()), "probe")
+                           << " (first: " << tally.firstStopFailure << ")\n";
+    }
+}
+
+const char* StateName(ProbeResult result) {
+    switch (result) {
+        case ProbeResult::Present:
+            return "present";
+        case ProbeResult::Absent:
+            return "absent";
+        case ProbeResult::NoReply:
+            return "no-reply";
+        case ProbeResult::Skipped:
+            break;
+    }
+    return "not-probed";
+}
+
+void FillJson(nlohmann::json& result, const ScanTally& tally, const ScanRequest& request) {
+    result["probe"] = request.readProbe ? "read" : "write";
+    result["first"] = request.first;
+    result["last"] = request.last;
+    nlohmann::json cells = nlohmann::json::array();
+    for (unsigned address = request.first; address <= request.last; ++address) {
+        cells.push_back({{"address", address}, {"state", StateName(tally.results[address])}});
+    }
+    result["cells"] = std::move(cells);
+    result["found"] = Found(tally);
+    result["unanswered"] = Unknown(tally, request);
+    result["adapterStopped"] = tally.stoppedAt.has_value();
+    result["complete"] = Complete(tally, request);
+    if (request.list) {
+        result["text"] = FoundText(tally);
     }
 }
 
 }  // namespace
 
-// Each probe is SendStart, WriteByte(address), SendStop, whatever the results. Exit 1 when the
-// adapter gave no reply to an address byte or a start or stop failed, 0 otherwise.
-int Run(const CommandContext& context, const ScanRequest& request) {
-    const bool listOnly = request.list;
+int Run(const CommandContext& context, const ScanRequest& asked) {
+    const ScanRequest request = Effective(asked);
     ScanTally tally;
-    for (unsigned address = kFirstAddress8; address <= kLastAddress8; address += kAddressStep) {
+    tally.results.fill(ProbeResult::Skipped);
+    for (unsigned address = request.first; address <= request.last; ++address) {
         if (int signal = context.pendingSignal()) {
             return kExitSignalBase + signal;
         }
+        // A device that is gone (unplugged) ends the scan at once, with its reason.
         if (DeviceGone(context)) {
             ErrorLine(context) << "scan: " << DescribeFailure(context.bus.LastExchange()) << '\n';
             return kExitBusFailure;
         }
-        if (!context.bus.SendStart() && tally.startFailures++ == 0) {
-            tally.firstStartFailure = DescribeFailure(context.bus.LastExchange());
+        if (tally.watch.AdapterStopped()) {
+            tally.stoppedAt = address;
+            for (unsigned rest = address; rest <= request.last; ++rest) {
+                tally.results[rest] = ProbeResult::NoReply;
+            }
+            break;
         }
-        const bool acknowledged = context.bus.WriteByte(static_cast<std::uint8_t>(address));
-        const ProbeResult result = Classify(acknowledged, context.bus.LastExchange());
-        tally.results[address >> 1] = result;
-        if (result == ProbeResult::NoReply) {
-            ++tally.noReplyCount;
-        }
-        if (!context.bus.SendStop() && tally.stopFailures++ == 0) {
-            tally.firstStopFailure = DescribeFailure(context.bus.LastExchange());
-        }
+        Probe(context, request, address, tally);
     }
 
-    if (listOnly) {
-        context.out << FoundList(tally) << '\n';
-    } else {
-        context.out << FormatScanGrid(tally.results);
+    if (context.json != nullptr) {
+        FillJson(context.json->Result(), tally, request);
     }
-    ReportFailures(context, tally);
-    const bool failed = tally.noReplyCount > 0 || tally.startFailures > 0 || tally.stopFailures > 0;
+    if (!request.list) {
+        context.out << FormatScanGrid(tally.results);
+    } else if (Complete(tally, request)) {
+        context.out << FoundText(tally) << '\n';
+    }
+    ReportFailures(context, tally, request);
+    const bool failed = !Complete(tally, request) || tally.startFailures > 0 ||
+                        tally.stopFailures > 0 || tally.readFailures > 0;
     return failed ? kExitBusFailure : kExitOk;
 }
 
 extern const CommandEntry kScanEntry{
     .name = "scan",
-    .synopsis = "scan [--list]",
-    .help = R"(probe every 8-bit address 0x00..0xfe (start, address, stop)
-and print the grid of 7-bit addresses as i2cdetect does:
-an address where a device acknowledged, -- where none did,
-XX where the adapter gave no reply at all.
---list prints the found 8-bit addresses in one line instead.
+    .synopsis = "scan [-y] [-a] [-q|-r] [--list] [FIRST LAST]",
+    .help = R"(probe the 7-bit addresses FIRST..LAST (default 0x08..0x77,
+-a 0x00..0x7f) and print i2cdetect's grid: the address where a
+device acknowledged, -- where none did, XX where the adapter
+gave no reply at all, blanks outside the range. -q probes with
+the write address (start, address+W, stop: the dialog's probe,
+the default); -r with the read address and one byte read with
+NACK, for devices that do not acknowledge a write or that a
+write could disturb. -y is taken as i2cdetect takes it (scan
+asks nothing). A scan that got no reply for some addresses
+says how many and is not the whole bus (exit 1); once the
+adapter has stopped answering altogether it ends there.
+--list is the dialog's full scan whatever the other options
+say (every address byte 0x00..0xfe with a write) and prints
+its status line: The Following Addresses Were Found: a0h d0h
   vorn-cli scan
+  vorn-cli scan -r 0x50 0x57    (eeproms, read probe)
   vorn-cli scan --list
 )",
     .parse = ParseScanRequest,
@@ -118,14 +260,56 @@ XX where the adapter gave no reply at all.
 
 ParsedCommand ParseScanRequest(std::span<const std::string> words) {
     ScanRequest request;
-    for (const auto& word : words) {
-        if (word == "--list" && !request.list) {
+    std::vector<std::string> rest;
+    for (const std::string& word : words) {
+        if (word == kListOption) {
+            if (request.list) {
+                throw UsageError("scan: '--list' given twice");
+            }
             request.list = true;
         } else {
-            throw UsageError("scan: unexpected '" + word + "' (only --list is known)");
+            rest.push_back(word);
         }
     }
-    return {request};
+    const CommandWords split = SplitCommandWords(kCommand, rest, "yaqr");
+    if (split.tenBit) {
+        throw UsageError("scan: '--ten-bit' is not known (scan probes 7-bit addresses)");
+    }
+    if (split.Has('q') && split.Has('r')) {
+        throw UsageError("scan: -q and -r exclude each other (one probe for every address)");
+    }
+    request.readProbe = split.Has('r');
+    const bool all = split.Has('a');
+    const unsigned lowest = all ? 0 : kFirstCommonAddress;
+    const unsigned highest = all ? kMaxAddress7 : kLastCommonAddress;
+    request.first = lowest;
+    request.last = highest;
+    if (split.operands.size() == 1 || split.operands.size() > 2) {
+        throw UsageError("scan: FIRST and LAST go together (scan [-a] [FIRST LAST]), got " +
+                         std::to_string(split.operands.size()) + " operand" +
+                         (split.operands.size() == 1 ? "" : "s"));
+    }
+    if (split.operands.size() == 2) {
+        const std::string range = CHexByte(static_cast<std::uint8_t>(lowest)) + " to " +
+                                  CHexByte(static_cast<std::uint8_t>(highest)) +
+                                  (all ? "" : "; -a allows 0x00 to 0x7f");
+        const char* names[] = {"FIRST", "LAST"};
+        unsigned* bounds[] = {&request.first, &request.last};
+        for (int i = 0; i < 2; ++i) {
+            const std::string& text = split.operands[static_cast<std::size_t>(i)];
+            auto value = ParseNumber(text, highest);
+            if (!value || *value < lowest) {
+                throw UsageError("scan: bad " + std::string(names[i]) + " '" + text + "' (" +
+                                 NumberProblem(text, range) + ")");
+            }
+            *bounds[i] = *value;
+        }
+        if (request.first > request.last) {
+            throw UsageError("scan: FIRST " + split.operands[0] + " is after LAST " +
+                             split.operands[1]);
+        }
+    }
+    return {request, split.Has('y')};
 }
 
 std::optional<Question> QuestionFor(const ScanRequest&) {
@@ -133,10 +317,15 @@ std::optional<Question> QuestionFor(const ScanRequest&) {
 }
 
 std::vector<std::string> WordsOf(const ScanRequest& request) {
+    std::vector<std::string> words;
     if (request.list) {
-        return {"--list"};
+        words.emplace_back(kListOption);
     }
-    return {};
+    words.emplace_back(request.readProbe ? "-r" : "-q");
+    words.emplace_back("-a");
+    words.push_back(CHexByte(static_cast<std::uint8_t>(request.first)));
+    words.push_back(CHexByte(static_cast<std::uint8_t>(request.last)));
+    return words;
 }
 
 }  // namespace vorn::cli

@@ -1,6 +1,9 @@
-// set: one register written as i2cset writes it, with -r read back and compared.
+// set: a register written as i2cset writes it (byte, word, block, or the short form's send
+// byte), with -m only some bits changed and -r read back and compared.
+#include <cctype>
 #include <chrono>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "cli/CommandWords.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
+#include "cli/JsonReport.h"
 #include "cli/NumberParse.h"
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
@@ -15,14 +19,6 @@
 
 namespace vorn::cli {
 namespace {
-
-std::string SetPlan(const SetRequest& request) {
-    return "I will write to " + Chip(request.device) + ", data address " + CHexByte(request.reg) +
-           ", data " +
-           (request.word ? CHexWord(request.value)
-                         : CHexByte(static_cast<std::uint8_t>(request.value))) +
-           ", mode " + (request.word ? "word." : "byte.");
-}
 
 using transaction::kWordBytes;
 using transaction::WordFromBytes;
@@ -36,20 +32,73 @@ std::string FormatValue(std::uint16_t value, bool word) {
     return word ? CHexWord(value) : CHexByte(static_cast<std::uint8_t>(value));
 }
 
-std::vector<std::uint8_t> ValueBytes(const SetRequest& request) {
-    if (!request.word) {
-        return {static_cast<std::uint8_t>(request.value)};
+std::string FormatBytes(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    for (std::uint8_t byte : bytes) {
+        text += (text.empty() ? "" : " ") + CHexByte(byte);
     }
-    const auto bytes = transaction::WordToBytes(request.value);
+    return text;
+}
+
+std::string SetPlan(const SetRequest& request) {
+    std::string plan = "I will write to " + Chip(request.device);
+    switch (request.mode) {
+        case SetMode::SendByte:
+            return plan + ", data " + FormatValue(request.value, false) + ", using send byte.";
+        case SetMode::Block:
+            return plan + ", data address " + CHexByte(request.reg) + ", data " +
+                   FormatBytes(request.block) + ", mode i2c block data.";
+        case SetMode::Register:
+            break;
+    }
+    plan += ", data address " + CHexByte(request.reg) + ", data " +
+            FormatValue(request.value, request.word) + ", mode " + (request.word ? "word" : "byte");
+    if (request.mask) {
+        plan += ", using write mask " + FormatValue(*request.mask, request.word) +
+                " (the register is read first)";
+    }
+    return plan + ".";
+}
+
+// How many bytes the register's value has, as written and as read back.
+std::size_t ValueLength(const SetRequest& request) {
+    if (request.mode == SetMode::Block) {
+        return request.block.size();
+    }
+    return request.word ? kWordBytes : 1;
+}
+
+std::vector<std::uint8_t> ValueBytes(const SetRequest& request, std::uint16_t value) {
+    if (request.mode == SetMode::Block) {
+        return request.block;
+    }
+    if (!request.word) {
+        return {static_cast<std::uint8_t>(value)};
+    }
+    const auto bytes = transaction::WordToBytes(value);
     return {bytes.begin(), bytes.end()};
 }
 
-int ReadBack(const CommandContext& context, const SetRequest& request) {
+std::uint16_t ValueOf(const SetRequest& request, const std::vector<std::uint8_t>& bytes) {
+    return request.word ? WordFromBytes(bytes[0], bytes[1]) : bytes[0];
+}
+
+std::optional<std::uint8_t> RegisterOf(const SetRequest& request) {
+    if (request.mode == SetMode::SendByte) {
+        return std::nullopt;  // a receive byte reads back what a send byte wrote
+    }
+    return request.reg;
+}
+
+// Reads the value back, asking again while the device is busy with the write.
+int ReadBack(const CommandContext& context, const SetRequest& request,
+             const std::vector<std::uint8_t>& written, nlohmann::json* result) {
     const auto deadline = std::chrono::steady_clock::now() + kBusyLimit;
     std::vector<std::uint8_t> bytes;
     for (;;) {
         auto bus = NewTransaction(context);
-        if (transaction::ReadRegister(bus, request.device, request.reg, request.word ? kWordBytes : 1, bytes)) {
+        if (transaction::ReadRegister(bus, request.device, RegisterOf(request),
+                                      ValueLength(request), bytes)) {
             break;
         }
         const transaction::StepFailure& failure = bus.Failure();
@@ -59,58 +108,156 @@ int ReadBack(const CommandContext& context, const SetRequest& request) {
             return Abandon(context, bus, kCommand, "read back");
         }
     }
-    const std::uint16_t readBack = request.word ? WordFromBytes(bytes[0], bytes[1]) : bytes[0];
-    if (readBack != request.value) {
-        ErrorLine(context) << kCommand << ": data mismatch - wrote "
-                           << FormatValue(request.value, request.word) << ", read back "
-                           << FormatValue(readBack, request.word) << '\n';
+    const bool matched = bytes == written;
+    if (result != nullptr) {
+        (*result)["readBack"] = bytes;
+        (*result)["matched"] = matched;
+    }
+    const bool block = request.mode == SetMode::Block;
+    const std::string wrote =
+        block ? FormatBytes(written) : FormatValue(ValueOf(request, written), request.word);
+    if (!matched) {
+        const std::string read =
+            block ? FormatBytes(bytes) : FormatValue(ValueOf(request, bytes), request.word);
+        ErrorLine(context) << kCommand << ": data mismatch - wrote " << wrote << ", read back "
+                           << read << '\n';
         return kExitBusFailure;
     }
-    context.out << "Value " << FormatValue(request.value, request.word)
-                << " written, readback matched\n";
+    context.out << "Value " << wrote << " written, readback matched\n";
     return kExitOk;
+}
+
+// -m: the register's present value, so that the bits outside the mask stay as they are.
+std::optional<std::uint16_t> ReadForMask(const CommandContext& context, const SetRequest& request,
+                                         int& status) {
+    auto bus = NewTransaction(context);
+    std::vector<std::uint8_t> bytes;
+    if (!transaction::ReadRegister(bus, request.device, request.reg, ValueLength(request), bytes)) {
+        status = Abandon(context, bus, kCommand, "read before the masked write");
+        return std::nullopt;
+    }
+    return ValueOf(request, bytes);
+}
+
+bool Write(transaction::BusTransaction& bus, const SetRequest& request,
+           const std::vector<std::uint8_t>& bytes) {
+    if (request.mode != SetMode::SendByte) {
+        return transaction::WriteRegister(bus, request.device, request.reg, bytes);
+    }
+    return bus.Start() && bus.Address(request.device, false) &&
+           bus.Write(bytes.front(), {.kind = transaction::StepKind::Data}) && bus.Stop();
 }
 
 }  // namespace
 
-// Prints nothing, or with -r the outcome of the read-back; exit 1 on a failure or mismatch.
 int Run(const CommandContext& context, const SetRequest& request) {
+    nlohmann::json* result = context.json != nullptr ? &context.json->Result() : nullptr;
+    std::uint16_t value = request.value;
+    if (request.mask) {
+        int status = kExitOk;
+        const auto old = ReadForMask(context, request, status);
+        if (!old) {
+            return status;
+        }
+        value = static_cast<std::uint16_t>((value & *request.mask) | (*old & ~*request.mask));
+        if (result != nullptr) {
+            (*result)["before"] = *old;
+        }
+    }
+    const std::vector<std::uint8_t> bytes = ValueBytes(request, value);
+    if (result != nullptr) {
+        (*result)["written"] = bytes;
+    }
     auto bus = NewTransaction(context);
-    if (!transaction::WriteRegister(bus, request.device, request.reg, ValueBytes(request))) {
+    if (!Write(bus, request, bytes)) {
         return Abandon(context, bus, kCommand);
     }
-    return request.readBack ? ReadBack(context, request) : kExitOk;
+    return request.readBack ? ReadBack(context, request, bytes, result) : kExitOk;
 }
 
 namespace {
 
 constexpr unsigned kMaxByte = std::numeric_limits<std::uint8_t>::max();
 constexpr unsigned kMaxWord = std::numeric_limits<std::uint16_t>::max();
+constexpr char kUsage[] = "set ADDR [REG] VALUE... [MODE]";
 
-SetRequest ParseSet(const CommandWords& words) {
-    CheckCount("set", words, 3, 4, "set ADDR REG VALUE [MODE]");
-    SetRequest request;
-    request.device = ParseAddressOperand("set", words);
-    request.reg = ParseRegister("set", "register", words.operands[1]);
-    request.readBack = words.Has('r');
-    if (words.operands.size() > 3) {
-        const std::string& mode = words.operands[3];
-        if (mode != "b" && mode != "w") {
-            throw UsageError("set: bad mode '" + mode + "' (b byte, w word)");
-        }
-        request.word = mode == "w";
-    }
-    const std::string& text = words.operands[2];
-    const unsigned max = request.word ? kMaxWord : kMaxByte;
+unsigned ParseValue(const std::string& text, unsigned max, const std::string& tooLarge) {
     auto value = ParseNumber(text, std::numeric_limits<unsigned>::max());
     if (!value) {
-        throw UsageError("set: bad value '" + text + "' (0x-hex or decimal)");
+        throw UsageError("set: bad value '" + text + "' (" +
+                         NumberProblem(text, "0x-hex or decimal") + ")");
     }
     if (*value > max) {
-        throw UsageError("set: value '" + text + "' is too large for mode " +
-                         (request.word ? "w (at most 0xffff)" : "b (at most 0xff; w takes words)"));
+        throw UsageError("set: value '" + text + "' is too large " + tooLarge);
     }
-    request.value = static_cast<std::uint16_t>(*value);
+    return *value;
+}
+
+bool IsMode(const std::string& word) {
+    return word.size() == 1 && std::isalpha(static_cast<unsigned char>(word[0]));
+}
+
+SetRequest ParseSet(const CommandWords& words) {
+    CheckCount("set", words, 2, 3 + kMaxBlockLength, kUsage);
+    SetRequest request;
+    request.device = ParseAddressOperand("set", words);
+    request.readBack = words.Has('r');
+    std::vector<std::string> operands(words.operands.begin() + 1, words.operands.end());
+    std::string mode = "b";
+    if (operands.size() >= 3 && IsMode(operands.back())) {
+        mode = operands.back();
+        operands.pop_back();
+    }
+    if (mode != "b" && mode != "w" && mode != "i") {
+        throw UsageError("set: bad mode '" + mode + "' (b byte, w word, i block)");
+    }
+    if (operands.size() == 1) {
+        // i2cset's short form: no register, the value goes alone (send byte).
+        request.mode = SetMode::SendByte;
+        request.value = static_cast<std::uint16_t>(
+            ParseValue(operands[0], kMaxByte, "for a send byte (at most 0xff)"));
+    } else {
+        request.reg = ParseRegister("set", "register", operands[0]);
+        const std::size_t values = operands.size() - 1;
+        if (mode == "i") {
+            if (values > kMaxBlockLength) {
+                throw UsageError("set: a block takes at most 32 values, got " +
+                                 std::to_string(values));
+            }
+            request.mode = SetMode::Block;
+            for (std::size_t i = 1; i < operands.size(); ++i) {
+                request.block.push_back(static_cast<std::uint8_t>(
+                    ParseValue(operands[i], kMaxByte, "for a block (bytes, at most 0xff)")));
+            }
+        } else {
+            if (values > 1) {
+                throw UsageError("set: " + std::to_string(values) +
+                                 " values need mode i (an i2c block write)");
+            }
+            request.word = mode == "w";
+            request.value = static_cast<std::uint16_t>(
+                ParseValue(operands[1], request.word ? kMaxWord : kMaxByte,
+                           request.word ? "for mode w (at most 0xffff)"
+                                        : "for mode b (at most 0xff; w takes words)"));
+        }
+    }
+    if (const auto mask = words.values.find('m'); mask != words.values.end()) {
+        if (request.mode != SetMode::Register) {
+            throw UsageError(std::string("set: -m goes with modes b and w only (") +
+                             (request.mode == SetMode::Block ? "a block is written whole"
+                                                             : "a send byte has no register") +
+                             ")");
+        }
+        const std::string& text = mask->second;
+        const unsigned max = request.word ? kMaxWord : kMaxByte;
+        auto value = ParseNumber(text, max);
+        if (!value || *value == 0) {
+            throw UsageError(
+                "set: bad MASK '" + text + "' (" +
+                NumberProblem(text, request.word ? "0x0001 to 0xffff" : "0x01 to 0xff") + ")");
+        }
+        request.mask = static_cast<std::uint16_t>(*value);
+    }
     return request;
 }
 
@@ -118,15 +265,22 @@ SetRequest ParseSet(const CommandWords& words) {
 
 extern const CommandEntry kSetEntry{
     .name = "set",
-    .synopsis = "set [-y] [-a] [-r] [--ten-bit] ADDR REG VALUE [MODE]",
+    .synopsis = "set [-y] [-a] [-r] [-m MASK] [--ten-bit] ADDR [REG] VALUE... [MODE]",
     .help = R"(write a register as i2cset does: start, address+W, REG, the
-value, stop. MODE b (a byte, the default) or w (a word
-0..0xffff, low byte first). -r reads the register back and
-compares ("Value 0x42 written, readback matched"; a mismatch
-is exit 1). A device busy with the write (an eeprom's write
-cycle) is asked again for up to 100 ms before the read-back.
+value, stop. MODE b (a byte, the default), w (a word 0..0xffff,
+low byte first) or i (an i2c block write of every VALUE, 1..32
+bytes). Without REG (ADDR VALUE): the value alone after the
+address (send byte). -m MASK changes only the bits set in MASK:
+the register is read first and its other bits written back as
+they were (b and w). -r reads the value back and compares
+("Value 0x42 written, readback matched"; a mismatch is exit 1).
+A device busy with the write (an eeprom's write cycle) is asked
+again for up to 100 ms before the read-back.
   vorn-cli set -y 0x50 0x10 0x42       (eeprom: 0x42 at 0x10)
   vorn-cli set -y -r 0x68 0x08 0x5a    (rtc: RAM byte at 0x08)
+  vorn-cli set -y 0x50 0x08 1 2 3 i    (eeprom: 3 bytes at 0x08)
+  vorn-cli set -y -m 0x80 0x68 0 0x80  (rtc: stop the clock)
+  vorn-cli set -y 0x48 0x00            (sensor: point at reg 0)
   vorn-cli set -y 0x48 0x03 0x0050 w   (sensor: limit 80.0 C,
                                         bytes 50 00: MSB first)
 )",
@@ -134,7 +288,7 @@ cycle) is asked again for up to 100 ms before the read-back.
 };
 
 ParsedCommand ParseSetRequest(std::span<const std::string> words) {
-    const CommandWords split = SplitCommandWords("set", words, kSetFlags);
+    const CommandWords split = SplitCommandWords("set", words, kSetFlags, "m");
     return {ParseSet(split), split.Has('y')};
 }
 
@@ -148,10 +302,28 @@ std::vector<std::string> WordsOf(const SetRequest& request) {
     if (request.readBack) {
         words.emplace_back("-r");
     }
+    if (request.mask) {
+        words.emplace_back("-m");
+        words.push_back(CHexNumber(*request.mask));
+    }
     words.push_back(CHexNumber(request.device.value));
-    words.push_back(CHexByte(request.reg));
-    words.push_back(CHexNumber(request.value));
-    words.emplace_back(request.word ? "w" : "b");
+    switch (request.mode) {
+        case SetMode::SendByte:
+            words.push_back(CHexNumber(request.value));
+            break;
+        case SetMode::Block:
+            words.push_back(CHexByte(request.reg));
+            for (std::uint8_t byte : request.block) {
+                words.push_back(CHexByte(byte));
+            }
+            words.emplace_back("i");
+            break;
+        case SetMode::Register:
+            words.push_back(CHexByte(request.reg));
+            words.push_back(CHexNumber(request.value));
+            words.emplace_back(request.word ? "w" : "b");
+            break;
+    }
     return words;
 }
 

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include "cli/BusSteps.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
+#include "cli/JsonReport.h"
 #include "transaction/Transfer.h"
 
 namespace vorn::cli {
@@ -29,15 +31,49 @@ std::string FormatReadLine(const std::vector<std::uint8_t>& bytes) {
     return line;
 }
 
-}  // namespace
+// "msg 0: addr 0x50, write, len 2, buf 0x00 0x10", as the question and -v show a message.
+std::string DescribeMessage(std::size_t index, const TransferMessage& message) {
+    std::string text = "msg " + std::to_string(index) + ": addr " + FormatAddress(message.address) +
+                       (message.read ? ", read" : ", write") + ", len " +
+                       std::to_string(message.length);
+    if (!message.read && !message.data.empty()) {
+        text += ", buf " + FormatReadLine(message.data);
+    }
+    return text;
+}
+
+void FillJson(nlohmann::json& result, std::span<const TransferMessage> messages,
+              const transaction::TransferResult& outcome) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const TransferMessage& message : messages) {
+        list.push_back({{"read", message.read},
+                        {"address", message.address.value},
+                        {"tenBit", message.address.tenBit},
+                        {"length", message.length},
+                        {"data", message.data}});
+    }
+    result["messages"] = std::move(list);
+    result["reads"] = outcome.reads;
+    result["failedMessage"] =
+        outcome.failedMessage ? nlohmann::json(*outcome.failedMessage) : nlohmann::json(nullptr);
+}
 
 // Prints one line per read message. Stops at the first failure, sends a stop to release the
 // bus and names the message and byte on err (exit 1).
-int Run(const CommandContext& context, const TransferRequest& request) {
-    const std::vector<TransferMessage>& messages = request.messages;
+int RunMessages(const CommandContext& context, std::span<const TransferMessage> messages,
+                bool verbose) {
+    if (verbose) {
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            context.err << DescribeMessage(i, messages[i]) << '\n';
+        }
+        context.err.flush();
+    }
     auto bus = NewTransaction(context);
     const std::vector<transaction::Message> plain(messages.begin(), messages.end());
     const transaction::TransferResult result = transaction::Transfer(bus, plain);
+    if (context.json != nullptr) {
+        FillJson(context.json->Result(), messages, result);
+    }
     for (const auto& bytes : result.reads) {
         context.out << FormatReadLine(bytes) << '\n';
     }
@@ -52,48 +88,76 @@ int Run(const CommandContext& context, const TransferRequest& request) {
                    "message " + std::to_string(index + 1) + " (" + messages[index].text + ")");
 }
 
+}  // namespace
+
 extern const CommandEntry kTransferEntry{
     .name = "transfer",
-    .synopsis = "transfer [--ten-bit] MSG...",
+    .synopsis = "transfer [-y] [-a] [-v] [-f] [-b] [--ten-bit] MSG...",
     .help = R"(messages as i2ctransfer takes them, carried out as one
 transfer with repeated starts between messages:
   {r|w}LENGTH[@ADDRESS] [DATA...]
 LENGTH 1..255 (a write of length 0 sends the address only),
-ADDRESS 7-bit 0x00..0x7f, with --ten-bit 10-bit 0x000..0x3ff
-(later messages may omit it and keep the previous one), DATA
-0x00..0xff or 0..255. Prints one line per read message. The
-last byte of each read is not acknowledged. -y and -a are
-taken as i2ctransfer takes them; transfer asks nothing.
-  vorn-cli transfer w2@0x50 0x00 0x10   (eeprom: write 0x10 at 0)
-  vorn-cli transfer w1@0x50 0x00 r8     (eeprom: read 8 from 0)
-  vorn-cli transfer w1@0x68 0x00 r7     (rtc: read the clock)
-  vorn-cli transfer r2@0x48             (temperature sensor)
+ADDRESS 7-bit 0x08..0x77 (-a allows 0x00..0x7f), with
+--ten-bit 10-bit 0x000..0x3ff; later messages may omit it and
+keep the previous one. DATA 0x00..0xff or 0..255; a byte with
+a suffix fills the rest of the message from it: = the same
+value, + counting up, - counting down, p pseudo-random from
+it as seed. Prints one line per read message; the last byte
+of each read is not acknowledged. Asks "Continue? [y/N]"
+about the messages first; -y skips the question, and without
+a terminal and without -y nothing is sent (exit 2). -v shows
+each message on standard error before it is sent. -f and -b
+are taken as i2ctransfer takes them and do nothing: there is
+no kernel driver to force aside and no bus number to give.
+  vorn-cli transfer -y w2@0x50 0x00 0x10  (eeprom: 0x10 at 0)
+  vorn-cli transfer -y w9@0x50 0x08 0x00+ (eeprom: page 0x08
+                                           gets 00 01 .. 07)
+  vorn-cli transfer -y w1@0x50 0x00 r8    (eeprom: read 8)
+  vorn-cli transfer -y w1@0x68 0x00 r7    (rtc: the clock)
+  vorn-cli transfer -y r2@0x48            (temperature)
 )",
     .parse = ParseTransferRequest,
 };
 
-// transfer takes i2ctransfer's -y and -a: it asks nothing, and its range is 0x00..0x7f anyway.
 ParsedCommand ParseTransferRequest(std::span<const std::string> words) {
-    const CommandWords split = SplitCommandWords("transfer", words, "ya");
-    return {TransferRequest{ParseTransferMessages(split.operands, split.tenBit)}};
+    const CommandWords split = SplitCommandWords("transfer", words, "yavfb");
+    const AddressRange range = split.tenBit     ? AddressRange::TenBit
+                               : split.Has('a') ? AddressRange::Full7
+                                                : AddressRange::Common;
+    return {TransferRequest{ParseTransferMessages(split.operands, range), split.Has('v')},
+            split.Has('y')};
 }
 
 bool TransferRequest::operator==(const TransferRequest& other) const {
-    return std::equal(messages.begin(), messages.end(), other.messages.begin(),
+    return verbose == other.verbose &&
+           std::equal(messages.begin(), messages.end(), other.messages.begin(),
                       other.messages.end(), [](const auto& a, const auto& b) {
                           return static_cast<const transaction::Message&>(a) ==
                                  static_cast<const transaction::Message&>(b);
                       });
 }
 
-std::optional<Question> QuestionFor(const TransferRequest&) {
-    return std::nullopt;
+std::optional<Question> QuestionFor(const TransferRequest& request) {
+    std::string plan = "I will send the following messages to the adapter's bus:";
+    for (std::size_t i = 0; i < request.messages.size(); ++i) {
+        plan += "\n" + DescribeMessage(i, request.messages[i]);
+    }
+    return Question{plan, true};
+}
+
+int Run(const CommandContext& context, const TransferRequest& request) {
+    return RunMessages(context, request.messages, request.verbose);
 }
 
 std::vector<std::string> WordsOf(const TransferRequest& request) {
     std::vector<std::string> words;
+    if (request.verbose) {
+        words.emplace_back("-v");
+    }
     if (!request.messages.empty() && request.messages.front().address.tenBit) {
         words.emplace_back("--ten-bit");
+    } else {
+        words.emplace_back("-a");
     }
     for (const TransferMessage& message : request.messages) {
         words.push_back((message.read ? "r" : "w") + std::to_string(message.length) + "@" +

@@ -33,8 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--port"},
                     std::vector<std::string>{"probe"}, std::vector<std::string>{"scan", "--fast"},
                     // The good first message must not go out ahead of the bad second one.
-                    std::vector<std::string>{"transfer", "w1@0x50", "0x00", "r256"},
-                    std::vector<std::string>{"transfer", "w2@0x50", "0x00"},
+                    std::vector<std::string>{"transfer", "-y", "w1@0x50", "0x00", "r256"},
+                    std::vector<std::string>{"transfer", "-y", "w2@0x50", "0x00"},
                     std::vector<std::string>{"raw", "start", "write", "1ff"},
                     std::vector<std::string>{"raw", "start", "write"},
                     std::vector<std::string>{"get", "-y", "0x50", "0", "q"},
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"set", "-y", "0x50", "0", "1", "c"},
                     std::vector<std::string>{"dump", "-y", "0x50", "0x20", "0x10"},
                     std::vector<std::string>{"dump", "-y", "0x50", "0x20"},
-                    std::vector<std::string>{"transfer", "r1@0x2a5"}));
+                    std::vector<std::string>{"transfer", "-y", "r1@0x2a5"}));
 
 // Names and words from the environment and the command line reach the terminal escaped, so that
 // none of them can move the cursor, clear the screen or forge a line of output.
@@ -121,10 +121,12 @@ TEST(CliMain, HelpAndVersion) {
     const CliResult help = RunCliWith({"--help"});
     EXPECT_EQ(help.status, kExitOk);
     for (const char* part :
-         {"Usage: vorn-cli [--port NAME] COMMAND", "ports", "scan [--list]", "raw OP...",
-          "get [-y] [-a] [--ten-bit] ADDR [REG [MODE]]",
-          "set [-y] [-a] [-r] [--ten-bit] ADDR REG VALUE [MODE]",
-          "dump [-y] [-a] [-s] [--ten-bit] ADDR [FIRST LAST]", "transfer [--ten-bit] MSG...",
+         {"Usage: vorn-cli [--port NAME] [--trace] [--json] COMMAND", "ports",
+          "scan [-y] [-a] [-q|-r] [--list] [FIRST LAST]", "raw OP...",
+          "get [-y] [-a] [--ten-bit] ADDR [REG [MODE [LENGTH]]]",
+          "set [-y] [-a] [-r] [-m MASK] [--ten-bit] ADDR [REG] VALUE... [MODE]",
+          "dump [-y] [-a] [-s] [-r FIRST-LAST] [--ten-bit] ADDR [FIRST LAST] [MODE]",
+          "transfer [-y] [-a] [-v] [-f] [-b] [--ten-bit] MSG...", "--trace", "--json",
           "Continue? [y/N]", "VORN_COMn", "dialout", "vorn-sim", "Exit status:", "128+N"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
@@ -134,18 +136,18 @@ TEST(CliMain, HelpAndVersion) {
 TEST(CliMain, CommandHelpShowsThatCommandAlone) {
     const std::vector<std::pair<std::string, std::string>> commands = {
         {"ports", "what the search found"},
-        {"scan", "--list prints the found 8-bit addresses"},
+        {"scan", "--list is the dialog's full scan"},
         {"transfer", "{r|w}LENGTH[@ADDRESS] [DATA...]"},
         {"raw", "start, stop, reset, write HH, read-ack, read-nack"},
         {"get", "w  a word, low byte first"},
-        {"set", "-r reads the register back"},
+        {"set", "-r reads the value back"},
         {"dump", "-s reads"},
     };
     for (const auto& [command, helpPart] : commands) {
         for (const char* helpWord : {"--help", "-h"}) {
             const CliResult help = RunCliWith({"--port", "/nonexistent", command, helpWord});
             EXPECT_EQ(help.status, kExitOk) << command;
-            EXPECT_TRUE(help.out.starts_with("Usage: vorn-cli [--port NAME] " + command))
+            EXPECT_TRUE(help.out.starts_with("Usage: vorn-cli [--port NAME] [--trace] [--json] " + command))
                 << help.out;
             EXPECT_NE(help.out.find(helpPart), std::string::npos) << command;
             EXPECT_EQ(help.out.find("Exit status:"), std::string::npos) << command;

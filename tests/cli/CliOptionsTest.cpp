@@ -35,7 +35,7 @@ TEST(CliOptions, CommandsCarryTheirOperands) {
     EXPECT_EQ(scan.request, Request{ScanRequest{true}});
     EXPECT_EQ(ParseCommandLine(Words{"scan"}).request, Request{ScanRequest{false}});
 
-    const Invocation transfer = ParseCommandLine(Words{"transfer", "w1@0x50", "0x00", "r2"});
+    const Invocation transfer = ParseCommandLine(Words{"transfer", "-y", "w1@0x50", "0x00", "r2"});
     const auto& messages = std::get<TransferRequest>(transfer.request).messages;
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[1].read);
@@ -63,7 +63,7 @@ TEST(CliOptions, RegisterCommandsCarryTheirRequests) {
     EXPECT_EQ(ParseCommandLine(Words{"dump", "-s", "--ten-bit", "0x3ff", "16", "0x20"}).request,
               Request(DumpRequest{{0x3FF, true}, 0x10, 0x20, true}));
 
-    const Invocation transfer = ParseCommandLine(Words{"transfer", "--ten-bit", "-y", "r1@0x3ff"});
+    const Invocation transfer = ParseCommandLine(Words{"transfer", "-y", "--ten-bit", "-y", "r1@0x3ff"});
     const auto& tenBit = std::get<TransferRequest>(transfer.request).messages;
     ASSERT_EQ(tenBit.size(), 1u);
     EXPECT_EQ(tenBit[0].address, (DeviceAddress{0x3FF, true}));
@@ -119,23 +119,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ScanUnknownWord", {"scan", "--all"}, "'--all'"},
         BadCase{"ScanListTwice", {"scan", "--list", "--list"}, "'--list'"},
         BadCase{"PortsWithOperand", {"ports", "COM1"}, "unexpected 'COM1'"},
-        BadCase{"TransferBadMessage", {"transfer", "r300@0x50"}, "over 255"},
+        BadCase{"TransferBadMessage", {"transfer", "-y", "r300@0x50"}, "over 255"},
         BadCase{"RawBadByte", {"raw", "write", "zz"}, "bad byte"},
         BadCase{"GetReservedAddress", {"get", "0x78"}, "-a allows 0x00 to 0x7f"},
         BadCase{"GetOver7BitWithA",
                 {"get", "-a", "0x80"},
                 "bad address '0x80' (0x00 to 0x7f; --ten-bit takes 0x000 to 0x3ff)"},
         BadCase{"GetBadMode", {"get", "0x50", "0", "s"}, "bad mode 's'"},
-        BadCase{"GetTooManyOperands", {"get", "0x50", "0", "b", "1"}, "too many"},
-        BadCase{"SetMissingValue", {"set", "0x50", "0"}, "missing operands"},
+        BadCase{"GetTooManyOperands", {"get", "0x50", "0", "i", "1", "2"}, "too many"},
+        BadCase{"GetLengthWithoutBlock", {"get", "0x50", "0", "b", "1"}, "goes with mode i only"},
+        BadCase{"SetMissingValue", {"set", "0x50"}, "missing operands"},
         BadCase{"SetByteTooLarge", {"set", "0x50", "0", "256"}, "too large for mode b"},
         BadCase{"SetWordTooLarge", {"set", "0x50", "0", "0x10000", "w"}, "too large for mode w"},
-        BadCase{"SetUnknownFlag", {"set", "-m", "0x50", "0", "1"}, "unknown option '-m'"},
+        BadCase{"SetUnknownFlag", {"set", "-x", "0x50", "0", "1"}, "unknown option '-x'"},
         BadCase{"DumpFirstAfterLast",
                 {"dump", "0x50", "0x20", "0x10"},
                 "FIRST 0x20 is after LAST 0x10"},
         BadCase{"TransferTenBitRange",
-                {"transfer", "--ten-bit", "r1@0x400"},
+                {"transfer", "-y", "--ten-bit", "r1@0x400"},
                 "bad 10-bit address '0x400' (0x000 to 0x3ff)"}),
     vorn::test::CaseName());
 

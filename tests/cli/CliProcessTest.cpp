@@ -111,7 +111,7 @@ TEST(CliProcess, UsageErrorExits2AndNeverOpensThePort) {
     SimProcess sim;
     vorn::test::PortEnvironment ports;
     ports.Set(1, sim.Path());
-    ChildProcess bad(Cli({"transfer", "w2@0x50", "0x00"}));
+    ChildProcess bad(Cli({"transfer", "-y", "w2@0x50", "0x00"}));
     const Finished refused = RunToEnd(bad);
     EXPECT_EQ(refused.status, kExitUsage);
     EXPECT_EQ(refused.out, "");

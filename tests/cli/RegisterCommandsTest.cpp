@@ -166,7 +166,7 @@ TEST(DumpCommand, EepromAfterAPageWriteRegisterByRegisterAndSequentially) {
     config.writeCycle = std::chrono::microseconds(0);
     SimBench bench(config);
     ASSERT_EQ(bench
-                  .Run({"transfer", "w9@0x50", "0x08", "0x48", "0x65", "0x6c", "0x6c", "0x6f",
+                  .Run({"transfer", "-y", "w9@0x50", "0x08", "0x48", "0x65", "0x6c", "0x6c", "0x6f",
                         "0x00", "0x01", "0x7f"})
                   .status,
               kExitOk);

@@ -43,9 +43,9 @@ constexpr char kDefaultGrid[] =
     "60: -- -- -- -- -- -- -- -- 68 -- -- -- -- -- -- -- \n"
     "70: -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- \n";
 
-TEST(ScanCommand, GridOfTheDefaultBusFromExactlyTheDialogsProbes) {
+TEST(ScanCommand, GridOfTheWholeBusFromExactlyTheDialogsProbes) {
     SimBench bench;
-    const CliResult result = bench.Run({"scan"});
+    const CliResult result = bench.Run({"scan", "-a"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.out, kDefaultGrid);
     EXPECT_EQ(result.err, "");
@@ -69,13 +69,13 @@ TEST(ScanCommand, ListPrintsTheDialogsStatusText) {
 
 TEST(ScanCommand, AdapterSilentOnAddressBytesIsNeverAnEmptyBus) {
     SimBench bench(WithFault(CommandFault::NoReply, {protocol::kCmdWrite}));
-    const CliResult result = bench.Run({"scan"});
+    const CliResult result = bench.Run({"scan", "-a"});
     EXPECT_EQ(result.status, kExitBusFailure);
     EXPECT_NE(result.out.find("00: XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX \n"),
               std::string::npos)
         << result.out;
     EXPECT_EQ(result.out.find("--"), std::string::npos) << "no cell may look absent";
-    EXPECT_NE(result.err.find("no reply to 128 of 128 address bytes"), std::string::npos)
+    EXPECT_NE(result.err.find("128 of 128 addresses went unanswered"), std::string::npos)
         << result.err;
     EXPECT_EQ(bench.Commands(), ExpectedProbes()) << "every probe goes on whatever the results";
 }
@@ -91,7 +91,7 @@ TEST(ScanCommand, WrongStatusOnAddressByteIsAbsentButBadStopsFail) {
     const CliResult badStops = wrongStop.Run({"scan", "--list"});
     EXPECT_EQ(badStops.status, kExitBusFailure);
     EXPECT_EQ(badStops.out, "The Following Addresses Were Found: 90h a0h d0h \n");
-    EXPECT_NE(badStops.err.find("stop failed on 128 probes (first: wrong status 0xb2)"),
+    EXPECT_NE(badStops.err.find("stop failed on 128 of 128 probes (first: wrong status 0xb2)"),
               std::string::npos)
         << badStops.err;
 }
@@ -109,7 +109,7 @@ TEST(ScanCommand, StopsBetweenProbesWhenASignalIsPending) {
         CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
                                    return ++checks > kProbesBeforeSignal ? SIGTERM : 0;
                                }};
-        EXPECT_EQ(cli::Run(context, ScanRequest{false}), kExitSignalBase + SIGTERM);
+        EXPECT_EQ(cli::Run(context, ScanRequest{.first = 0, .last = 0x7f}), kExitSignalBase + SIGTERM);
         EXPECT_EQ(out.str(), "") << "no grid from a scan cut short";
     }
     ASSERT_TRUE(bench.Sim().WaitForLog("close"));

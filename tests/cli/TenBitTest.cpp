@@ -30,15 +30,15 @@ struct WireCase {
 TEST(TenBit, EveryCommandAddressesTheDeviceByTheTenBitRules) {
     SimBench bench(WithTenBitEeprom());
     const WireCase cases[] = {
-        {{"transfer", "--ten-bit", "w3@0x2a5", "0x10", "0x42", "0x43"},
+        {{"transfer", "-y", "--ten-bit", "w3@0x2a5", "0x10", "0x42", "0x43"},
          "",
          {"a0 00", "a1 f4", "a1 a5", "a1 10", "a1 42", "a1 43", "a3 00"}},
         // After the write the device is addressed: the repeated start needs 11110xx1 alone.
-        {{"transfer", "--ten-bit", "w1@0x2a5", "0x10", "r2"},
+        {{"transfer", "-y", "--ten-bit", "w1@0x2a5", "0x10", "r2"},
          "0x42 0x43\n",
          {"a0 00", "a1 f4", "a1 a5", "a1 10", "a0 00", "a1 f5", "a2 01", "a2 00", "a3 00"}},
         // A read on its own sends the whole address first.
-        {{"transfer", "--ten-bit", "r1@677"},
+        {{"transfer", "-y", "--ten-bit", "r1@677"},
          "0xff\n",
          {"a0 00", "a1 f4", "a1 a5", "a0 00", "a1 f5", "a2 00", "a3 00"}},
         {{"set", "-y", "--ten-bit", "0x2a5", "0x20", "0x99"},

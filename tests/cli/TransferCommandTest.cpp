@@ -22,12 +22,12 @@ using Commands = std::vector<std::string>;
 
 TEST(TransferCommand, WritesThenReadsBackTheEepromWithRepeatedStart) {
     SimBench bench;
-    const CliResult write = bench.Run({"transfer", "w3@0x50", "0x10", "0xde", "173"});
+    const CliResult write = bench.Run({"transfer", "-y", "w3@0x50", "0x10", "0xde", "173"});
     EXPECT_EQ(write.status, kExitOk) << write.err;
     EXPECT_EQ(write.out, "");
     EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 a0", "a1 10", "a1 de", "a1 ad", "a3 00"}));
 
-    const CliResult read = bench.Run({"transfer", "w1@0x50", "0x10", "r3"});
+    const CliResult read = bench.Run({"transfer", "-y", "w1@0x50", "0x10", "r3"});
     EXPECT_EQ(read.status, kExitOk) << read.err;
     EXPECT_EQ(read.out, "0xde 0xad 0xff\n");
     // Every byte read is acknowledged but the last, which is read with NACK before the stop.
@@ -39,7 +39,7 @@ TEST(TransferCommand, OneLinePerReadMessageAndLastByteOfEachNacked) {
     sim::SimConfig config;
     config.temperature = 21.5;
     SimBench bench(config);
-    const CliResult result = bench.Run({"transfer", "w1@0x48", "0", "r2", "r1@0x50"});
+    const CliResult result = bench.Run({"transfer", "-y", "w1@0x48", "0", "r2", "r1@0x50"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.out, "0x15 0x80\n0xff\n");
     EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 90", "a1 00", "a0 00", "a1 91", "a2 01",
@@ -48,7 +48,7 @@ TEST(TransferCommand, OneLinePerReadMessageAndLastByteOfEachNacked) {
 
 TEST(TransferCommand, ZeroLengthWriteSendsTheAddressAlone) {
     SimBench bench;
-    EXPECT_EQ(bench.Run({"transfer", "w0@0x68"}).status, kExitOk);
+    EXPECT_EQ(bench.Run({"transfer", "-y", "w0@0x68"}).status, kExitOk);
     EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 d0", "a3 00"}));
 }
 
@@ -76,27 +76,27 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailureCase{"AbsentDevice",
                     {},
-                    {"transfer", "r4@0x51"},
+                    {"transfer", "-y", "r4@0x51"},
                     "message 1 (r4@0x51): address byte 0xa3: not acknowledged (status 0xe1)",
                     {"a0 00", "a1 a3", "a3 00"}},
         FailureCase{"NoReplyToARead",
                     WithFault(CommandFault::NoReply, {protocol::kCmdRead}),
-                    {"transfer", "w1@0x50", "0", "r2"},
+                    {"transfer", "-y", "w1@0x50", "0", "r2"},
                     "message 2 (r2): data byte 1 of 2: no reply",
                     {"a0 00", "a1 a0", "a1 00", "a0 00", "a1 a1", "a2 01", "a3 00"}},
         FailureCase{"WrongStatusOnStart",
                     WithFault(CommandFault::WrongStatus, {protocol::kCmdStart}),
-                    {"transfer", "r1@0x50"},
+                    {"transfer", "-y", "r1@0x50"},
                     "message 1 (r1@0x50): start: wrong status 0xb1",
                     {"a0 00", "a3 00"}},
         FailureCase{"EchoOnDataWrite",
                     WithFault(CommandFault::Echo, {protocol::kCmdWrite}),
-                    {"transfer", "w1@0x50", "0x42"},
+                    {"transfer", "-y", "w1@0x50", "0x42"},
                     "message 1 (w1@0x50): address byte 0xa0: not acknowledged (status 0xa1)",
                     {"a0 00", "a1 a0", "a3 00"}},
         FailureCase{"FinalStopUnanswered",
                     WithFault(CommandFault::NoReply, {protocol::kCmdStop}),
-                    {"transfer", "w1@0x50", "0x00"},
+                    {"transfer", "-y", "w1@0x50", "0x00"},
                     "stop: no reply",
                     {"a0 00", "a1 a0", "a1 00", "a3 00"}}),
     vorn::test::CaseName());
@@ -105,7 +105,7 @@ TEST(TransferCommand, AdapterLostMidWriteNamesTheDataByteAndTriesNoStop) {
     sim::SimConfig config;
     config.disconnectAfter = 3;  // start, address, first data byte
     SimBench bench(config);
-    const CliResult result = bench.Run({"transfer", "w3@0x50", "0x11", "0x22", "0x33"});
+    const CliResult result = bench.Run({"transfer", "-y", "w3@0x50", "0x11", "0x22", "0x33"});
     EXPECT_EQ(result.status, kExitBusFailure);
     EXPECT_EQ(result.err,
               "vorn-cli: transfer: message 1 (w3@0x50): data byte 2 of 3 (0x22): the serial "

@@ -44,9 +44,9 @@ TEST(GarbageFlood, ScanAndEepromReadBackComeOutAsOnAQuietLine) {
     ASSERT_EQ(CountLines(log, "cmd "), kScans * kScanExchanges);
     EXPECT_GE(CountLines(log, "cmd ") * kBurst, kMegabyte);
 
-    const CliRun write = RunCli({"transfer", "w4@0x50", "0x20", "0x11", "0x22", "0x33"});
+    const CliRun write = RunCli({"transfer", "-y", "w4@0x50", "0x20", "0x11", "0x22", "0x33"});
     EXPECT_EQ(write.status, cli::kExitOk) << write.err;
-    const CliRun read = RunCli({"transfer", "w1@0x50", "0x20", "r3"});
+    const CliRun read = RunCli({"transfer", "-y", "w1@0x50", "0x20", "r3"});
     EXPECT_EQ(read.status, cli::kExitOk) << read.err;
     EXPECT_EQ(read.out, "0x11 0x22 0x33\n");
 }

@@ -109,9 +109,14 @@ TEST(LateReplyInScan, ListsNoAddressWhereNothingAnswered) {
     test::RunningSim board(LateOn(0xA1, 0xA0 / 2 + 1, 200));
     ports.Set(1, board.SlavePath());
     const CliRun run = RunCli({"scan", "--list"});
-    const std::string prefix = "The Following Addresses Were Found: ";
-    ASSERT_TRUE(run.out.starts_with(prefix)) << run.out;
-    std::istringstream listed(run.out.substr(prefix.size()));
+    // A probe went unanswered, so the list is not presented as the bus: it goes to standard
+    // error as what was found so far.
+    EXPECT_EQ(run.out, "");
+    const std::string prefix = "scan: found so far: The Following Addresses Were Found: ";
+    const std::size_t at = run.err.find(prefix);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    std::istringstream listed(run.err.substr(at + prefix.size(),
+                                             run.err.find('\n', at) - at - prefix.size()));
     const std::set<std::string> devices{"90h", "a0h", "d0h"};
     for (std::string address; listed >> address;) {
         EXPECT_TRUE(devices.contains(address)) << address << " listed\n" << run.out;

@@ -108,7 +108,7 @@ std::vector<std::string> RawReads(std::size_t count) {
 }
 
 const OpenTransaction kOpenTransactions[] = {
-    {"TransferRead", SlowReads(), {"transfer", "r200@0x50"}, "cmd a2 01"},
+    {"TransferRead", SlowReads(), {"transfer", "-y", "r200@0x50"}, "cmd a2 01"},
     // raw goes on through failures, so that only the signal ends it.
     {"RawReads", UnansweredReads(), RawReads(200), "cmd a2 01"},
 };

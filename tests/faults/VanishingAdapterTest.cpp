@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
              1},
         Case{"VanishesMidTransfer",
              VanishingAfter(3),
-             {"transfer", "w3@0x50", "0x00", "0x01", "0x02"},
+             {"transfer", "-y", "w3@0x50", "0x00", "0x01", "0x02"},
              4,
              milliseconds(0),
              "data byte 2 of 3 (0x01): the serial device is gone (Input/output error)\n",

@@ -1,0 +1,36 @@
+// --json: the command's result, every exchange and the failures as one JSON document.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "adapter/BusAdapter.h"
+
+namespace vorn::cli {
+
+// The document's shape is told in vorn-cli(1):
+// {"command", "port", "status", "ok", "result": {...}, "operations": [...], "errors": [...]}.
+class JsonReport {
+  public:
+    explicit JsonReport(std::string_view command);
+    ~JsonReport();
+    JsonReport(const JsonReport&) = delete;
+    JsonReport& operator=(const JsonReport&) = delete;
+
+    // The command's own part: scan cells, values read, bytes written.
+    nlohmann::json& Result();
+    void AddExchange(const ExchangeRecord& exchange);
+    void SetPort(std::string_view port);
+    // The error messages as they went to standard error, each without the program's prefix.
+    void AddErrors(std::string_view text);
+    // The whole document with the exit status, and a newline.
+    std::string Finish(int status);
+
+  private:
+    std::unique_ptr<nlohmann::json> m_document;
+};
+
+}  // namespace vorn::cli

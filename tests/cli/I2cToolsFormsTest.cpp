@@ -1,0 +1,283 @@
+// The i2c-tools forms against the simulator: wire commands and output of scan's range and
+// probes, block reads and writes, masks, send byte, fill suffixes, dump's modes; the trace and
+// the JSON document; the messages that say why a number or a line is refused.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "cli/CliOptions.h"
+#include "cli/ExitCodes.h"
+#include "cli/UsageError.h"
+#include "tests/cli/SimBench.h"
+#include "tests/support/CaseName.h"
+
+namespace vorn::cli::test {
+namespace {
+
+using Commands = std::vector<std::string>;
+using Words = std::vector<std::string>;
+
+const std::string kGridHeader = "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n";
+const std::string kDumpHeader =
+    "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n";
+
+std::string Blanks(int cells) {
+    return std::string(static_cast<std::size_t>(cells) * 3, ' ');
+}
+
+Commands Probe(const char* address) {
+    return {"a0 00", std::string("a1 ") + address, "a3 00"};
+}
+
+Commands Join(std::initializer_list<Commands> parts) {
+    Commands all;
+    for (const Commands& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+struct WireCase {
+    const char* what;
+    Words args;
+    std::string out;
+    Commands commands;
+};
+
+// One bench, the cases in order: the clock's RAM at 0x08 keeps what the earlier ones wrote.
+TEST(I2cToolsForms, EachFormPutsItsTransactionOnTheWireAndPrintsAsTheLinuxToolsDo) {
+    SimBench bench;
+    const Commands readRam3 = {"a0 00", "a1 d0", "a1 08", "a0 00", "a1 d1",
+                               "a2 01", "a2 01", "a2 00", "a3 00"};
+    const WireCase cases[] = {
+        {"block write",
+         {"set", "-y", "0x68", "0x08", "1", "2", "3", "i"},
+         "",
+         {"a0 00", "a1 d0", "a1 08", "a1 01", "a1 02", "a1 03", "a3 00"}},
+        {"block read", {"get", "-y", "0x68", "0x08", "i", "3"}, "0x01 0x02 0x03\n", readRam3},
+        // 0x01 under mask 0x0f with 0xff: the high nibble stays, the low one is set.
+        {"masked write",
+         {"set", "-y", "-m", "0x0f", "0x68", "0x08", "0xff"},
+         "",
+         {"a0 00", "a1 d0", "a1 08", "a0 00", "a1 d1", "a2 00", "a3 00", "a0 00", "a1 d0", "a1 08",
+          "a1 0f", "a3 00"}},
+        {"send byte", {"set", "-y", "0x48", "0x03"}, "", {"a0 00", "a1 90", "a1 03", "a3 00"}},
+        {"fill up",
+         {"transfer", "-y", "w5@0x68", "0x08", "0xfe+"},
+         "",
+         {"a0 00", "a1 d0", "a1 08", "a1 fe", "a1 ff", "a1 00", "a1 01", "a3 00"}},
+        {"fill down",
+         {"transfer", "-y", "w4@0x68", "0x08", "0x01-"},
+         "",
+         {"a0 00", "a1 d0", "a1 08", "a1 01", "a1 00", "a1 ff", "a3 00"}},
+        {"fill same",
+         {"transfer", "-y", "w3@0x68", "0x08", "7="},
+         "",
+         {"a0 00", "a1 d0", "a1 08", "a1 07", "a1 07", "a3 00"}},
+        {"fill pseudo-random",
+         {"transfer", "-y", "w4@0x68", "0x08", "0x01p"},
+         "",
+         {"a0 00", "a1 d0", "a1 08", "a1 01", "a1 b8", "a1 5c", "a3 00"}},
+        {"dump block with -r",
+         {"dump", "-y", "-r", "0x08-0x0a", "0x68", "i"},
+         kDumpHeader + "00: " + Blanks(8) + "01 b8 5c " + Blanks(5) + "   " + std::string(8, ' ') +
+             "??\\" + std::string(5, ' ') + "\n",
+         readRam3},
+        // The sensor at 25.0 C sends 19 00; a word is low byte first.
+        {"dump words",
+         {"dump", "-y", "0x48", "0", "0", "w"},
+         "     0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n00: 0019 " + std::string(7 * 5, ' ') + "\n",
+         {"a0 00", "a1 90", "a1 00", "a0 00", "a1 91", "a2 01", "a2 00", "a3 00"}},
+        {"scan range, read probe",
+         {"scan", "-r", "0x48", "0x50"},
+         kGridHeader + "00: " + Blanks(16) + "\n10: " + Blanks(16) + "\n20: " + Blanks(16) +
+             "\n30: " + Blanks(16) + "\n40: " + Blanks(8) + "48 -- -- -- -- -- -- -- \n50: 50 " +
+             Blanks(15) + "\n60: " + Blanks(16) + "\n70: " + Blanks(16) + "\n",
+         Join({{"a0 00", "a1 91", "a2 00", "a3 00"},
+               Probe("93"),
+               Probe("95"),
+               Probe("97"),
+               Probe("99"),
+               Probe("9b"),
+               Probe("9d"),
+               Probe("9f"),
+               {"a0 00", "a1 a1", "a2 00", "a3 00"}})},
+        // --list is the dialog's full scan whatever the range says.
+        {"list ignores the range",
+         {"scan", "-r", "--list", "0x48", "0x50"},
+         "The Following Addresses Were Found: 90h a0h d0h \n",
+         {}},
+    };
+    for (const WireCase& c : cases) {
+        const CliResult result = bench.Run(c.args);
+        EXPECT_EQ(result.status, kExitOk) << c.what << ": " << result.err;
+        EXPECT_EQ(result.out, c.out) << c.what;
+        if (!c.commands.empty()) {
+            EXPECT_EQ(bench.Commands(), c.commands) << c.what;
+        } else {
+            EXPECT_EQ(bench.Commands().size(), 128u * 3) << c.what;
+        }
+    }
+}
+
+TEST(I2cToolsForms, DefaultScanLeavesTheReservedAddressesBlankAndUnprobed) {
+    SimBench bench;
+    const CliResult result = bench.Run({"scan", "-y"});
+    EXPECT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_TRUE(result.out.starts_with(kGridHeader + "00: " + Blanks(8) + "-- ")) << result.out;
+    EXPECT_NE(result.out.find("70: -- -- -- -- -- -- -- -- " + Blanks(8) + "\n"), std::string::npos)
+        << result.out;
+    const Commands commands = bench.Commands();
+    ASSERT_EQ(commands.size(), (0x77u - 0x08u + 1) * 3);
+    EXPECT_EQ(commands[1], "a1 10");
+    EXPECT_EQ(commands.back(), "a3 00");
+    EXPECT_EQ(commands[commands.size() - 2], "a1 ee");
+}
+
+TEST(I2cToolsForms, ScanOfASilentAdapterEndsEarlyAndNeverPresentsAList) {
+    SimBench bench(WithFault(sim::CommandFault::NoReply));
+    const CliResult result = bench.Run({"scan", "--list"});
+    EXPECT_EQ(result.status, kExitBusFailure);
+    EXPECT_EQ(result.out, "") << "a partial list is not the bus";
+    EXPECT_NE(result.err.find("128 of 128 addresses went unanswered"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("the adapter stopped answering"), std::string::npos) << result.err;
+    EXPECT_EQ(bench.Commands().size(), 4u * 3) << "stopped after the silent probes in a row";
+}
+
+TEST(I2cToolsForms, DumpOfASilentAdapterEndsOnceItHasStoppedAnswering) {
+    SimBench bench(WithFault(sim::CommandFault::NoReply));
+    const CliResult result = bench.Run({"dump", "-y", "0x50", "0", "0x3f"});
+    EXPECT_EQ(result.status, kExitBusFailure);
+    EXPECT_NE(result.err.find("the adapter stopped answering"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("64 of 64 registers failed"), std::string::npos) << result.err;
+    // Four register reads (start, then the release's stop each), then nothing more.
+    EXPECT_EQ(bench.Commands().size(), 4u * 2);
+    EXPECT_NE(result.out.find("30: XX XX"), std::string::npos) << "every row still shown";
+}
+
+TEST(I2cToolsForms, CountsOfOneAreSingular) {
+    SimBench bench;
+    const CliResult raw = bench.Run({"raw", "write", "a2"});
+    EXPECT_EQ(raw.err, "vorn-cli: raw: 1 of 1 operation failed\n");
+    const CliResult dump = bench.Run({"dump", "-y", "0x51", "0", "0"});
+    EXPECT_NE(dump.err.find("1 of 1 register failed"), std::string::npos) << dump.err;
+}
+
+TEST(I2cToolsForms, TransferAsksFirstAndRefusesWithoutATerminal) {
+    SimBench bench;
+    const Words transfer = {"transfer", "w2@0x68", "0x08", "0x42"};
+    const CliResult refused = bench.Run(transfer);
+    EXPECT_EQ(refused.status, kExitUsage);
+    EXPECT_NE(refused.err.find("not a terminal"), std::string::npos) << refused.err;
+    EXPECT_TRUE(bench.Commands().empty());
+
+    const CliResult declined = bench.Run(transfer, "\n", true);
+    EXPECT_EQ(declined.status, kExitUsage);
+    EXPECT_NE(declined.err.find("msg 0: addr 0x68, write, len 2, buf 0x08 0x42"), std::string::npos)
+        << declined.err;
+    EXPECT_TRUE(bench.Commands().empty());
+
+    const CliResult confirmed =
+        bench.Run({"transfer", "-v", "w2@0x68", "0x08", "0x42"}, "y\n", true);
+    EXPECT_EQ(confirmed.status, kExitOk) << confirmed.err;
+    EXPECT_NE(confirmed.err.find("Continue? [y/N]"), std::string::npos);
+    EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 d0", "a1 08", "a1 42", "a3 00"}));
+}
+
+TEST(I2cToolsForms, TraceShowsTheSearchAndEveryExchangeAsItEnds) {
+    SimBench bench(WithFault(sim::CommandFault::NoReply, {protocol::kCmdStop}));
+    const CliResult result = bench.Run({"-v", "get", "-y", "0x51", "0"});
+    EXPECT_EQ(result.status, kExitBusFailure);
+    // start, the address nobody acknowledges, the release's stop with no reply.
+    const std::regex trace(
+        "search: COM1 \\(.*\\): adapter found: VORN 2-Wire Sim 1.0\n"
+        "a0 00 -> b0 +[0-9]+\\.[0-9] ms  start: ok\n"
+        "a1 a2 -> e1 +[0-9]+\\.[0-9] ms  write a2: not acknowledged \\(status 0xe1\\)\n"
+        "vorn-cli: get: address byte 0xa2: not acknowledged \\(status 0xe1\\)\n"
+        "a3 00 -> none +[0-9]+\\.[0-9] ms  stop: no reply\n"
+        "vorn-cli: get: stop \\(to release the bus\\): no reply\n");
+    EXPECT_TRUE(std::regex_match(result.err, trace)) << result.err;
+}
+
+TEST(I2cToolsForms, JsonCarriesTheResultTheExchangesAndTheFailure) {
+    SimBench bench;
+    const CliResult scan = bench.Run({"--json", "scan", "0x48", "0x50"});
+    EXPECT_EQ(scan.status, kExitOk) << scan.err;
+    const auto found = nlohmann::json::parse(scan.out);
+    EXPECT_EQ(found["command"], "scan");
+    EXPECT_EQ(found["status"], 0);
+    EXPECT_EQ(found["result"]["found"], (std::vector<int>{0x48, 0x50}));
+    EXPECT_EQ(found["result"]["cells"].size(), 9u);
+    EXPECT_EQ(found["result"]["cells"][1]["state"], "absent");
+    EXPECT_EQ(found["operations"].size(), 9u * 3);
+    EXPECT_EQ(found["operations"][1]["sent"], (std::vector<int>{0xA1, 0x90}));
+    EXPECT_EQ(found["operations"][1]["received"], (std::vector<int>{0xB1}));
+
+    const CliResult get = bench.Run({"--json", "get", "-y", "0x68", "0x08", "i", "2"});
+    EXPECT_EQ(nlohmann::json::parse(get.out)["result"]["bytes"].size(), 2u);
+
+    const CliResult failed = bench.Run({"--json", "get", "-y", "0x51", "0"});
+    EXPECT_EQ(failed.status, kExitBusFailure);
+    const auto document = nlohmann::json::parse(failed.out);
+    EXPECT_EQ(document["ok"], false);
+    EXPECT_EQ(document["status"], kExitBusFailure);
+    EXPECT_EQ(document["errors"],
+              (std::vector<std::string>{"get: address byte 0xa2: not acknowledged (status 0xe1)"}));
+    EXPECT_EQ(document["operations"][1]["verdict"], "not acknowledged (status 0xe1)");
+
+    const CliResult usage = bench.Run({"--json", "get", "010"});
+    EXPECT_EQ(usage.status, kExitUsage);
+    EXPECT_EQ(nlohmann::json::parse(usage.out)["status"], kExitUsage);
+}
+
+struct RefusedCase {
+    const char* name;
+    Words words;
+    const char* messagePart;
+};
+
+class RefusedLine : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedLine, SaysWhy) {
+    try {
+        ParseCommandLine(GetParam().words);
+        FAIL() << "accepted";
+    } catch (const UsageError& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().messagePart), std::string::npos)
+            << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, RefusedLine,
+    testing::Values(
+        RefusedCase{"LeadingZero",
+                    {"get", "010"},
+                    "leading zeros are refused: other tools read 010 as octal"},
+        RefusedCase{
+            "LeadingZeroRegister", {"set", "0x50", "010", "1"}, "other tools read 010 as octal"},
+        RefusedCase{"NegativeValue", {"set", "0x50", "0", "-1"}, "bad value '-1'"},
+        RefusedCase{"NegativeDataByte", {"transfer", "w1@0x50", "-3"}, "bad data byte '-3'"},
+        RefusedCase{"OneDataByte", {"transfer", "w1@0x50"}, "needs 1 data byte, got 0"},
+        RefusedCase{"PortTwice", {"--port", "COM1", "-p", "COM2", "scan"}, "--port given twice"},
+        RefusedCase{"TransferReservedAddress", {"transfer", "r1@0x03"}, "-a allows 0x00 to 0x7f"},
+        RefusedCase{"ScanBothProbes", {"scan", "-q", "-r"}, "exclude each other"},
+        RefusedCase{"ScanFirstAlone", {"scan", "0x10"}, "FIRST and LAST go together"},
+        RefusedCase{"ScanReservedWithoutA", {"scan", "0x03", "0x10"}, "-a allows 0x00 to 0x7f"},
+        RefusedCase{"BlockTooLong", {"get", "0x50", "0", "i", "33"}, "bad LENGTH '33' (1 to 32)"},
+        RefusedCase{"SeveralValuesWithoutI", {"set", "0x50", "0", "1", "2"}, "need mode i"},
+        RefusedCase{"MaskOnBlock",
+                    {"set", "-m", "0x0f", "0x50", "0", "1", "i"},
+                    "-m goes with modes b and w"},
+        RefusedCase{"MaskWithoutValue", {"set", "0x50", "0", "1", "-m"}, "'-m' needs a value"},
+        RefusedCase{"DumpRangeTwice", {"dump", "-r", "0-3", "0x50", "0", "3"}, "given twice"},
+        RefusedCase{"DumpBadRange", {"dump", "-r", "3", "0x50"}, "FIRST-LAST"},
+        RefusedCase{"DumpSequentialWords", {"dump", "-s", "0x50", "w"}, "-s reads bytes"}),
+    vorn::test::CaseName());
+
+}  // namespace
+}  // namespace vorn::cli::test

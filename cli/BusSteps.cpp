@@ -1,25 +1,10 @@
-// Step names and failure reasons as vorn-cli words them.
+// vorn-cli's transactions: its signal as their interrupt, a failure reported once.
 #include "cli/BusSteps.h"
 
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
 
 namespace vorn::cli {
-namespace {
-
-using transaction::Step;
-using transaction::StepKind;
-
-std::string OfCount(const Step& step) {
-    return std::to_string(step.index + 1) + " of " + std::to_string(step.count);
-}
-
-// Register reads and writes number their bytes only when there are several.
-std::string Numbered(const char* what, const Step& step) {
-    return step.count == 1 ? std::string(what) : std::string(what) + " " + OfCount(step);
-}
-
-}  // namespace
 
 transaction::BusTransaction NewTransaction(const CommandContext& context) {
     return transaction::BusTransaction(
@@ -29,40 +14,6 @@ transaction::BusTransaction NewTransaction(const CommandContext& context) {
 
 bool DeviceGone(const CommandContext& context) {
     return context.bus.LastExchange().sysError != 0;
-}
-
-std::string DescribeStep(const Step& step) {
-    switch (step.kind) {
-        case StepKind::Start:
-            return "start";
-        case StepKind::RepeatedStart:
-            return "repeated start";
-        case StepKind::AddressByte:
-            return "address byte " + CHexByte(step.byte);
-        case StepKind::TenBitAddressByte:
-            return "10-bit address byte " + CHexByte(step.byte);
-        case StepKind::Register:
-            return "register " + CHexByte(step.byte);
-        case StepKind::Data:
-            return Numbered("data byte", step) + " (" + CHexByte(step.byte) + ")";
-        case StepKind::Read:
-            return Numbered("read", step);
-        case StepKind::MessageWrite:
-            return "data byte " + OfCount(step) + " (" + CHexByte(step.byte) + ")";
-        case StepKind::MessageRead:
-            return "data byte " + OfCount(step);
-        case StepKind::Stop:
-            break;
-    }
-    return "stop";
-}
-
-std::string DescribeStepFailure(const transaction::StepFailure& failure) {
-    const std::string why =
-        failure.refused
-            ? "not acknowledged (status " + CHexByte(transaction::ReplyStatus(failure.exchange)) + ")"
-            : DescribeFailure(failure.exchange);
-    return DescribeStep(failure.step) + ": " + why;
 }
 
 int Abandon(const CommandContext& context, transaction::BusTransaction& bus,

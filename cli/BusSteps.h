@@ -6,6 +6,7 @@
 
 #include "cli/CommandContext.h"
 #include "transaction/BusTransaction.h"
+#include "transaction/StepWords.h"
 
 namespace vorn::cli {
 
@@ -13,10 +14,8 @@ namespace vorn::cli {
 // serial device is gone.
 transaction::BusTransaction NewTransaction(const CommandContext& context);
 
-// "address byte 0xa3", "register 0x10", "data byte 2 of 3 (0x42)", "read", "stop", ...
-std::string DescribeStep(const transaction::Step& step);
-// "<step>: <why>", why as "not acknowledged (status 0xe1)", "no reply", ...
-std::string DescribeStepFailure(const transaction::StepFailure& failure);
+using transaction::DescribeStep;
+using transaction::DescribeStepFailure;
 
 // True when the adapter's last exchange failed on the serial device itself (unplugged: EIO).
 bool DeviceGone(const CommandContext& context);

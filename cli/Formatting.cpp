@@ -1,14 +1,9 @@
-// Hex text, escaping and failure wording shared by the commands.
+// Hex text and escaping shared by the commands.
 #include "cli/Formatting.h"
 
-#include "adapter/SearchReport.h"
 #include "base/HexText.h"
-#include "transaction/StepFailure.h"
 
 namespace vorn::cli {
-
-using transaction::GotCompleteReply;
-using transaction::ReplyStatus;
 
 std::string HexByte(std::uint8_t byte) {
     return base::HexDigits(byte, 2);
@@ -40,23 +35,6 @@ std::string Counted(std::size_t n, std::string_view noun) {
 
 std::string EscapeBytes(std::span<const std::uint8_t> bytes) {
     return base::EscapeText({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-}
-
-std::string DescribeFailure(const ExchangeRecord& exchange) {
-    if (std::string gone = DeviceGoneText(exchange); !gone.empty()) {
-        return gone;
-    }
-    if (exchange.received <= 0) {
-        return "no reply";
-    }
-    if (exchange.stale) {
-        return "reply not trusted (more bytes followed it)";
-    }
-    if (!GotCompleteReply(exchange)) {
-        return "incomplete reply (" + std::to_string(exchange.received) + " of " +
-               std::to_string(exchange.replyLength) + " bytes)";
-    }
-    return "wrong status " + CHexByte(ReplyStatus(exchange));
 }
 
 }  // namespace vorn::cli

@@ -1,4 +1,4 @@
-// Text forms of bytes, identification strings and exchange failures.
+// Text forms of bytes and identification strings; exchange failures in the shared words.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "adapter/BusAdapter.h"
+#include "transaction/StepWords.h"
 
 namespace vorn::cli {
 
@@ -25,8 +26,7 @@ std::string Counted(std::size_t n, std::string_view noun);
 // Printable ASCII as it is, a backslash as "\\", every other byte as "\xNN".
 std::string EscapeBytes(std::span<const std::uint8_t> bytes);
 
-// Why an exchange failed: "no reply", "incomplete reply (1 of 2 bytes)", "wrong status 0xe1",
-// "the serial device is gone (Input/output error)".
-std::string DescribeFailure(const ExchangeRecord& exchange);
+// Why an exchange failed, in the words every front end uses.
+using transaction::DescribeFailure;
 
 }  // namespace vorn::cli

@@ -1,4 +1,5 @@
-// errno for each way an exchange fails, and the OSError that carries it. The words are vorn-cli's.
+// errno for each way an exchange fails, and the OSError that carries it, in the words vorn-cli
+// uses.
 #include "python/BusErrors.h"
 
 #include <cerrno>
@@ -7,8 +8,8 @@
 #include <pybind11/pybind11.h>
 
 #include "adapter/SearchReport.h"
-#include "cli/BusSteps.h"
-#include "cli/Formatting.h"
+#include "base/HexText.h"
+#include "transaction/StepWords.h"
 
 namespace vorn::python {
 namespace {
@@ -30,8 +31,8 @@ int ErrnoOf(const ExchangeRecord& exchange, bool refused) {
 
 BusFailure FailureOf(const transaction::StepFailure& failure, const std::string& where) {
     const std::string gone = DeviceGoneText(failure.exchange);
-    const std::string what = gone.empty() ? cli::DescribeStepFailure(failure)
-                                          : cli::DescribeStep(failure.step) + ": " + gone;
+    const std::string what = gone.empty() ? transaction::DescribeStepFailure(failure)
+                                          : transaction::DescribeStep(failure.step) + ": " + gone;
     return {ErrnoOf(failure.exchange, failure.refused), where.empty() ? what : where + ": " + what};
 }
 
@@ -39,9 +40,9 @@ BusFailure FailureOf(const ExchangeRecord& exchange, bool wasWrite) {
     const bool refused = wasWrite && transaction::GotCompleteReply(exchange);
     std::string what = DeviceGoneText(exchange);
     if (what.empty()) {
-        what = refused ? "not acknowledged (status " +
-                             cli::CHexByte(transaction::ReplyStatus(exchange)) + ")"
-                       : cli::DescribeFailure(exchange);
+        what = refused ? "not acknowledged (status 0x" +
+                             base::HexDigits(transaction::ReplyStatus(exchange), 2) + ")"
+                       : transaction::DescribeFailure(exchange);
     }
     return {ErrnoOf(exchange, refused), what};
 }

@@ -10,6 +10,7 @@
 
 #include "adapter/BusAdapter.h"
 #include "adapter/SearchReport.h"
+#include "tests/adapter/AdapterOnBoard.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
@@ -19,32 +20,7 @@ namespace {
 
 using test::PrintTo;
 
-// A board on COM1 and the adapter that found it.
-class AdapterProtocolTest : public ::testing::Test {
-  protected:
-    void Start(sim::SimConfig config = {}) {
-        m_board = std::make_unique<test::RunningSim>(std::move(config));
-        m_ports.Set(1, m_board->SlavePath());
-        m_adapter = std::make_unique<CBusAdapter>();
-        ASSERT_TRUE(m_adapter->IsFound());
-        m_board->ClearLog();
-    }
-
-    // The command lines the board logged, in order.
-    std::vector<std::string> Commands() const {
-        std::vector<std::string> commands;
-        for (const std::string& line : m_board->LogLines()) {
-            if (line.starts_with("cmd ")) {
-                commands.push_back(line);
-            }
-        }
-        return commands;
-    }
-
-    test::PortEnvironment m_ports;
-    std::unique_ptr<test::RunningSim> m_board;
-    std::unique_ptr<CBusAdapter> m_adapter;
-};
+using AdapterProtocolTest = test::AdapterOnBoard;
 
 TEST_F(AdapterProtocolTest, EachOperationSendsItsCommandAndSucceedsOnItsStatus) {
     Start();

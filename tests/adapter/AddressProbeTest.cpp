@@ -10,6 +10,7 @@
 
 #include "adapter/AddressProbe.h"
 #include "adapter/ScanText.h"
+#include "tests/adapter/AdapterOnBoard.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
@@ -21,24 +22,6 @@ using std::chrono::milliseconds;
 
 const std::vector<std::uint8_t> kDevices{0x90, 0xA0, 0xD0};  // the board's default bus
 
-std::vector<std::string> Commands(const test::RunningSim& board) {
-    std::vector<std::string> commands;
-    for (const std::string& line : board.LogLines()) {
-        if (line.starts_with("cmd ")) {
-            commands.push_back(line);
-        }
-    }
-    return commands;
-}
-
-// The board logs a command once its reply is out, so the last line may come a moment after the
-// program has its reply.
-std::vector<std::string> CommandsOnceThereAre(const test::RunningSim& board, std::size_t count) {
-    board.WaitForLog(
-        [&board, count](const std::string&) { return Commands(board).size() >= count; });
-    return Commands(board);
-}
-
 // Every command the board sees from number `from` on (counted from 1) goes unanswered.
 sim::SimConfig SilentFrom(unsigned from, unsigned to = 400) {
     sim::SimConfig config;
@@ -49,26 +32,13 @@ sim::SimConfig SilentFrom(unsigned from, unsigned to = 400) {
     return config;
 }
 
-class OnBoard : public testing::Test {
-  protected:
-    void Start(sim::SimConfig config = {}) {
-        m_board = std::make_unique<test::RunningSim>(std::move(config));
-        m_ports.Set(1, m_board->SlavePath());
-        m_adapter = std::make_unique<CBusAdapter>();
-        ASSERT_TRUE(m_adapter->IsFound());
-        m_board->ClearLog();
-    }
-
-    test::PortEnvironment m_ports;
-    std::unique_ptr<test::RunningSim> m_board;
-    std::unique_ptr<CBusAdapter> m_adapter;
-};
+using OnBoard = test::AdapterOnBoard;
 
 TEST_F(OnBoard, AProbeSendsStartAddressStopAndKeepsWhatEachReturned) {
     Start();
     const AddressProbe present = ProbeAddress(*m_adapter, 0xA0);
     const AddressProbe absent = ProbeAddress(*m_adapter, 0x42);
-    EXPECT_EQ(CommandsOnceThereAre(*m_board, 6),
+    EXPECT_EQ(CommandsOnceThereAre(6),
               (std::vector<std::string>{"cmd a0 00 -> b0", "cmd a1 a0 -> b1", "cmd a3 00 -> b3",
                                         "cmd a0 00 -> b0", "cmd a1 42 -> e1", "cmd a3 00 -> b3"}));
     EXPECT_TRUE(present.Acknowledged());
@@ -99,8 +69,7 @@ TEST_F(OnBoard, AScanEndsWhereTheAdapterStoppedAnswering) {
     EXPECT_FALSE(scan.Complete());
     ASSERT_EQ(scan.probes.size(), 10u + kSilentProbesToGiveUp);
     EXPECT_EQ(scan.unanswered, kSilentProbesToGiveUp);
-    EXPECT_EQ(CommandsOnceThereAre(*m_board, 3 * scan.probes.size()).size(),
-              3 * scan.probes.size());
+    EXPECT_EQ(CommandsOnceThereAre(3 * scan.probes.size()).size(), 3 * scan.probes.size());
 }
 
 TEST_F(OnBoard, ASilenceShorterThanTheRuleIsCountedAndTheScanGoesOn) {
@@ -119,7 +88,7 @@ TEST_F(OnBoard, AScanAskedToStopOpensNoFurtherProbe) {
     const ScanResult scan = ScanBus(*m_adapter, [&asked] { return ++asked > 5; });
     EXPECT_TRUE(scan.cancelled);
     EXPECT_EQ(scan.probes.size(), 5u);
-    EXPECT_EQ(CommandsOnceThereAre(*m_board, 15).size(), 15u);
+    EXPECT_EQ(CommandsOnceThereAre(15).size(), 15u);
 }
 
 // The address byte for A0 (the 81st write) is answered late: the scan must neither list an

@@ -63,7 +63,8 @@ TEST(CliOptions, RegisterCommandsCarryTheirRequests) {
     EXPECT_EQ(ParseCommandLine(Words{"dump", "-s", "--ten-bit", "0x3ff", "16", "0x20"}).request,
               Request(DumpRequest{{0x3FF, true}, 0x10, 0x20, true}));
 
-    const Invocation transfer = ParseCommandLine(Words{"transfer", "-y", "--ten-bit", "-y", "r1@0x3ff"});
+    const Invocation transfer =
+        ParseCommandLine(Words{"transfer", "-y", "--ten-bit", "-y", "r1@0x3ff"});
     const auto& tenBit = std::get<TransferRequest>(transfer.request).messages;
     ASSERT_EQ(tenBit.size(), 1u);
     EXPECT_EQ(tenBit[0].address, (DeviceAddress{0x3FF, true}));
@@ -137,7 +138,30 @@ INSTANTIATE_TEST_SUITE_P(
                 "FIRST 0x20 is after LAST 0x10"},
         BadCase{"TransferTenBitRange",
                 {"transfer", "-y", "--ten-bit", "r1@0x400"},
-                "bad 10-bit address '0x400' (0x000 to 0x3ff)"}),
+                "bad 10-bit address '0x400' (0x000 to 0x3ff)"},
+        // The i2c-tools forms' refusals, each saying why.
+        BadCase{"LeadingZero",
+                {"get", "010"},
+                "leading zeros are refused: other tools read 010 as octal"},
+        BadCase{
+            "LeadingZeroRegister", {"set", "0x50", "010", "1"}, "other tools read 010 as octal"},
+        BadCase{"NegativeValue", {"set", "0x50", "0", "-1"}, "bad value '-1'"},
+        BadCase{"NegativeDataByte", {"transfer", "w1@0x50", "-3"}, "bad data byte '-3'"},
+        BadCase{"OneDataByte", {"transfer", "w1@0x50"}, "needs 1 data byte, got 0"},
+        BadCase{"PortTwice", {"--port", "COM1", "-p", "COM2", "scan"}, "--port given twice"},
+        BadCase{"TransferReservedAddress", {"transfer", "r1@0x03"}, "-a allows 0x00 to 0x7f"},
+        BadCase{"ScanBothProbes", {"scan", "-q", "-r"}, "exclude each other"},
+        BadCase{"ScanFirstAlone", {"scan", "0x10"}, "FIRST and LAST go together"},
+        BadCase{"ScanReservedWithoutA", {"scan", "0x03", "0x10"}, "-a allows 0x00 to 0x7f"},
+        BadCase{"BlockTooLong", {"get", "0x50", "0", "i", "33"}, "bad LENGTH '33' (1 to 32)"},
+        BadCase{"SeveralValuesWithoutI", {"set", "0x50", "0", "1", "2"}, "need mode i"},
+        BadCase{"MaskOnBlock",
+                {"set", "-m", "0x0f", "0x50", "0", "1", "i"},
+                "-m goes with modes b and w"},
+        BadCase{"MaskWithoutValue", {"set", "0x50", "0", "1", "-m"}, "'-m' needs a value"},
+        BadCase{"DumpRangeTwice", {"dump", "-r", "0-3", "0x50", "0", "3"}, "given twice"},
+        BadCase{"DumpBadRange", {"dump", "-r", "3", "0x50"}, "FIRST-LAST"},
+        BadCase{"DumpSequentialWords", {"dump", "-s", "0x50", "w"}, "-s reads bytes"}),
     vorn::test::CaseName());
 
 }  // namespace

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliOptions.h"
+#include "adapter/AdapterProtocol.h"
 #include "cli/ExitCodes.h"
-#include "cli/UsageError.h"
 #include "tests/cli/SimBench.h"
 #include "tests/support/CaseName.h"
 
@@ -233,51 +232,6 @@ TEST(I2cToolsForms, JsonCarriesTheResultTheExchangesAndTheFailure) {
     EXPECT_EQ(usage.status, kExitUsage);
     EXPECT_EQ(nlohmann::json::parse(usage.out)["status"], kExitUsage);
 }
-
-struct RefusedCase {
-    const char* name;
-    Words words;
-    const char* messagePart;
-};
-
-class RefusedLine : public testing::TestWithParam<RefusedCase> {};
-
-TEST_P(RefusedLine, SaysWhy) {
-    try {
-        ParseCommandLine(GetParam().words);
-        FAIL() << "accepted";
-    } catch (const UsageError& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().messagePart), std::string::npos)
-            << error.what();
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Forms, RefusedLine,
-    testing::Values(
-        RefusedCase{"LeadingZero",
-                    {"get", "010"},
-                    "leading zeros are refused: other tools read 010 as octal"},
-        RefusedCase{
-            "LeadingZeroRegister", {"set", "0x50", "010", "1"}, "other tools read 010 as octal"},
-        RefusedCase{"NegativeValue", {"set", "0x50", "0", "-1"}, "bad value '-1'"},
-        RefusedCase{"NegativeDataByte", {"transfer", "w1@0x50", "-3"}, "bad data byte '-3'"},
-        RefusedCase{"OneDataByte", {"transfer", "w1@0x50"}, "needs 1 data byte, got 0"},
-        RefusedCase{"PortTwice", {"--port", "COM1", "-p", "COM2", "scan"}, "--port given twice"},
-        RefusedCase{"TransferReservedAddress", {"transfer", "r1@0x03"}, "-a allows 0x00 to 0x7f"},
-        RefusedCase{"ScanBothProbes", {"scan", "-q", "-r"}, "exclude each other"},
-        RefusedCase{"ScanFirstAlone", {"scan", "0x10"}, "FIRST and LAST go together"},
-        RefusedCase{"ScanReservedWithoutA", {"scan", "0x03", "0x10"}, "-a allows 0x00 to 0x7f"},
-        RefusedCase{"BlockTooLong", {"get", "0x50", "0", "i", "33"}, "bad LENGTH '33' (1 to 32)"},
-        RefusedCase{"SeveralValuesWithoutI", {"set", "0x50", "0", "1", "2"}, "need mode i"},
-        RefusedCase{"MaskOnBlock",
-                    {"set", "-m", "0x0f", "0x50", "0", "1", "i"},
-                    "-m goes with modes b and w"},
-        RefusedCase{"MaskWithoutValue", {"set", "0x50", "0", "1", "-m"}, "'-m' needs a value"},
-        RefusedCase{"DumpRangeTwice", {"dump", "-r", "0-3", "0x50", "0", "3"}, "given twice"},
-        RefusedCase{"DumpBadRange", {"dump", "-r", "3", "0x50"}, "FIRST-LAST"},
-        RefusedCase{"DumpSequentialWords", {"dump", "-s", "0x50", "w"}, "-s reads bytes"}),
-    vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::cli::test

@@ -43,6 +43,7 @@ TEST(OpenFailure, WordsCarryTheRemedyOrTheDetail) {
     }
 }
 
+// Names only: nothing here opens or locks a device.
 TEST(UucpLockName, NamesTheNodeBelowDevAsOtherProgramsDo) {
     struct Case {
         const char* path;

@@ -22,6 +22,7 @@ TEST(PortNames, ComNamesFollowTheirVariableElseNameNoDeviceWhereTheMachineHasNon
     EXPECT_EQ(DevicePathForPort("COM12"), "");
 }
 
+// Names only: DevicePathForPort looks at no device for a name that is not COMn.
 TEST(PortNames, OtherNamesArePaths) {
     for (const char* name : {"/dev/ttyUSB0", "COM", "COM0", "COMx", "com1", "COM1a", "ttyS0"}) {
         EXPECT_EQ(DevicePathForPort(name), name) << name;

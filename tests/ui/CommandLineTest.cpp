@@ -34,6 +34,7 @@ const QString kPortNeeded =
 const QString kById =
     QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5069RR4-if00-port0");
 
+// The command line is only parsed here: no port named in these cases is opened.
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLineTest,
     ::testing::Values(

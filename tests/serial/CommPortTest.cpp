@@ -18,32 +18,15 @@
 #include "serial/CommLines.h"
 #include "serial/CommSlots.h"
 #include "serial/platform/PlatformPort.h"
+#include "tests/serial/SlotOnPeer.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/PtyPeer.h"
 
 namespace vorn {
 namespace {
 
-constexpr int kSlot = 0;
-
-class CommPortTest : public ::testing::Test {
-  protected:
-    void TearDown() override {
-        if (CommIsOpen(kSlot)) {
-            CommReport report;
-            CommClosePort(kSlot, report);
-        }
-    }
-
-    termios PeerSettings() {
-        termios settings{};
-        EXPECT_EQ(::tcgetattr(m_peer.MasterFd(), &settings), 0);
-        return settings;
-    }
-
-    test::PortEnvironment m_environment;
-    test::PtyPeer m_peer;
-};
+using test::kSlot;
+using CommPortTest = test::SlotOnPeer;
 
 TEST_F(CommPortTest, OpenAndCloseReportAndKeepTheName) {
     m_environment.Set(2, m_peer.SlavePath());

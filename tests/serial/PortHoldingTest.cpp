@@ -18,6 +18,7 @@
 #include "serial/CommPort.h"
 #include "serial/CommSlots.h"
 #include "serial/platform/UucpLock.h"
+#include "tests/serial/SlotOnPeer.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/PtyPeer.h"
 
@@ -26,24 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSlot = 0;
+using test::kSlot;
 constexpr tcflag_t kSpeedBits = CBAUD | CIBAUD;
 
-class PortHoldingTest : public ::testing::Test {
+class PortHoldingTest : public test::SlotOnPeer {
   protected:
     void SetUp() override { m_environment.Set(1, m_peer.SlavePath()); }
-    void TearDown() override {
-        if (CommIsOpen(kSlot)) {
-            CommReport report;
-            CommClosePort(kSlot, report);
-        }
-    }
-
-    termios PeerSettings() {
-        termios settings{};
-        EXPECT_EQ(::tcgetattr(m_peer.MasterFd(), &settings), 0);
-        return settings;
-    }
 
     speed_t PeerSpeed() {
         const termios settings = PeerSettings();
@@ -72,9 +61,6 @@ class PortHoldingTest : public ::testing::Test {
         CommReport report;
         CommClosePort(kSlot, report);
     }
-
-    test::PortEnvironment m_environment;
-    test::PtyPeer m_peer;
 };
 
 std::optional<std::string> FileText(const fs::path& file) {

@@ -48,7 +48,7 @@ class BusTransaction {
   private:
     bool CheckInterrupt();
     bool Fail(const Step& step, bool wasWrite);
-    bool WriteAddressByte(std::uint8_t byte, StepKind kind);
+    bool WriteAddressByte(std::uint8_t byte, Step step);
     // Passes the adapter's record of the exchange just made to the observer; returns ok.
     bool Observed(bool ok);
 

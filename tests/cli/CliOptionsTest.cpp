@@ -126,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"GetOver7BitWithA",
                 {"get", "-a", "0x80"},
                 "bad address '0x80' (0x00 to 0x7f; --ten-bit takes 0x000 to 0x3ff)"},
-        BadCase{"GetBadMode", {"get", "0x50", "0", "s"}, "bad mode 's'"},
+        BadCase{"GetBadMode",
+                {"get", "0x50", "0", "x"},
+                "bad mode 'x' (b byte, w word, c write byte then read byte, s SMBus block, i "
+                "I2C block; p after b, w, c or s adds PEC)"},
         BadCase{"GetTooManyOperands", {"get", "0x50", "0", "i", "1", "2"}, "too many"},
         BadCase{"GetLengthWithoutBlock", {"get", "0x50", "0", "b", "1"}, "goes with mode i only"},
         BadCase{"SetMissingValue", {"set", "0x50"}, "missing operands"},

@@ -79,11 +79,11 @@ TEST(I2cToolsForms, EachFormPutsItsTransactionOnTheWireAndPrintsAsTheLinuxToolsD
         {"fill pseudo-random",
          {"transfer", "-y", "w4@0x68", "0x08", "0x01p"},
          "",
-         {"a0 00", "a1 d0", "a1 08", "a1 01", "a1 b8", "a1 5c", "a3 00"}},
+         {"a0 00", "a1 d0", "a1 08", "a1 01", "a1 4e", "a1 c4", "a3 00"}},
         {"dump block with -r",
          {"dump", "-y", "-r", "0x08-0x0a", "0x68", "i"},
-         kDumpHeader + "00: " + Blanks(8) + "01 b8 5c " + Blanks(5) + "   " + std::string(8, ' ') +
-             "??\\" + std::string(5, ' ') + "\n",
+         kDumpHeader + "00: " + Blanks(8) + "01 4e c4 " + Blanks(5) + "   " + std::string(8, ' ') +
+             "?N?" + std::string(5, ' ') + "\n",
          readRam3},
         // The sensor at 25.0 C sends 19 00; a word is low byte first.
         {"dump words",
@@ -122,18 +122,32 @@ TEST(I2cToolsForms, EachFormPutsItsTransactionOnTheWireAndPrintsAsTheLinuxToolsD
     }
 }
 
-TEST(I2cToolsForms, DefaultScanLeavesTheReservedAddressesBlankAndUnprobed) {
+// i2cdetect's default probe: a read byte at 0x30..0x37 and 0x50..0x5f, where a quick write can
+// corrupt an EEPROM, a quick write elsewhere; the reserved addresses are left alone.
+TEST(I2cToolsForms, DefaultScanReadsWhereAWriteCanHurtAndLeavesTheReservedAddressesAlone) {
     SimBench bench;
     const CliResult result = bench.Run({"scan", "-y"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
     EXPECT_TRUE(result.out.starts_with(kGridHeader + "00: " + Blanks(8) + "-- ")) << result.out;
+    EXPECT_NE(result.out.find("50: 50 -- "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("70: -- -- -- -- -- -- -- -- " + Blanks(8) + "\n"), std::string::npos)
         << result.out;
+    const auto write = [](const char* byte) { return Probe(byte); };
+    const auto read = [](const char* byte) { return Commands{"a0 00", byte, "a3 00"}; };
     const Commands commands = bench.Commands();
-    ASSERT_EQ(commands.size(), (0x77u - 0x08u + 1) * 3);
-    EXPECT_EQ(commands[1], "a1 10");
-    EXPECT_EQ(commands.back(), "a3 00");
-    EXPECT_EQ(commands[commands.size() - 2], "a1 ee");
+    const auto at = [&](std::size_t first, std::size_t count) {
+        return Commands(commands.begin() + static_cast<std::ptrdiff_t>(first),
+                        commands.begin() + static_cast<std::ptrdiff_t>(first + count));
+    };
+    // Three exchanges a probe, one more for the byte read from the EEPROM at 0x50.
+    EXPECT_EQ(commands.size(), (0x77u - 0x08u + 1) * 3 + 1);
+    EXPECT_EQ(at(0, 3), write("10")) << "0x08";
+    EXPECT_EQ(at((0x2f - 0x08) * 3, 6), Join({write("5e"), read("a1 61")})) << "0x2f, 0x30";
+    EXPECT_EQ(at((0x37 - 0x08) * 3, 6), Join({read("a1 6f"), write("70")})) << "0x37, 0x38";
+    EXPECT_EQ(at((0x4f - 0x08) * 3, 7), Join({write("9e"), {"a0 00", "a1 a1", "a2 00", "a3 00"}}))
+        << "0x4f, and 0x50 read with NACK";
+    EXPECT_EQ(at((0x5f - 0x08) * 3 + 1, 6), Join({read("a1 bf"), write("c0")})) << "0x5f, 0x60";
+    EXPECT_EQ(at(commands.size() - 3, 3), write("ee")) << "0x77";
 }
 
 TEST(I2cToolsForms, ScanOfASilentAdapterEndsEarlyAndNeverPresentsAList) {
@@ -196,7 +210,7 @@ TEST(I2cToolsForms, TraceShowsTheSearchAndEveryExchangeAsItEnds) {
         "search: COM1 \\(.*\\): adapter found: VORN 2-Wire Sim 1.0\n"
         "a0 00 -> b0 +[0-9]+\\.[0-9] ms  start: ok\n"
         "a1 a2 -> e1 +[0-9]+\\.[0-9] ms  write a2: not acknowledged \\(status 0xe1\\)\n"
-        "vorn-cli: get: address byte 0xa2: not acknowledged \\(status 0xe1\\)\n"
+        "vorn-cli: get: address 0x51 \\(write, byte 0xa2\\): not acknowledged \\(status 0xe1\\)\n"
         "a3 00 -> none +[0-9]+\\.[0-9] ms  stop: no reply\n"
         "vorn-cli: get: stop \\(to release the bus\\): no reply\n");
     EXPECT_TRUE(std::regex_match(result.err, trace)) << result.err;
@@ -204,11 +218,14 @@ TEST(I2cToolsForms, TraceShowsTheSearchAndEveryExchangeAsItEnds) {
 
 TEST(I2cToolsForms, JsonCarriesTheResultTheExchangesAndTheFailure) {
     SimBench bench;
-    const CliResult scan = bench.Run({"--json", "scan", "0x48", "0x50"});
+    const CliResult scan = bench.Run({"--json", "scan", "-q", "0x48", "0x50"});
     EXPECT_EQ(scan.status, kExitOk) << scan.err;
     const auto found = nlohmann::json::parse(scan.out);
     EXPECT_EQ(found["command"], "scan");
+    EXPECT_EQ(found["port"], "COM1");
+    EXPECT_EQ(found["device"], bench.Path());
     EXPECT_EQ(found["status"], 0);
+    EXPECT_EQ(found["result"]["probe"], "write");
     EXPECT_EQ(found["result"]["found"], (std::vector<int>{0x48, 0x50}));
     EXPECT_EQ(found["result"]["cells"].size(), 9u);
     EXPECT_EQ(found["result"]["cells"][1]["state"], "absent");
@@ -219,18 +236,51 @@ TEST(I2cToolsForms, JsonCarriesTheResultTheExchangesAndTheFailure) {
     const CliResult get = bench.Run({"--json", "get", "-y", "0x68", "0x08", "i", "2"});
     EXPECT_EQ(nlohmann::json::parse(get.out)["result"]["bytes"].size(), 2u);
 
+    // A word is a value in both directions; set also gives the bytes as they went out.
+    const auto set = nlohmann::json::parse(
+        bench.Run({"--json", "set", "-y", "-r", "0x68", "0x08", "0x1234", "w"}).out)["result"];
+    EXPECT_EQ(set["value"], 0x1234);
+    EXPECT_EQ(set["written"], (std::vector<int>{0x34, 0x12}));
+    EXPECT_EQ(set["readBackValue"], 0x1234);
+    const auto word = nlohmann::json::parse(
+        bench.Run({"--json", "get", "-y", "0x68", "0x08", "w"}).out)["result"];
+    EXPECT_EQ(word["value"], 0x1234);
+
     const CliResult failed = bench.Run({"--json", "get", "-y", "0x51", "0"});
     EXPECT_EQ(failed.status, kExitBusFailure);
     const auto document = nlohmann::json::parse(failed.out);
     EXPECT_EQ(document["ok"], false);
     EXPECT_EQ(document["status"], kExitBusFailure);
     EXPECT_EQ(document["errors"],
-              (std::vector<std::string>{"get: address byte 0xa2: not acknowledged (status 0xe1)"}));
+              (std::vector<std::string>{
+                  "get: address 0x51 (write, byte 0xa2): not acknowledged (status 0xe1)"}));
     EXPECT_EQ(document["operations"][1]["verdict"], "not acknowledged (status 0xe1)");
 
-    const CliResult usage = bench.Run({"--json", "get", "010"});
+    const CliResult transfer = bench.Run({"--json", "transfer", "-y", "w1@0x50", "0", "r1@0x51"});
+    const auto failedMessage = nlohmann::json::parse(transfer.out)["result"]["failedMessage"];
+    EXPECT_EQ(failedMessage, 1);
+    EXPECT_NE(transfer.err.find("msg 1 (r1@0x51)"), std::string::npos) << "numbered alike";
+
+    // Options after the command, as the usage error names its command.
+    const CliResult usage = bench.Run({"get", "010", "--json"});
     EXPECT_EQ(usage.status, kExitUsage);
-    EXPECT_EQ(nlohmann::json::parse(usage.out)["status"], kExitUsage);
+    const auto refused = nlohmann::json::parse(usage.out);
+    EXPECT_EQ(refused["status"], kExitUsage);
+    EXPECT_EQ(refused["command"], "get");
+    EXPECT_TRUE(nlohmann::json::parse(bench.Run({"--json", "probe"}).out)["command"].is_null());
+}
+
+TEST(I2cToolsForms, JsonNoAdapterReportHasOneEntryPerPort) {
+    vorn::test::PortEnvironment ports;  // every COMn points at a path that does not exist
+    const CliResult result = RunCliWith({"--json", "get", "-y", "0x50"});
+    EXPECT_EQ(result.status, kExitNoAdapter);
+    const auto errors = nlohmann::json::parse(result.out)["errors"];
+    ASSERT_EQ(errors.size(), 5u) << errors.dump();
+    EXPECT_EQ(errors[0], "no adapter found");
+    for (std::size_t i = 1; i < errors.size(); ++i) {
+        const std::string entry = errors[i];
+        EXPECT_TRUE(entry.starts_with("COM" + std::to_string(i) + " (")) << entry;
+    }
 }
 
 }  // namespace

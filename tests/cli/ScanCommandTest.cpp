@@ -45,7 +45,7 @@ constexpr char kDefaultGrid[] =
 
 TEST(ScanCommand, GridOfTheWholeBusFromExactlyTheDialogsProbes) {
     SimBench bench;
-    const CliResult result = bench.Run({"scan", "-a"});
+    const CliResult result = bench.Run({"scan", "-a", "-q"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.out, kDefaultGrid);
     EXPECT_EQ(result.err, "");
@@ -69,7 +69,7 @@ TEST(ScanCommand, ListPrintsTheDialogsStatusText) {
 
 TEST(ScanCommand, AdapterSilentOnAddressBytesIsNeverAnEmptyBus) {
     SimBench bench(WithFault(CommandFault::NoReply, {protocol::kCmdWrite}));
-    const CliResult result = bench.Run({"scan", "-a"});
+    const CliResult result = bench.Run({"scan", "-a", "-q"});
     EXPECT_EQ(result.status, kExitBusFailure);
     EXPECT_NE(result.out.find("00: XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX \n"),
               std::string::npos)
@@ -109,7 +109,8 @@ TEST(ScanCommand, StopsBetweenProbesWhenASignalIsPending) {
         CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
                                    return ++checks > kProbesBeforeSignal ? SIGTERM : 0;
                                }};
-        EXPECT_EQ(cli::Run(context, ScanRequest{.first = 0, .last = 0x7f}), kExitSignalBase + SIGTERM);
+        EXPECT_EQ(cli::Run(context, ScanRequest{.first = 0, .last = 0x7f}),
+                  kExitSignalBase + SIGTERM);
         EXPECT_EQ(out.str(), "") << "no grid from a scan cut short";
     }
     ASSERT_TRUE(bench.Sim().WaitForLog("close"));

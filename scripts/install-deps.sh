@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev dpkg-dev file man-db desktop-file-utils appstream bash-completion)
 # vorn-cli's --json.
 packages+=(nlohmann-json3-dev)
+# The Linux I2C tools, whose forms and man pages vorn-cli follows (never run on the machine's
+# /dev/i2c-*).
+packages+=(i2c-tools)
 # The Python module: pybind11 and the headers to build it, pytest to test it.
 packages+=(pybind11-dev python3-dev python3-pytest)
 # The dialog's layout is tested in the font sets ordinary machines have; its window-manager

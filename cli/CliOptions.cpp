@@ -119,6 +119,11 @@ constexpr std::string_view kPortOption = "--port";
 constexpr std::string_view kPortShort = "-p";
 constexpr std::string_view kEndOfWords = "--";
 
+// A port name as getopt takes it before the command: a real argument ends at its first zero byte.
+std::string PortArgument(std::string_view word) {
+    return std::string(word.substr(0, word.find('\0')));
+}
+
 // The global options among a command's words, where most tools take them too (get ... --port X):
 // --port NAME, --port=NAME, -p NAME, -pNAME, --trace, --json, -V and --version. "--" ends them.
 // What is left are the command's own words.
@@ -135,11 +140,13 @@ std::vector<std::string> TakeGlobalOptions(std::span<const std::string> words,
             if (i + 1 == words.size()) {
                 throw MissingPortName(word);
             }
-            SetPort(invocation, word, words[++i]);
+            SetPort(invocation, word, PortArgument(words[++i]));
         } else if (word.starts_with(std::string(kPortOption) + "=")) {
-            SetPort(invocation, kPortOption, word.substr(kPortOption.size() + 1));
+            SetPort(invocation, kPortOption,
+                    PortArgument(std::string_view(word).substr(kPortOption.size() + 1)));
         } else if (word.starts_with(kPortShort) && word.size() > kPortShort.size()) {
-            SetPort(invocation, kPortShort, word.substr(kPortShort.size()));
+            SetPort(invocation, kPortShort,
+                    PortArgument(std::string_view(word).substr(kPortShort.size())));
         } else if (word == "--trace") {
             invocation.trace = true;
         } else if (word == "--json") {

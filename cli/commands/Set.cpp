@@ -315,14 +315,14 @@ low byte first), s (an SMBus block write: the count of the
 values, then every VALUE, 1..32 bytes) or i (an i2c block write
 of every VALUE, 1..32 bytes, no count). Without VALUE (ADDR REG,
 or mode c): REG alone after the address (send byte, i2cset's
-short write). A p after c, b, w or s (bp, wp, ...) sends the
-PEC byte after the data (SMBus packet error checking). -f is
-taken as i2cset takes it and does nothing. -m MASK changes only the bits set in MASK:
-the register is read first and its other bits written back as
-they were (b and w). -r reads the value back and compares
-("Value 0x42 written, readback matched"; a mismatch is exit 1).
-A device busy with the write (an eeprom's write cycle) is asked
-again for up to 100 ms before the read-back.
+short write). A p after c, b, w or s (bp, wp, ...) sends the PEC
+byte after the data (SMBus packet error checking). -f is taken
+as i2cset takes it and does nothing. -m MASK changes only the
+bits set in MASK: the register is read first and its other bits
+written back as they were (b and w). -r reads the value back and
+compares ("Value 0x42 written, readback matched"; a mismatch is
+exit 1). A device busy with the write (an eeprom's write cycle)
+is asked again for up to 100 ms before the read-back.
   vorn-cli set -y 0x50 0x10 0x42       (eeprom: 0x42 at 0x10)
   vorn-cli set -y -r 0x68 0x08 0x5a    (rtc: RAM byte at 0x08)
   vorn-cli set -y 0x50 0x08 1 2 3 i    (eeprom: 3 bytes at 0x08)

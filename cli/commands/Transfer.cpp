@@ -112,22 +112,22 @@ extern const CommandEntry kTransferEntry{
 transfer with repeated starts between messages:
   {r|w}LENGTH[@ADDRESS] [DATA...]
 LENGTH 1..255 (a write of length 0 sends the address only); a
-read's LENGTH ? takes the length from the device: its first
-byte says how many (1..32) follow, and is printed with them.
-ADDRESS 7-bit 0x08..0x77 (-a allows 0x00..0x7f), with
---ten-bit 10-bit 0x000..0x3ff; later messages may omit it and
-keep the previous one. DATA 0x00..0xff or 0..255; a byte with
-a suffix fills the rest of the message from it: = the same
-value, + counting up, - counting down, p i2ctransfer's
-pseudo-random sequence with it as seed (0p: 0x00 0x50 0xb0 ...).
-Prints one line per read message; the last byte
-of each read is not acknowledged. Asks "Continue? [y/N]"
-about the messages first (msg 0, msg 1, ..., as the errors and
---json number them too); -y skips the question, and without
-a terminal and without -y nothing is sent (exit 2). -v shows
-each message on standard error before it is sent. -f and -b
-are taken as i2ctransfer takes them and do nothing: there is
-no kernel driver to force aside and no bus number to give.
+read's LENGTH ? takes the length from the device: its first byte
+says how many (1..32) follow, and is printed with them. ADDRESS
+7-bit 0x08..0x77 (-a allows 0x00..0x7f), with --ten-bit 10-bit
+0x000..0x3ff; later messages may omit it and keep the previous
+one. DATA 0x00..0xff or 0..255; a byte with a suffix fills the
+rest of the message from it: = the same value, + counting up,
+- counting down, p i2ctransfer's pseudo-random sequence with it
+as seed (0p: 0x00 0x50 0xb0 ...). Prints one line per read
+message; the last byte of each read is not acknowledged. Asks
+"Continue? [y/N]" about the messages first (msg 0, msg 1, ...,
+as the errors and --json number them too); -y skips the
+question, and without a terminal and without -y nothing is sent
+(exit 2). -v shows each message on standard error before it is
+sent. -f and -b are taken as i2ctransfer takes them and do
+nothing: there is no kernel driver to force aside and no bus
+number to give.
   vorn-cli transfer -y w2@0x50 0x00 0x10  (eeprom: 0x10 at 0)
   vorn-cli transfer -y w9@0x50 0x08 0x00+ (eeprom: page 0x08
                                            gets 00 01 .. 07)

@@ -138,6 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"get", "-y", "0x50", "0x20", "bp"},
                   "vorn-cli: get: PEC mismatch (read 0x11, expected 0xb8)\n",
                   {"a2 01", "a2 00", "a3 00"}},
+        // Write byte, read byte: each its own transaction with its own PEC (0xf8 over a0 20, the
+        // expected 0x7a over a1 11). The EEPROM stores the first PEC at 0x20 and sends 0x11
+        // from 0x21, then 0x22 where the PEC should be.
+        CheckCase{
+            "PecOfEachTransactionOfWriteThenRead",
+            {"get", "-y", "0x50", "0x20", "cp"},
+            "vorn-cli: get: PEC mismatch (read 0x22, expected 0x7a)\n",
+            {"a1 a0", "a1 20", "a1 f8", "a3 00", "a0 00", "a1 a1", "a2 01", "a2 00", "a3 00"}},
         // An erased count (ff) was acknowledged: one byte more with NACK lets the device go.
         CheckCase{"BlockCountOutOfRange",
                   {"get", "-y", "0x50", "0x30", "s"},

@@ -42,7 +42,8 @@ std::string MessageName(std::size_t index) {
 std::string DescribeMessage(std::size_t index, const TransferMessage& message) {
     std::string text = MessageName(index) + ": addr " + FormatAddress(message.address) +
                        (message.read ? ", read" : ", write") + ", len " +
-                       (message.lengthFromDevice ? "?" : std::to_string(message.length));
+                       // i2ctransfer's words for a length the device gives
+                       (message.lengthFromDevice ? "TBD" : std::to_string(message.length));
     if (!message.read && !message.data.empty()) {
         text += ", buf " + FormatReadLine(message.data);
     }

@@ -105,6 +105,17 @@ TEST(SmbusModes, EachModePutsItsTransactionOnTheWire) {
     }
 }
 
+TEST(SmbusModes, QuestionShowsALengthTheDeviceGivesAsI2ctransferDoes) {
+    SimBench bench;
+    const CliResult declined = bench.Run({"transfer", "w1@0x50", "0x20", "r?"}, "n\n", true);
+    EXPECT_EQ(declined.status, kExitUsage);
+    EXPECT_NE(declined.err.find("msg 0: addr 0x50, write, len 1, buf 0x20\n"
+                                "msg 1: addr 0x50, read, len TBD\n"),
+              std::string::npos)
+        << declined.err;
+    EXPECT_TRUE(bench.Commands().empty());
+}
+
 struct CheckCase {
     const char* name;
     Words args;

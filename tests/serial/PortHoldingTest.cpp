@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/UniqueFd.h"
 #include "serial/CommPort.h"
 #include "serial/CommSlots.h"
 #include "serial/platform/UucpLock.h"
@@ -39,13 +40,18 @@ class PortHoldingTest : public test::SlotOnPeer {
         return ::cfgetospeed(&settings);
     }
 
-    // The exclusive flag as another opener sees it.
-    bool Exclusive() {
-        const int fd = ::open(m_peer.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        EXPECT_GE(fd, 0);
+    // A descriptor of the test's own, opened before the port is held: while it is held, an
+    // ordinary user could open none.
+    base::UniqueFd Observer() {
+        base::UniqueFd fd(::open(m_peer.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK));
+        EXPECT_TRUE(fd.IsValid());
+        return fd;
+    }
+
+    // The terminal's exclusive flag, seen through any of its descriptors.
+    static bool Exclusive(const base::UniqueFd& observer) {
         int exclusive = 0;
-        EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
-        ::close(fd);
+        EXPECT_EQ(::ioctl(observer.Get(), TIOCGEXCL, &exclusive), 0);
         return exclusive != 0;
     }
 
@@ -118,28 +124,29 @@ TEST_F(PortHoldingTest, CloseGivesTheEarlierSettingsBackAndHupclIsOnOnlyWhileHel
 }
 
 TEST_F(PortHoldingTest, TheExclusiveFlagIsSetWhileHeldAndClearedAtClose) {
-    ASSERT_FALSE(Exclusive());
+    const base::UniqueFd observer = Observer();
+    ASSERT_FALSE(Exclusive(observer));
     ASSERT_TRUE(Open());
-    EXPECT_TRUE(Exclusive());
+    EXPECT_TRUE(Exclusive(observer));
     Close();
-    EXPECT_FALSE(Exclusive()) << "every later unprivileged opener would find the port busy";
+    EXPECT_FALSE(Exclusive(observer)) << "every later unprivileged opener would find the port busy";
     ASSERT_TRUE(Open());  // and again, as the next program run would
     Close();
-    EXPECT_FALSE(Exclusive());
+    EXPECT_FALSE(Exclusive(observer));
 }
 
 TEST_F(PortHoldingTest, AHolderThatOnlySetTheExclusiveFlagKeepsThePortAndItsFlag) {
-    // A terminal program without flock: root gets past its flag, but must not take the port.
-    const int holder = ::open(m_peer.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::ioctl(holder, TIOCEXCL), 0);
+    // A terminal program without flock: root gets past its flag, but must not take the port;
+    // anybody else is kept out at the open.
+    base::UniqueFd holder = Observer();
+    ASSERT_EQ(::ioctl(holder.Get(), TIOCEXCL), 0);
     const speed_t before = PeerSpeed();
     EXPECT_FALSE(Open());
     EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::Busy);
     EXPECT_EQ(PeerSpeed(), before);
-    EXPECT_TRUE(Exclusive()) << "the holder's flag was cleared";
-    ::ioctl(holder, TIOCNXCL);
-    ::close(holder);
+    EXPECT_TRUE(Exclusive(holder)) << "the holder's flag was cleared";
+    ::ioctl(holder.Get(), TIOCNXCL);
+    holder.Reset();
     EXPECT_TRUE(Open());
 }
 
@@ -240,7 +247,7 @@ TEST_F(PortHoldingTest, TerminalsASessionRunsOnAreRefused) {
     EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::SessionTerminal);
     EXPECT_EQ(PeerSpeed(), before) << "another session's terminal was set up";
     EXPECT_TRUE(own.Passed()) << "the child opened its own controlling terminal";
-    EXPECT_FALSE(Exclusive());
+    EXPECT_FALSE(Exclusive(Observer()));
 }
 
 TEST_F(PortHoldingTest, AConsoleNamedExplicitlyOpensAndIsFlagged) {

@@ -1,11 +1,22 @@
 // A 256-byte serial EEPROM with 8-byte pages and a self-timed write cycle.
 #include "sim/Eeprom.h"
 
+#include <memory>
+
+#include "sim/DeviceKinds.h"
+#include "sim/SimConfig.h"
+
 namespace vorn::sim {
 
 namespace {
 constexpr std::uint8_t kPageOffsetMask = kEepromPageSize - 1;
 constexpr std::uint8_t kPageBaseMask = static_cast<std::uint8_t>(~kPageOffsetMask);
+
+const DeviceKindRegistration kKind{
+    {"eeprom", "256-byte EEPROM, 8-byte pages, busy (NACK) during its write cycle",
+     [](const DeviceSetting& setting) -> std::unique_ptr<Device> {
+         return std::make_unique<Eeprom>(setting.clock, setting.config.writeCycle);
+     }}};
 }  // namespace
 
 Eeprom::Eeprom(const Clock& clock, std::chrono::microseconds writeCycle)

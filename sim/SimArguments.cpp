@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/Bus.h"
+#include "sim/DeviceKinds.h"
 #include "sim/OptionValues.h"
 
 namespace vorn::sim {
@@ -51,42 +52,27 @@ using Outcome = std::optional<std::string>;  // what is wrong with the value, if
 
 // ---- Device kinds ----
 
-struct DeviceKindEntry {
-    std::string_view word;
-    DeviceKind kind;
-    std::string_view help;
-};
-
-constexpr std::array kDeviceKinds = {
-    DeviceKindEntry{"eeprom", DeviceKind::Eeprom,
-                    "256-byte EEPROM, 8-byte pages, busy (NACK) during its write cycle"},
-    DeviceKindEntry{"rtc", DeviceKind::Rtc,
-                    "real-time clock: BCD time at 00-06, control at 07, RAM 08-3F"},
-    DeviceKindEntry{"sensor", DeviceKind::Sensor,
-                    "temperature sensor: pointer, temperature, config, hysteresis, limit"},
-};
-
 // "eeprom@ADDR": the kind and the address text after the '@'.
 std::optional<std::pair<DeviceKind, std::string_view>> SplitPlacement(std::string_view value) {
     const auto at = value.find('@');
     if (at == std::string_view::npos) {
         return std::nullopt;
     }
-    const auto kind =
-        std::find_if(kDeviceKinds.begin(), kDeviceKinds.end(),
-                     [&](const auto& entry) { return entry.word == value.substr(0, at); });
-    if (kind == kDeviceKinds.end()) {
+    // The registry's word, not the argument's: the placement outlives the command line.
+    const std::optional<DeviceKindEntry> kind = FindDeviceKind(value.substr(0, at));
+    if (!kind) {
         return std::nullopt;
     }
-    return std::pair{kind->kind, value.substr(at + 1)};
+    return std::pair{kind->word, value.substr(at + 1)};
 }
 
 // "expected eeprom@ADDR, rtc@ADDR or sensor@ADDR", from the kinds there are.
 std::string ExpectedPlacement() {
+    const std::vector<DeviceKindEntry> kinds = DeviceKinds();
     std::string text = "expected ";
-    for (std::size_t i = 0; i < kDeviceKinds.size(); ++i) {
-        text += i == 0 ? "" : i + 1 == kDeviceKinds.size() ? " or " : ", ";
-        text += std::string(kDeviceKinds[i].word) + "@ADDR";
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == kinds.size() ? " or " : ", ";
+        text += std::string(kinds[i].word) + "@ADDR";
     }
     return text;
 }
@@ -444,7 +430,7 @@ std::vector<HelpLine> HelpLines() {
         if (!option.help.empty()) {
             lines.push_back({option.section, synopsis, option.help});
         } else if (option.apply == ApplyDevice) {
-            for (const DeviceKindEntry& kind : kDeviceKinds) {
+            for (const DeviceKindEntry& kind : DeviceKinds()) {
                 lines.push_back({option.section,
                                  std::string(option.name) + " " + std::string(kind.word) + "@ADDR",
                                  kind.help});

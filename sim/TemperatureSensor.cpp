@@ -3,9 +3,20 @@
 
 #include <cmath>
 
+#include <memory>
+
+#include "sim/DeviceKinds.h"
+#include "sim/SimConfig.h"
+
 namespace vorn::sim {
 
 namespace {
+
+const DeviceKindRegistration kKind{
+    {"sensor", "temperature sensor: pointer, temperature, config, hysteresis, limit",
+     [](const DeviceSetting& setting) -> std::unique_ptr<Device> {
+         return std::make_unique<TemperatureSensor>(setting.config.temperature);
+     }}};
 constexpr double kStepsPerDegree = 2.0;
 constexpr int kRegisterShift = 7;  // the 9 significant bits sit at the top of 16
 constexpr std::uint8_t kPointerMask = 0x03;

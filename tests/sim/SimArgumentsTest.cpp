@@ -39,20 +39,18 @@ TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
         {{"--no-devices"}, [](auto& a) { return a.config.devices.empty(); }},
         {{"--device", "eeprom@a0", "--device=rtc@0xD0", "--device", "sensor@0X9e"},
          [](auto& a) {
-             return a.config.devices == std::vector<D>{{DeviceKind::Eeprom, 0xA0},
-                                                       {DeviceKind::Rtc, 0xD0},
-                                                       {DeviceKind::Sensor, 0x9E}};
+             return a.config.devices ==
+                    std::vector<D>{{"eeprom", 0xA0}, {"rtc", 0xD0}, {"sensor", 0x9E}};
          }},
         {{"--device", "eeprom@A2"},
          [](auto& a) {
-             return a.config.devices == std::vector<D>{{DeviceKind::Eeprom, 0xA2}};
+             return a.config.devices == std::vector<D>{{"eeprom", 0xA2}};
          }},
         {{"--device-10bit", "eeprom@2a5", "--device-10bit=sensor@0x001"},
          [](auto& a) {
              return a.config.devices == DefaultDevices() &&
                     a.config.tenBitDevices ==
-                        std::vector<TenBitPlacement>{{DeviceKind::Eeprom, 0x2A5},
-                                                     {DeviceKind::Sensor, 0x001}};
+                        std::vector<TenBitPlacement>{{"eeprom", 0x2A5}, {"sensor", 0x001}};
          }},
         {{"--ident", "ACME"},
          [](auto& a) {

@@ -7,10 +7,21 @@
 
 #include "sim/DeviceKinds.h"
 #include "sim/SimConfig.h"
+#include "sim/SimOptions.h"
 
 namespace vorn::sim {
 
 namespace {
+
+constexpr NumberRange<double> kTemperatureRange{"degrees Celsius", kSensorMinimum, kSensorMaximum};
+
+const OptionRegistration kTemperatureOption{
+    {"--temperature", "C", OptionSection::Devices,
+     "sensor temperature in 0.5 degree steps, -55 to 125 (default 25.0)",
+     [](SimConfig& config, std::string_view value) {
+         return WithNumber(value, kTemperatureRange,
+                           [&](double celsius) { config.temperature = celsius; });
+     }}};
 
 const DeviceKindRegistration kKind{
     {"sensor", "temperature sensor: pointer, temperature, config, hysteresis, limit",

@@ -20,6 +20,7 @@
 #include "serial/CommSlots.h"
 #include "serial/platform/UucpLock.h"
 #include "tests/serial/SlotOnPeer.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/PtyPeer.h"
 
@@ -150,40 +151,63 @@ TEST_F(PortHoldingTest, AHolderThatOnlySetTheExclusiveFlagKeepsThePortAndItsFlag
     EXPECT_TRUE(Open());
 }
 
-TEST_F(PortHoldingTest, UucpLocksAreHonouredTakenOverWhenStaleAndRemovedAtClose) {
-    struct Case {
-        const char* name;
-        std::optional<std::string> existing;  // the lock file before the open
-        bool opens;
-    };
-    const long live = ::getppid();
-    const std::vector<Case> cases = {
-        {"no lock", std::nullopt, true},
-        {"live lock of another process", LockText(live), false},
-        {"stale lock of a dead process", LockText(DeadPid()), true},
-        {"lock naming no process", std::string("garbage\n"), true},
-        {"our own leftover", LockText(::getpid()), true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.existing) {
-            std::ofstream(LockFile()) << *c.existing;
+enum class LockBefore { None, LiveOther, Dead, NoProcess, Own };
+
+struct LockCase {
+    const char* name;
+    LockBefore before;  // the lock file before the open
+    bool opens;
+};
+
+const LockCase kLockCases[] = {
+    {"NoLock", LockBefore::None, true},
+    {"LiveLockOfAnotherProcess", LockBefore::LiveOther, false},
+    {"StaleLockOfADeadProcess", LockBefore::Dead, true},
+    {"LockNamingNoProcess", LockBefore::NoProcess, true},
+    {"OurOwnLeftover", LockBefore::Own, true},
+};
+
+class UucpLockTest : public PortHoldingTest, public testing::WithParamInterface<LockCase> {
+  protected:
+    static std::optional<std::string> Existing(LockBefore before) {
+        switch (before) {
+            case LockBefore::None:
+                return std::nullopt;
+            case LockBefore::LiveOther:
+                return LockText(::getppid());
+            case LockBefore::Dead:
+                return LockText(DeadPid());
+            case LockBefore::NoProcess:
+                return std::string("garbage\n");
+            case LockBefore::Own:
+                return LockText(::getpid());
         }
-        const speed_t before = PeerSpeed();
-        ASSERT_EQ(Open(), c.opens);
-        if (!c.opens) {
-            EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::Locked);
-            EXPECT_EQ(CommLastOpenFailure(kSlot).lockOwner, live);
-            EXPECT_EQ(FileText(LockFile()), c.existing) << "someone else's lock was touched";
-            EXPECT_EQ(PeerSpeed(), before) << "a locked device was opened and set up";
-            fs::remove(LockFile());
-            continue;
-        }
-        EXPECT_EQ(FileText(LockFile()), LockText(::getpid()));
-        Close();
-        EXPECT_FALSE(fs::exists(LockFile()));
+        return std::nullopt;
     }
+};
+
+TEST_P(UucpLockTest, IsHonouredTakenOverWhenStaleAndRemovedAtClose) {
+    const LockCase& c = GetParam();
+    const std::optional<std::string> existing = Existing(c.before);
+    if (existing) {
+        std::ofstream(LockFile()) << *existing;
+    }
+    const speed_t before = PeerSpeed();
+    ASSERT_EQ(Open(), c.opens);
+    if (!c.opens) {
+        EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::Locked);
+        EXPECT_EQ(CommLastOpenFailure(kSlot).lockOwner, ::getppid());
+        EXPECT_EQ(FileText(LockFile()), existing) << "someone else's lock was touched";
+        EXPECT_EQ(PeerSpeed(), before) << "a locked device was opened and set up";
+        return;
+    }
+    EXPECT_EQ(FileText(LockFile()), LockText(::getpid()));
+    Close();
+    EXPECT_FALSE(fs::exists(LockFile()));
 }
+
+using vorn::test::PrintTo;
+INSTANTIATE_TEST_SUITE_P(Locks, UucpLockTest, testing::ValuesIn(kLockCases), test::CaseName());
 
 TEST_F(PortHoldingTest, WithoutAWritableLockDirectoryThePortStillOpens) {
     ::setenv("VORN_LOCK_DIR", "/nonexistent/vorn-locks", 1);  // the environment restores it

@@ -49,7 +49,7 @@ else
     mkdir -p "$copy"
     tar -C "$source_dir" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$copy" -xf -
     chown -R "$user:" "$copy"
-    as_user env CMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" \
+    as_user env CMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" VORN_JOBS="${VORN_JOBS:-}" \
         VORN_WERROR="${VORN_WERROR:-ON}" VORN_BUILD_DIR="$copy/build" "$copy/scripts/build.sh"
     (cd "$copy/build" && as_user ctest --output-on-failure -j "$jobs")
 fi

@@ -1,4 +1,5 @@
-// Front ends -> transaction/ -> adapter/ -> serial/ -> serial/platform/; sim/ apart; base/ for all.
+// Front ends -> (i2cdev/ ->) transaction/ -> adapter/ -> serial/ -> serial/platform/; sim/ apart;
+// base/ for all.
 #include "tests/layers/LayerGraph.h"
 
 #include <algorithm>
@@ -27,8 +28,11 @@ const std::vector<Layer>& Layers() {
         {"transaction", {"adapter", "base"}},
         {"cli", {"transaction", "adapter", "base"}},
         {"ui", {"transaction", "adapter", "base"}},
-        {"python", {"transaction", "adapter", "base"}},
+        // The board as /dev/i2c-N: the i2c-dev semantics over transactions, and the front ends
+        // over them (the preload library and vorn-i2c, the Python module's SMBus).
         {"i2cdev", {"transaction", "adapter", "base"}},
+        {"i2c", {"i2cdev", "transaction", "adapter", "base"}},
+        {"python", {"i2cdev", "transaction", "adapter", "base"}},
         {"sim", {"base"}},
         {"base", {}},
     };

@@ -40,6 +40,9 @@ struct IncludeCase {
 const IncludeCase kIncludeCases[] = {
     {"FrontEndOnTheAdapter", "cli/Good.cpp", "#include \"adapter/BusAdapter.h\"", ""},
     {"FrontEndOnATransaction", "i2cdev/Good.cpp", "#include <transaction/Transfer.h>", ""},
+    {"PreloadOnTheI2cDevCore", "i2c/preload/Good.cpp", "#include \"i2cdev/Client.h\"", ""},
+    {"I2cDevCoreCallingBack", "i2cdev/Bad.cpp", "#include \"i2c/FreeBus.h\"",
+     "i2cdev/Bad.cpp:1: includes i2c/FreeBus.h: i2cdev/ may include"},
     {"LayerOnItsOwnFolder", "serial/Own.cpp", "#include \"serial/SlotTable.h\"", ""},
     {"SystemAndLibraryHeaders", "ui/Own.cpp", "#include <QWidget>\n#include <vector>", ""},
     {"EveryoneOnBase", "sim/Own.cpp", "#include \"base/UniqueFd.h\"", ""},

@@ -60,7 +60,7 @@ void MakeRoomForCaption(QMessageBox& box) {
 
 // The details of a box (a /dev/serial/by-id/... path) are read a line at a time: the box is made
 // wide enough for the longest line, up to this share of the screen, and lines never wrap.
-constexpr int kDetailsScreenPercent = 80;
+constexpr int kDetailsScreenPercent = 90;
 
 void FitDetails(QMessageBox& box) {
     auto* details = box.findChild<QTextEdit*>();

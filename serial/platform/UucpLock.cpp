@@ -28,14 +28,20 @@ constexpr int kAttempts = 2;  // a stale lock removed, or a race lost, once
 // A lock holds a pid of ten characters and a newline; anything longer names no process.
 constexpr std::size_t kLockTextLimit = 64;
 
-// The pid a lock file names: nullopt where there is no file, 0 for one that names no live
-// process's pid (garbage, a number out of range, no regular file: a FIFO, a link, a device).
+// A regular lock file this process may not read: it may well be a live process's.
+constexpr long kUnreadableLock = -1;
+
+// The pid a lock file names: nullopt where there is no file, 0 for one that names no process
+// (garbage, a number out of range, no regular file: a FIFO, a link, a directory), and
+// kUnreadableLock for a regular file that cannot be read.
 std::optional<long> LockOwner(const fs::path& file) {
     const std::optional<std::string> text = ReadSmallFile(file, kLockTextLimit + 1);
     if (!text) {
         struct stat info {};
-        return ::lstat(file.c_str(), &info) != 0 && errno == ENOENT ? std::nullopt
-                                                                    : std::optional<long>(0);
+        if (::lstat(file.c_str(), &info) != 0) {
+            return errno == ENOENT ? std::nullopt : std::optional<long>(0);
+        }
+        return S_ISREG(info.st_mode) ? kUnreadableLock : 0;
     }
     if (text->size() > kLockTextLimit) {
         return 0;
@@ -104,9 +110,9 @@ UucpLock TakeUucpLock(const fs::path& lockDir, const fs::path& devicePath) {
     lock.file = lockDir / UucpLockName(devicePath);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (const std::optional<long> owner = LockOwner(lock.file)) {
-            if (*owner != ::getpid() && ProcessLives(*owner)) {
+            if (*owner == kUnreadableLock || (*owner != ::getpid() && ProcessLives(*owner))) {
                 lock.outcome = UucpLock::Outcome::HeldByOther;
-                lock.owner = *owner;
+                lock.owner = std::max(*owner, 0L);
                 return lock;
             }
             // Stale: its process is gone. Where it cannot be removed, nobody can lock anew; in
@@ -132,7 +138,7 @@ UucpLock TakeUucpLock(const fs::path& lockDir, const fs::path& devicePath) {
     }
     const std::optional<long> owner = LockOwner(lock.file);
     lock.outcome = UucpLock::Outcome::HeldByOther;
-    lock.owner = owner.value_or(0);
+    lock.owner = std::max(owner.value_or(0), 0L);
     return lock;
 }
 

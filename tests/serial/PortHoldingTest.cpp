@@ -279,6 +279,29 @@ TEST_F(PortHoldingTest, AStaleLockOfAnotherUserInAStickyFolderIsReportedAndThePo
     EXPECT_EQ(FileText(lock), LockText(dead)) << "another user's file was changed";
 }
 
+TEST_F(PortHoldingTest, ALockThatCannotBeReadIsTakenForALiveOneAndLeftAlone) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to plant another user's lock and to open as a second user";
+    }
+    constexpr uid_t kOpener = 65534;  // nobody, who may write the folder but not read the lock
+    const fs::path open = fs::path(m_environment.LockDir()) / "open";
+    fs::create_directory(open);
+    fs::permissions(m_environment.LockDir(), fs::perms(0755));
+    fs::permissions(open, fs::perms(0777));
+    ::setenv("VORN_LOCK_DIR", open.c_str(), 1);  // the environment restores it
+    const fs::path lock = open / platform::UucpLockName(m_peer.SlavePath());
+    std::ofstream(lock) << LockText(::getpid());
+    fs::permissions(lock, fs::perms(0600));
+    ASSERT_EQ(::chmod(m_peer.SlavePath().c_str(), 0666), 0);
+
+    const auto opened = test::RunBounded(10, [&] {
+        return ::setgid(kOpener) == 0 && ::setuid(kOpener) == 0 && !Open() &&
+               CommLastOpenFailure(kSlot).reason == CommOpenFailure::Locked;
+    });
+    EXPECT_EQ(opened, test::ChildEnd::Passed) << "the port was taken past a lock it could not read";
+    EXPECT_EQ(FileText(lock), LockText(::getpid())) << "a lock that may be live was removed";
+}
+
 TEST(LockPid, OnlyAPlainDecimalPidInRangeNamesAProcess) {
     struct Case {
         const char* text;

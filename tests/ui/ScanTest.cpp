@@ -12,7 +12,6 @@
 namespace vorn::ui::test {
 namespace {
 
-using sim::DeviceKind;
 using vorn::test::PrintTo;
 
 constexpr std::size_t kProbes = 128;
@@ -97,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "b0",
                                "b3"},
                       ScanCase{"FirstAndLastAddress",
-                               Devices({{DeviceKind::Eeprom, 0x00}, {DeviceKind::Sensor, 0xFE}}),
+                               Devices({{"eeprom", 0x00}, {"sensor", 0xFE}}),
                                kHeading + QStringLiteral("00h feh "),
                                QStringLiteral("fe"),
                                {0x00, 0xFE},
@@ -240,9 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
                      kNoneUnderstood, kOperatorAddress, kNoneUnderstoodBox},
         NonsenseCase{"B1ToEverything", AnswersB1(), kNoneUnderstood, kOperatorAddress,
                      kNoneUnderstoodBox},
-        NonsenseCase{"WrongStatusToStarts", FaultOn(Devices({{DeviceKind::Rtc, 0x68}}), 0xA0),
+        NonsenseCase{"WrongStatusToStarts", FaultOn(Devices({{"rtc", 0x68}}), 0xA0),
                      kNoneUnderstood, kOperatorAddress, kNoneUnderstoodBox},
-        NonsenseCase{"WrongStatusToStops", FaultOn(Devices({{DeviceKind::Rtc, 0x68}}), 0xA3),
+        NonsenseCase{"WrongStatusToStops", FaultOn(Devices({{"rtc", 0x68}}), 0xA3),
                      kNoneUnderstood, kOperatorAddress, kNoneUnderstoodBox},
         // The 81st start is A0's: the EEPROM acknowledged, but between a start not confirmed.
         NonsenseCase{"OneStartAnsweredWrongly",
@@ -287,7 +286,7 @@ TEST(Scan, OnASlowBoardTheStatusLineShowsTheAddressReached) {
 }
 
 TEST(Scan, AddressFieldTakesEachFoundAddressInTurn) {
-    DialogHarness harness(Devices({{DeviceKind::Eeprom, 0x10}, {DeviceKind::Rtc, 0x20}}));
+    DialogHarness harness(Devices({{"eeprom", 0x10}, {"rtc", 0x20}}));
     QSignalSpy addressChanges(harness.Field("IDC_ADDRESS"), &QLineEdit::textChanged);
     harness.Click("IDC_FIND_DEVICES");
     ASSERT_EQ(addressChanges.count(), 2);
@@ -306,7 +305,7 @@ TEST(Scan, TheWholeListIsInTheStatusLinesTooltipAndAccessibleDescription) {
     std::vector<sim::DevicePlacement> devices;
     QString list = QStringLiteral("The Following Addresses Were Found: ");
     for (int a = 0x10; a < 0x10 + 24 * 2; a += 2) {
-        devices.push_back({DeviceKind::Sensor, static_cast<std::uint8_t>(a)});
+        devices.push_back({"sensor", static_cast<std::uint8_t>(a)});
         list += QString::asprintf("%02xh ", a);
     }
     DialogHarness harness(Devices(devices));

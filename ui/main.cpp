@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "adapter/BusAdapter.h"
+#include "base/StandardStreams.h"
 #include "ui/CommandLine.h"
 #include "ui/UtilityApp.h"
 
@@ -13,6 +14,9 @@ constexpr int kUsageError = 2;
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (!vorn::base::OpenStandardStreams()) {
+        return 1;
+    }
     using vorn::ui::CommandLine;
     // Help and version are answered before the toolkit starts: they need no display.
     QStringList words;

@@ -138,17 +138,17 @@ void VirtualAdapter::Server::OnOpened() {
 void VirtualAdapter::Server::OnClosed() {
     DrainMaster();
     m_session.Close();
-    m_log.Add("close");
     // The program drops DTR and clears the exclusive flag when it closes; if it did not (it
     // was killed), do it here, but only while the slave is still free, so a program that has
     // just reopened keeps its settings and its flag.
-    if (m_pty.IsClosed() || !m_monitor.NobodyHolds()) {
-        return;
+    if (!m_pty.IsClosed() && m_monitor.NobodyHolds()) {
+        m_pty.ClearExclusive();
+        if (m_pty.LineIsUp()) {
+            m_pty.ParkLine();
+        }
     }
-    m_pty.ClearExclusive();
-    if (m_pty.LineIsUp()) {
-        m_pty.ParkLine();
-    }
+    // After the clean-up: whoever waits for this line finds the terminal free.
+    m_log.Add("close");
 }
 
 void VirtualAdapter::Server::DrainMaster() {

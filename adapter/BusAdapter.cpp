@@ -2,6 +2,7 @@
 #include "adapter/BusAdapter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -20,6 +21,9 @@ constexpr int kSlot = 0;
 constexpr std::chrono::milliseconds kSettleBeforePulse{50};
 constexpr int kPortsSearched = 4;
 
+// Port slot 0 has one owner: the instance alive, if any.
+std::atomic<bool> g_slotOwned{false};
+
 }  // namespace
 
 CBusAdapter::CBusAdapter() : CBusAdapter(SearchRequest{}) {}
@@ -27,6 +31,12 @@ CBusAdapter::CBusAdapter() : CBusAdapter(SearchRequest{}) {}
 CBusAdapter::CBusAdapter(const char* portName) : CBusAdapter(SearchRequest{portName, {}}) {}
 
 CBusAdapter::CBusAdapter(const SearchRequest& request) {
+    // A second instance would take the slot over: the first would never close its port (no
+    // DTR drop, its lock left behind).
+    if (g_slotOwned.exchange(true)) {
+        return;
+    }
+    m_ownsSlot = true;
     std::vector<std::string> names;
     if (request.port.empty()) {
         char name[] = "COM1";
@@ -55,6 +65,9 @@ CBusAdapter::~CBusAdapter() {
     }
     m_bPortOpen = 0;
     m_bFound = 0;
+    if (m_ownsSlot) {
+        g_slotOwned = false;
+    }
 }
 
 bool CBusAdapter::TryPort(const char* name) {

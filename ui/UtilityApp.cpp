@@ -15,11 +15,11 @@ CUtilityApp::CUtilityApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 CUtilityApp::~CUtilityApp() = default;
 
-bool CUtilityApp::InitInstance(CBusAdapter& adapter) {
+bool CUtilityApp::InitInstance(CBusAdapter& adapter, EndSignals& endSignals) {
     CUtilityDlg dlg(adapter);
     const ProgramHooks hooks = ProgramHooks::FromEnvironment();
     hooks.Attach(dlg);
-    const EndSignals endSignals(dlg);
+    endSignals.Connect(dlg);
     dlg.DoModal();
     return false;
 }

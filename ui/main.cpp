@@ -5,6 +5,7 @@
 #include "adapter/BusAdapter.h"
 #include "base/StandardStreams.h"
 #include "ui/CommandLine.h"
+#include "ui/EndSignals.h"
 #include "ui/UtilityApp.h"
 
 namespace {
@@ -42,11 +43,17 @@ int main(int argc, char* argv[]) {
                      line.error.toLocal8Bit().constData());
         return kUsageError;
     }
+    // An end signal from here on ends the program as Exit does; during the search, before the
+    // next port, without showing anything.
+    vorn::ui::EndSignals endSignals;
     // The search runs before anything is on the screen; the port stays open until the dialog
     // has gone and this object goes out of scope.
-    const QByteArray port = line.port.value_or(QString()).toLocal8Bit();
-    const auto theAdapter = line.port ? std::make_unique<vorn::CBusAdapter>(port.constData())
-                                      : std::make_unique<vorn::CBusAdapter>();
-    theApp.InitInstance(*theAdapter);
+    const auto theAdapter = std::make_unique<vorn::CBusAdapter>(vorn::SearchRequest{
+        .port = line.port.value_or(QString()).toLocal8Bit().toStdString(),
+        .cancelled = [&endSignals] { return endSignals.Caught(); },
+    });
+    if (!endSignals.Caught()) {
+        theApp.InitInstance(*theAdapter, endSignals);
+    }
     return 0;
 }

@@ -73,6 +73,13 @@ class CBusAdapter {
 
     bool IsFound() const { return m_bFound != 0; }
 
+    // For a board that went away: closes the port (its lock goes with it), then searches again as
+    // this object first did (COM1 to COM4, or the one port given). cancelled is asked before each
+    // port, as the search's own. True when the adapter was found.
+    bool SearchAgain(const std::function<bool()>& cancelled = {});
+    // Closes the port when one is open, as the destructor does; every bus operation then fails.
+    void ClosePort();
+
     // Each is one exchange: purge, two-byte command, reply judged by its status byte alone. After
     // an exchange that ended without its full reply, the next one first lets the line settle.
     bool SendStart();
@@ -96,11 +103,13 @@ class CBusAdapter {
     const ExchangeRecord& LastExchange() const { return m_lastExchange; }
 
   private:
+    void Search(const std::function<bool()>& cancelled);
     bool TryPort(const char* name);
     bool PulseDtr();
     Judgement Exchange(std::uint8_t command, std::uint8_t argument);
 
     bool m_ownsSlot = false;
+    std::string m_searchPort;  // empty: COM1 to COM4
     std::uint8_t m_bPortOpen = 0;
     std::uint8_t m_bFound = 0;
     char m_szIdent[protocol::kIdentMaxLength + 1] = {};

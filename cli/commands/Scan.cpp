@@ -280,10 +280,10 @@ extern const CommandEntry kScanEntry{
     .name = "scan",
     .synopsis = "scan [-y] [-a] [-q|-r] [--list] [FIRST LAST]",
     .help = R"(probe the 7-bit addresses FIRST..LAST (default 0x08..0x77,
-with -a 0x00..0x7f) and print i2cdetect's grid: the address where a
-device acknowledged, -- where none did, XX where the adapter
-gave no reply or a reply not understood, blanks outside the
-range. Each address is probed as i2cdetect probes it by default:
+with -a 0x00..0x7f) and print i2cdetect's grid: the address
+where a device acknowledged, -- where none did, XX where the
+adapter gave no reply or a reply not understood, blanks outside
+the range. Each address is probed as i2cdetect probes it by default:
 with the read address and, where a device acknowledged it, one
 byte read with NACK at 0x30..0x37 and 0x50..0x5f (a write there
 can corrupt some eeproms), with the write address (start,

@@ -279,23 +279,23 @@ int Run(const CommandContext& context, const ScanRequest& asked) {
 extern const CommandEntry kScanEntry{
     .name = "scan",
     .synopsis = "scan [-y] [-a] [-q|-r] [--list] [FIRST LAST]",
-    .help = R"(probe the 7-bit addresses FIRST..LAST (default 0x08..0x77,
-with -a 0x00..0x7f) and print i2cdetect's grid: the address
-where a device acknowledged, -- where none did, XX where the
-adapter gave no reply or a reply not understood, blanks outside
-the range. Each address is probed as i2cdetect probes it by default:
-with the read address and, where a device acknowledged it, one
-byte read with NACK at 0x30..0x37 and 0x50..0x5f (a write there
-can corrupt some eeproms), with the write address (start,
-address+W, stop) elsewhere. -q probes every address with the
-write address (the dialog's probe), -r every one with the read
-address. -y is taken as i2cdetect takes it (scan asks nothing).
-A scan that got no reply for some addresses, or whose start or
-stop the adapter did not confirm, says on how many and is not
-the whole bus (exit 1); once the adapter has stopped answering
-address bytes it ends there. --list is the dialog's full scan
-whatever the other options say (every address byte 0x00..0xfe
-with a write) and prints its status line:
+    .help = R"(probe the 7-bit addresses FIRST..LAST (default 0x08..0x77, with
+-a 0x00..0x7f) and print i2cdetect's grid: the address where a
+device acknowledged, -- where none did, XX where the adapter
+gave no reply or a reply not understood, blanks outside the
+range. Each address is probed as i2cdetect probes it by
+default: with the read address and, where a device acknowledged
+it, one byte read with NACK at 0x30..0x37 and 0x50..0x5f (a
+write there can corrupt some eeproms), with the write address
+(start, address+W, stop) elsewhere. -q probes every address
+with the write address (the dialog's probe), -r every one with
+the read address. -y is taken as i2cdetect takes it (scan asks
+nothing). A scan that got no reply for some addresses, or whose
+start or stop the adapter did not confirm, says on how many and
+is not the whole bus (exit 1); once the adapter has stopped
+answering address bytes it ends there. --list is the dialog's
+full scan whatever the other options say (every address byte
+0x00..0xfe with a write) and prints its status line:
   The Following Addresses Were Found: a0h d0h
   vorn-cli scan
   vorn-cli scan -r 0x50 0x57    (eeproms, read probe)

@@ -136,7 +136,7 @@ TEST(CliMain, HelpAndVersion) {
 TEST(CliMain, CommandHelpShowsThatCommandAlone) {
     const std::vector<std::pair<std::string, std::string>> commands = {
         {"ports", "what the search found"},
-        {"scan", "--list is the dialog's full scan"},
+        {"scan", "The Following Addresses Were Found"},
         {"transfer", "{r|w}LENGTH[@ADDRESS] [DATA...]"},
         {"raw", "start, stop, reset, write HH, read-ack, read-nack"},
         {"get", "w  a word, low byte first"},

@@ -38,7 +38,9 @@ Adapter() searches COM1 to COM4 in this order, as the programs do, and
 keeps the first port on which the board answers the DTR pulse. Adapter(port)
 tries that port alone: "COM1" to "COM4", a number 1 to 4, or a device path
 such as "/dev/ttyUSB0". COMn is the device $VORN_COMn names when that is set
-and not empty. OSError(ENODEV) when no board answered, OSError(EBUSY) while
+and not empty. OSError(ENODEV) when no board answered; a port given that
+does not open raises its own error (FileNotFoundError, PermissionError,
+OSError(EBUSY) naming the process that holds it); OSError(EBUSY) while
 another Adapter or SMBus of this process holds the board. Ctrl-C stops the
 search before the next port with KeyboardInterrupt.
 
@@ -62,7 +64,8 @@ block, closes the port, which drops DTR.)")
         .def("stop", &Simple<&CBusAdapter::SendStop>,
              "stop()\n\nPuts a stop on the bus. True when the board confirmed it.")
         .def("reset", &Simple<&CBusAdapter::ResetBus>,
-             "reset()\n\nResets the bus and sends a stop. True when the board confirmed it.")
+             "reset()\n\nSends the board's bus reset, that one command alone (no stop follows). "
+             "True when the board confirmed it.")
         .def(
             "write",
             [](BoardSession& board, py::handle value) {

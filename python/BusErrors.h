@@ -20,6 +20,11 @@ BusFailure FailureOf(const transaction::StepFailure& failure, const std::string&
 // wrong status is the device's NACK; for every other command it is a fault.
 BusFailure FailureOf(const ExchangeRecord& exchange, bool wasWrite);
 
+// A search or an open that found no board: the errno of the one port asked for that did not open
+// (ENOENT missing, EACCES forbidden, EBUSY held elsewhere, ...), EBUSY or EACCES when a port of the
+// search was so, else ENODEV; the words name every port tried.
+BusFailure FailureOfSearch(const CBusAdapter& adapter);
+
 // OSError(errnum, "<strerror>: <detail>"), which Python turns into its subclass for errnum
 // (TimeoutError for ETIMEDOUT).
 [[noreturn]] void ThrowOsError(int errnum, const std::string& detail);

@@ -61,7 +61,7 @@ Prepares an i2c read transaction.
                 I2cMsg message;
                 message.addr =
                     static_cast<std::uint16_t>(IntArgument(address, "address", kMaxAddress10));
-                message.data = BytesArgument(buf, "buf", kMaxMessageLength);
+                message.data = BytesArgument(buf, "buf", kMaxMessageLength, BytesForm::Message);
                 return message;
             },
             py::arg("address"), py::arg("buf"),

@@ -27,28 +27,37 @@ constexpr std::size_t kBlockMax = 32;
 // I2C_RDWR_IOCTL_MAX_MSGS: the most messages i2c-dev takes in one transfer.
 constexpr std::size_t kMaxMessages = 42;
 
-// The SMBus object: a board session, opened by the constructor or open().
+// vorn.SEARCH: the bus that is the board on whichever of COM1..COM4 it answers.
+struct SearchPorts {};
+
+// The SMBus object: a board session, opened by the constructor or open(), or none.
 class Smbus {
   public:
-    explicit Smbus(py::handle port, bool force) : m_force(force) { Open(port); }
-
-    void Open(py::handle port) {
-        const std::optional<std::string> name = PortArgument(port);
-        Close();
-        m_board = std::make_unique<BoardSession>(name);
-    }
-    void Close() {
-        if (m_board) {
-            m_board->Close();
-            m_board.reset();
+    explicit Smbus(py::handle bus, bool force) : m_force(force) {
+        if (!bus.is_none()) {
+            Open(bus);
         }
     }
 
-    BoardSession& Board() {
+    void Open(py::handle bus) {
+        const std::optional<std::string> port =
+            py::isinstance<SearchPorts>(bus) ? std::nullopt : PortArgument(bus);
+        Close();
+        m_board = std::make_shared<BoardSession>(port);
+    }
+    void Close() {
+        // The calls of other threads hold the session until they have ended with ValueError.
+        if (const std::shared_ptr<BoardSession> board = std::move(m_board)) {
+            board->Close();
+        }
+    }
+
+    // The session, held for the length of one call.
+    std::shared_ptr<BoardSession> Board() const {
         if (!m_board) {
             throw py::value_error("I/O operation on a closed SMBus");
         }
-        return *m_board;
+        return m_board;
     }
     const BoardSession* Session() const { return m_board.get(); }
 
@@ -63,7 +72,7 @@ class Smbus {
 
     template <typename Work>
     void Transact(Work&& work) {
-        const Outcome failure = Board().Run(std::forward<Work>(work));
+        const Outcome failure = Board()->Run(std::forward<Work>(work));
         if (failure) {
             Throw(*failure);
         }
@@ -90,7 +99,7 @@ class Smbus {
     std::optional<std::uint8_t> m_address;
 
   private:
-    std::unique_ptr<BoardSession> m_board;
+    std::shared_ptr<BoardSession> m_board;
 };
 
 std::uint8_t Byte(py::handle value, const char* name) {
@@ -138,32 +147,40 @@ std::string Doc(const char* signature, const char* summary, const char* params,
 }  // namespace
 
 void BindSmbus(py::module_& module) {
+    py::class_<SearchPorts>(module, "_SearchPorts",
+                            "The type of vorn.SEARCH: SMBus(vorn.SEARCH) searches COM1 to COM4.")
+        .def("__repr__", [](const SearchPorts&) { return "vorn.SEARCH"; });
+    module.attr("SEARCH") = SearchPorts{};
+
     py::class_<Smbus>(module, "SMBus", R"(smbus2's SMBus on the VORN board.
 
-SMBus() searches COM1 to COM4 for the board; SMBus(port) opens that one
-port: "COM1" to "COM4", a number 1 to 4 (as smbus2 takes /dev/i2c-N's
-number), or a device path. Every call is one transfer that a stop ends,
+SMBus(bus) opens the board on that port: "COM1" to "COM4", a number 1 to 4
+(as smbus2 takes /dev/i2c-N's number), a device path, or vorn.SEARCH for
+the first of COM1 to COM4 on which the board answers. SMBus() opens
+nothing until open(bus). Every call is one transfer that a stop ends,
 with the last byte of every read not acknowledged. Errors are those of the
 Linux I2C drivers: OSError(EREMOTEIO) when the device does not
 acknowledge, OSError(ETIMEDOUT) when the board does not reply, OSError(EIO)
 for a wrong reply or a board that is gone; ValueError or TypeError for a
-bad argument, before anything is sent. Ctrl-C ends a call at the next
-exchange with KeyboardInterrupt, the bus released.)")
-        .def(py::init([](py::handle port, bool force, py::handle bus) {
-                 // bus is smbus2's name for the first argument.
+bad argument, before anything is sent. A port that does not open raises
+its own error (FileNotFoundError, PermissionError, OSError(EBUSY)).
+Ctrl-C ends a call at the next exchange with KeyboardInterrupt, the bus
+released; close() from another thread ends every call with ValueError.)")
+        .def(py::init([](py::handle bus, bool force, py::handle port) {
+                 // port is the name this module gave the first argument before.
                  if (!bus.is_none() && !port.is_none()) {
-                     throw py::type_error("give port or bus, not both");
+                     throw py::type_error("give bus or port, not both");
                  }
                  return std::make_unique<Smbus>(bus.is_none() ? port : bus, force);
              }),
-             py::arg("port") = py::none(), py::arg("force") = false, py::kw_only(),
-             py::arg("bus") = py::none(),
-             "__init__(port=None, force=False, *, bus=None)\n\nOpens the board: the search "
-             "without port, else that port. bus=, smbus2's name for it, is taken as well.")
-        .def("open", &Smbus::Open, py::arg("port"),
-             "open(port)\n\nOpens the board on a given port (closing the one held).\n\n:param "
-             "port: COM1..COM4, "
-             "a number 1 to 4 or a device path\n:type port: str or int")
+             py::arg("bus") = py::none(), py::arg("force") = false, py::kw_only(),
+             py::arg("port") = py::none(),
+             "__init__(bus=None, force=False, *, port=None)\n\nOpens the board on bus (see "
+             "open); without one, nothing is opened until open(bus). port= is taken as well.")
+        .def("open", &Smbus::Open, py::arg("bus"),
+             "open(bus)\n\nOpens the board on a given port (closing the one held).\n\n:param "
+             "bus: COM1..COM4, a number 1 to 4, a device path, or vorn.SEARCH for the search\n"
+             ":type bus: int, str or os.PathLike")
         .def("close", &Smbus::Close, "close()\n\nCloses the board's port; DTR drops.")
         .def(
             "__enter__", [](Smbus& bus) -> Smbus& { return bus; },
@@ -302,7 +319,8 @@ exchange with KeyboardInterrupt, the bus released.)")
             "write_i2c_block_data",
             [](Smbus& bus, py::handle address, py::handle reg, py::handle data, py::handle) {
                 const std::uint8_t regByte = Byte(reg, "register");
-                bus.Write(address, regByte, BytesArgument(data, "data", kBlockMax));
+                bus.Write(address, regByte,
+                          BytesArgument(data, "data", kBlockMax, BytesForm::Sequence));
             },
             py::arg("i2c_addr"), py::arg("register"), py::arg("data"),
             py::arg("force") = py::none(),

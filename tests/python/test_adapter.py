@@ -116,13 +116,13 @@ def test_closing_drops_dtr_and_ends_the_session(sim, close):
 
 
 def test_context_manager_closes_the_port_when_the_block_raises(sim):
-    with pytest.raises(RuntimeError), vorn.SMBus():
+    with pytest.raises(RuntimeError), vorn.SMBus(1):
         raise RuntimeError("leaving the block")
     assert_closed(sim)
 
 
 def test_one_board_per_process_until_it_is_closed(sim):
-    first = vorn.SMBus()
+    first = vorn.SMBus(1)
     with pytest.raises(OSError) as raised:
         vorn.Adapter()
     assert raised.value.errno == errno.EBUSY

@@ -32,7 +32,7 @@ BAD_CALLS = [
 @pytest.mark.parametrize("call, args, error", BAD_CALLS,
                          ids=[f"{c[0]}-{i}" for i, c in enumerate(BAD_CALLS)])
 def test_bad_argument_raises_before_anything_is_sent(sim, call, args, error):
-    with SMBus() as bus:
+    with SMBus(1) as bus:
         mark = len(sim.commands())
         with pytest.raises(error):
             getattr(bus, call)(*args)

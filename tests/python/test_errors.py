@@ -30,7 +30,7 @@ FAILURES = [
 def test_failure_raises_its_errno_and_releases_the_bus(start_sim, options, call, args, error,
                                                        words, wire):
     sim = start_sim(*options)
-    with SMBus() as bus:
+    with SMBus(1) as bus:
         mark = len(sim.commands())
         with pytest.raises(OSError) as raised:
             getattr(bus, call)(*args)
@@ -42,13 +42,13 @@ def test_failure_raises_its_errno_and_releases_the_bus(start_sim, options, call,
 
 def test_no_reply_is_a_timeout_error_as_python_names_etimedout(start_sim):
     start_sim("--fault", "no-reply", "--fault-on", "a1")
-    with SMBus() as bus, pytest.raises(TimeoutError):
+    with SMBus(1) as bus, pytest.raises(TimeoutError):
         bus.read_byte(0x48)
 
 
 def test_vanished_board_fails_every_later_call_and_close_still_works(start_sim):
     sim = start_sim("--disconnect-after", "4")
-    with SMBus() as bus:
+    with SMBus(1) as bus:
         bus.write_quick(0x50)  # start, address, stop: three commands
         for _ in range(2):
             with pytest.raises(OSError):
@@ -60,7 +60,7 @@ def test_vanished_board_fails_every_later_call_and_close_still_works(start_sim):
 
 def test_vanished_board_is_eio(start_sim):
     start_sim("--disconnect-after", "4")
-    with SMBus() as bus:
+    with SMBus(1) as bus:
         bus.write_quick(0x50)
         with pytest.raises(OSError) as raised:
             bus.read_byte_data(0x48, 0)

@@ -31,7 +31,7 @@ CASES = [
 @pytest.mark.parametrize("call, args, wire, result", CASES,
                          ids=[f"{c[0]}{c[1]}" for c in CASES])
 def test_call_puts_its_transaction_on_the_wire(sim, call, args, wire, result):
-    with SMBus() as bus:
+    with SMBus(1) as bus:
         mark = len(sim.commands())
         assert getattr(bus, call)(*args) == result
         assert sim.wire_since(mark, len(wire.split())) == wire
@@ -59,7 +59,7 @@ def test_written_value_reads_back(sim, write, args, read, expected):
 
 
 def test_word_write_forms_the_sensor_register_from_the_low_byte_first(sim):
-    with SMBus() as bus:
+    with SMBus(1) as bus:
         bus.write_word_data(0x48, 0x03, 0x005A)  # 90.0 degrees, most significant byte 0x5a
         mark = len(sim.commands())
         assert bus.read_i2c_block_data(0x48, 0x03, 2) == [0x5A, 0x00]

@@ -1,7 +1,8 @@
-"""Ctrl-C during a long transfer; other Python threads while the bus works, and sharing it.
+"""Ctrl-C during a long transfer; other Python threads while the bus works, sharing it, and closing
+it under them.
 
 The simulator paces its bytes at 57600 baud: each read costs about 0.7 ms, so that the transfers
-below take seconds, far longer than the time a signal needs to end them.
+below take seconds, far longer than the time a signal or a close needs to end them.
 """
 
 import errno
@@ -12,35 +13,48 @@ import time
 
 import pytest
 
-from vorn import SMBus, i2c_msg
+from vorn import SEARCH, SMBus, i2c_msg
 
-MESSAGES = 20
-LENGTH = 255
+LONGEST = 8192  # one message of i2c-dev's longest: about six seconds of reads at that pace
 
 
-def long_reads():
-    return [i2c_msg.read(0x50, LENGTH) for _ in range(MESSAGES)]
+def long_read():
+    return i2c_msg.read(0x50, LONGEST)
+
+
+def reads_in(lines):
+    return sum(line.startswith("cmd a2") for line in lines)
+
+
+def after_reads(sim, mark_reads, count, action):
+    """A thread that runs action() once count more reads than mark_reads are in the log."""
+    def wait_then_act():
+        sim.wait_for(lambda lines: reads_in(lines) >= mark_reads + count, timeout=10)
+        action()
+    thread = threading.Thread(target=wait_then_act)
+    thread.start()
+    return thread
 
 
 def test_sigint_ends_the_transfer_at_the_next_exchange_with_the_bus_released(start_sim):
     sim = start_sim("--pace")
-    with SMBus() as bus:
+    with SMBus(1) as bus:
         mark = len(sim.commands())
-        timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
-        timer.start()
+        # The signal comes while the reads are under way, never before the transfer began.
+        killer = after_reads(sim, reads_in(sim.lines()), 10,
+                             lambda: os.kill(os.getpid(), signal.SIGINT))
         started = time.monotonic()
         with pytest.raises(KeyboardInterrupt):
-            bus.i2c_rdwr(*long_reads())
+            bus.i2c_rdwr(long_read())
         took = time.monotonic() - started
-        timer.join()
-        commands = sim.wait_for(lambda lines: lines[-1].startswith("cmd a3"))
-        commands = [line for line in commands if line.startswith("cmd ")][mark:]
-        # The stop that releases the bus came right after the interrupted read.
+        killer.join()
+        lines = sim.wait_for(lambda lines: lines[-1].startswith("cmd a3"))
+        commands = [line for line in lines if line.startswith("cmd ")][mark:]
+        # The stop that releases the bus came right after the reads.
         assert commands[-1] == "cmd a3 00 -> b3"
         assert commands[-2].startswith("cmd a2 ")
-        reads = sum(line.startswith("cmd a2") for line in commands)
-        assert 0 < reads < MESSAGES * LENGTH
-        assert 0.3 <= took < 2.0
+        assert 10 <= reads_in(commands) < LONGEST
+        assert took < 3.0
         # The bus and the session are fine afterwards.
         assert bus.read_byte_data(0x48, 0x00) == 0x19
 
@@ -55,11 +69,11 @@ def test_other_threads_run_while_the_bus_works(start_sim):
             ticks.append(time.monotonic())
             time.sleep(0.001)
 
-    with SMBus() as bus:
+    with SMBus(1) as bus:
         counter = threading.Thread(target=count)
         counter.start()
         started = time.monotonic()
-        bus.i2c_rdwr(*long_reads()[:3])  # about half a second on the wire
+        bus.i2c_rdwr(*[i2c_msg.read(0x50, 255) for _ in range(3)])  # about half a second
         ended = time.monotonic()
         done.set()
         counter.join()
@@ -69,7 +83,7 @@ def test_other_threads_run_while_the_bus_works(start_sim):
 
 
 def test_threads_sharing_one_bus_take_turns_transaction_by_transaction(sim):
-    with SMBus() as bus:
+    with SMBus(1) as bus:
         bus.write_i2c_block_data(0x68, 0x08, list(range(0x10, 0x30)))
         wrong = []
 
@@ -90,6 +104,42 @@ def test_threads_sharing_one_bus_take_turns_transaction_by_transaction(sim):
     assert wrong == []
 
 
+@pytest.mark.parametrize("threads", [1, 3], ids=["one-inside", "others-waiting"])
+def test_close_ends_every_thread_inside_a_call_with_value_error(start_sim, threads):
+    sim = start_sim("--pace")
+    bus = SMBus(1)
+    endings = [None] * threads
+
+    def transfer(n):
+        try:
+            bus.i2c_rdwr(long_read())
+            endings[n] = "returned"
+        except Exception as error:  # noqa: BLE001  (what it ended with is the result)
+            endings[n] = error
+
+    workers = [threading.Thread(target=transfer, args=(n,)) for n in range(threads)]
+    mark_reads = reads_in(sim.lines())
+    for worker in workers:
+        worker.start()
+    sim.wait_for(lambda lines: reads_in(lines) >= mark_reads + 10, timeout=10)
+    started = time.monotonic()
+    bus.close()
+    took = time.monotonic() - started
+    for worker in workers:
+        worker.join(timeout=10)
+    assert [worker.is_alive() for worker in workers] == [False] * threads
+    assert [type(ending) for ending in endings] == [ValueError] * threads
+    assert took < 3.0  # the transfer under way ended at its next exchange, not after its reads
+    # The reads under way ended with the stop, then the port closed with DTR dropped.
+    lines = sim.wait_for(lambda lines: "close" in lines)
+    commands = [line for line in lines if line.startswith("cmd ")]
+    assert commands[-1] == "cmd a3 00 -> b3"
+    assert reads_in(lines) - mark_reads < LONGEST
+    assert lines[-1] == "close" and "dtr-drop" in lines[-3:-1]
+    with pytest.raises(ValueError):
+        bus.read_byte(0x48)
+
+
 def test_sigint_during_the_search_stops_it_before_the_next_port(start_sim):
     # Boards that never identify: each port costs the pause after the open and the whole
     # identification time-out, so that the signal comes while COM1 is being tried.
@@ -97,10 +147,11 @@ def test_sigint_during_the_search_stops_it_before_the_next_port(start_sim):
     timer = threading.Timer(0.15, os.kill, (os.getpid(), signal.SIGINT))
     timer.start()
     with pytest.raises(KeyboardInterrupt):
-        SMBus()
+        SMBus(SEARCH)
     timer.join()
     assert "open" in sims[0].wait_for(lambda lines: "close" in lines)
     assert ["open" in sim.lines() for sim in sims[1:]] == [False, False, False]
-    with pytest.raises(OSError) as raised:  # not held: a new search runs, and finds none
+    with pytest.raises(OSError) as raised:  # not held: a new open runs, and finds no board
         SMBus(sims[3].pty)
     assert raised.value.errno == errno.ENODEV
+

@@ -49,6 +49,23 @@ def test_smbus_takes_its_port_as_smbus2_takes_its_bus(start_sim, open_bus):
     assert bus.port is None
 
 
+def test_smbus_without_a_bus_opens_nothing_until_open(start_sim):
+    other = start_sim("--fault", "no-ident", com=1)
+    sim = start_sim(com=3)
+    bus = vorn.SMBus()
+    assert bus.port is None
+    with pytest.raises(ValueError):
+        bus.read_byte(0x48)
+    assert other.lines() == [] and sim.lines() == []
+    bus.open(vorn.SEARCH)  # the first of COM1..COM4 on which the board answers
+    assert bus.port == "COM3"
+    assert bus.read_byte_data(0x48, 0x00) == 0x19
+    bus.close()
+    assert "dtr-pulse" in other.lines()  # tried first, and it never identified
+    with vorn.SMBus(vorn.SEARCH) as again:
+        assert again.port == "COM3"
+
+
 def test_no_board_is_enodev_naming_every_port_tried(start_sim):
     start_sim("--fault", "no-ident")
     with pytest.raises(OSError) as raised:

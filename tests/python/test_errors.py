@@ -1,6 +1,8 @@
-"""Failures as the Linux I2C drivers report them through smbus2, each with the bus released."""
+"""Failures as the Linux I2C drivers report them through smbus2, each with the bus released, and
+ports that do not open, each with its own errno as smbus2's open of a bus has."""
 
 import errno
+import os
 
 import pytest
 
@@ -37,7 +39,7 @@ def test_failure_raises_its_errno_and_releases_the_bus(start_sim, options, call,
         assert sim.wire_since(mark, len(wire.split())) == wire
     assert raised.value.errno == error
     assert words in raised.value.strerror
-    assert raised.value.strerror.startswith(__import__("os").strerror(error))
+    assert raised.value.strerror.startswith(os.strerror(error))
 
 
 def test_no_reply_is_a_timeout_error_as_python_names_etimedout(start_sim):
@@ -66,3 +68,67 @@ def test_vanished_board_is_eio(start_sim):
             bus.read_byte_data(0x48, 0)
     assert raised.value.errno == errno.EIO
     assert "gone" in raised.value.strerror
+
+
+def in_child_as_ordinary_user(call):
+    """call() in a forked child, as the user nobody when this is root (root opens anything);
+    returns (errno, text) of the OSError it raised, or None."""
+    import pickle
+    read_end, write_end = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        result = None
+        try:
+            if os.geteuid() == 0:
+                os.setgid(65534)
+                os.setgroups([])
+                os.setuid(65534)
+            call()
+        except OSError as error:
+            result = (error.errno, str(error))
+        finally:
+            os.write(write_end, pickle.dumps(result))
+            os._exit(0)
+    os.close(write_end)
+    with os.fdopen(read_end, "rb") as pipe:
+        result = pickle.loads(pipe.read())
+    os.waitpid(pid, 0)
+    return result
+
+
+def test_a_port_that_may_not_be_opened_is_a_permission_error_with_the_dialout_hint(tmp_path):
+    forbidden = tmp_path / "ttyFORBIDDEN"
+    forbidden.touch(mode=0o000)
+    errnum, text = in_child_as_ordinary_user(lambda: SMBus(str(forbidden)))
+    assert errnum == errno.EACCES
+    assert "dialout" in text
+
+
+@pytest.mark.parametrize("open_bus, error, words", [
+    (lambda sim, tmp: SMBus(str(tmp / "ttyMISSING")), FileNotFoundError, "missing"),
+    (lambda sim, tmp: SMBus(1), FileNotFoundError, "COM1"),  # COM1 names a path that is not there
+    (lambda sim, tmp: SMBus(str(tmp)), OSError, "not a serial device"),
+], ids=["missing-path", "missing-com", "not-a-terminal"])
+def test_a_port_that_does_not_open_raises_its_own_error(start_sim, tmp_path, open_bus, error,
+                                                        words):
+    sim = start_sim(com=2)
+    with pytest.raises(error) as raised:
+        open_bus(sim, tmp_path)
+    assert words in str(raised.value)
+    assert "open" not in sim.lines()
+
+
+def test_a_board_held_by_another_process_is_ebusy_naming_it(sim):
+    import subprocess
+    import sys
+    holder = subprocess.Popen(
+        [sys.executable, "-c", "import sys, vorn\nbus = vorn.SMBus(1)\nprint('held', flush=True)\n"
+         "sys.stdin.read()"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    try:
+        assert holder.stdout.readline() == "held\n"
+        with pytest.raises(OSError) as raised:
+            SMBus(1)
+        assert raised.value.errno == errno.EBUSY
+        assert f"process {holder.pid}" in str(raised.value)
+    finally:
+        holder.communicate("", timeout=10)

@@ -57,6 +57,14 @@ CBusAdapter::~CBusAdapter() {
     m_bFound = 0;
 }
 
+void CBusAdapter::ForgetPortAfterFork() {
+    if (m_bPortOpen != 0) {
+        CommForgetPort(kSlot);
+    }
+    m_bPortOpen = 0;
+    m_bFound = 0;
+}
+
 bool CBusAdapter::TryPort(const char* name) {
     PortAttempt& attempt = m_attempts.emplace_back();
     attempt.portName = name;

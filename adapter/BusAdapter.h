@@ -71,6 +71,10 @@ class CBusAdapter {
 
     bool IsFound() const { return m_bFound != 0; }
 
+    // In a child process after fork: forgets the port the parent holds without touching it
+    // (CommForgetPort). The object then holds nothing, and destroying it touches no device.
+    void ForgetPortAfterFork();
+
     // Each is one exchange: purge, two-byte command, reply judged by its status byte alone. After
     // an exchange that ended without its full reply, the next one first lets the line settle.
     bool SendStart();

@@ -144,6 +144,16 @@ void CommShutPort(int slot) {
     record.console = false;
 }
 
+void CommForgetPort(int slot) {
+    CommSlot& record = CommSlotForUpdate(slot);
+    if (record.hPort != platform::kNoPort) {
+        platform::Close(record.hPort);
+    }
+    record.hPort = platform::kNoPort;
+    record.lockFile.clear();  // the parent's: it removes it when it closes
+    record.console = false;
+}
+
 bool CommOpenPort(int slot, const char* name, CommReport& report) {
     CommSlot& record = CommSlotForUpdate(slot);
     record.szPort[0] = '\0';

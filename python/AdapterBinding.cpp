@@ -24,8 +24,7 @@ struct ByteResult {
 
 template <bool (CBusAdapter::*Operation)()>
 bool Simple(BoardSession& board) {
-    return board.Run(
-        [](CBusAdapter& adapter, const Interrupted&) { return (adapter.*Operation)(); });
+    return board.Run([](CBusAdapter& adapter) { return (adapter.*Operation)(); });
 }
 
 }  // namespace
@@ -47,7 +46,7 @@ search before the next port with KeyboardInterrupt.
 Each operation is one exchange with the board. close(), or leaving a with
 block, closes the port, which drops DTR.)")
         .def(py::init([](py::handle port) {
-                 return std::make_unique<BoardSession>(PortArgument(port));
+                 return std::make_unique<BoardSession>(PortArgument(port), Holder::Adapter);
              }),
              py::arg("port") = py::none(),
              "__init__(port=None)\n\nOpens the board: the search without port, else that port.")
@@ -70,7 +69,7 @@ block, closes the port, which drops DTR.)")
             "write",
             [](BoardSession& board, py::handle value) {
                 const auto byte = static_cast<std::uint8_t>(IntArgument(value, "byte", kByteMax));
-                const auto failure = board.Run([byte](CBusAdapter& adapter, const Interrupted&) {
+                const auto failure = board.Run([byte](CBusAdapter& adapter) {
                     return adapter.WriteByte(byte) ? std::optional<BusFailure>()
                                                    : FailureOf(adapter.LastExchange(), true);
                 });
@@ -88,14 +87,13 @@ Writes one byte (an address byte or data) to the bus.
         .def(
             "read",
             [](BoardSession& board, bool ack) {
-                const ByteResult result =
-                    board.Run([ack](CBusAdapter& adapter, const Interrupted&) {
-                        ByteResult read;
-                        if (!adapter.ReadByte(read.byte, ack ? protocol::kAck : protocol::kNack)) {
-                            read.failure = FailureOf(adapter.LastExchange(), false);
-                        }
-                        return read;
-                    });
+                const ByteResult result = board.Run([ack](CBusAdapter& adapter) {
+                    ByteResult read;
+                    if (!adapter.ReadByte(read.byte, ack ? protocol::kAck : protocol::kNack)) {
+                        read.failure = FailureOf(adapter.LastExchange(), false);
+                    }
+                    return read;
+                });
                 if (result.failure) {
                     Throw(*result.failure);
                 }

@@ -27,68 +27,7 @@ int ErrnoOf(const ExchangeRecord& exchange, bool refused) {
     return EIO;  // a short reply or a wrong status: the exchange itself went wrong
 }
 
-int ErrnoOf(const CommOpenError& error) {
-    switch (error.reason) {
-        case CommOpenFailure::Missing:
-            return ENOENT;
-        case CommOpenFailure::PermissionDenied:
-            return EACCES;
-        case CommOpenFailure::Busy:
-        case CommOpenFailure::Locked:
-        case CommOpenFailure::OwnTerminal:
-        case CommOpenFailure::SessionTerminal:
-            return EBUSY;
-        case CommOpenFailure::NotATerminal:
-            return ENOTTY;
-        case CommOpenFailure::None:
-        case CommOpenFailure::SettingsRefused:
-        case CommOpenFailure::Other:
-            break;
-    }
-    return error.sysError != 0 ? error.sysError : EIO;
-}
-
-// Of the ports a search tried, one held elsewhere says most (the board is there, in use), then
-// one that may not be opened; a missing or silent port says only that no board is there.
-int ErrnoOfSearch(const std::vector<PortAttempt>& attempts) {
-    int found = ENODEV;
-    for (const PortAttempt& attempt : attempts) {
-        if (attempt.outcome != PortOutcome::NotOpened) {
-            continue;
-        }
-        const int errnum = ErrnoOf(attempt.openFailure);
-        if (errnum == EBUSY) {
-            return EBUSY;
-        }
-        if (errnum == EACCES) {
-            found = EACCES;
-        }
-    }
-    return found;
-}
-
 }  // namespace
-
-BusFailure FailureOfSearch(const CBusAdapter& adapter) {
-    const std::vector<PortAttempt>& attempts = adapter.Attempts();
-    int errnum = ENODEV;
-    if (attempts.size() == 1 && !adapter.SearchCancelled()) {
-        // The one port asked for.
-        if (attempts.front().outcome == PortOutcome::NotOpened) {
-            errnum = ErrnoOf(attempts.front().openFailure);
-        }
-    } else {
-        errnum = ErrnoOfSearch(attempts);
-    }
-    return {errnum, NoAdapterMessage(adapter)};
-}
-
-BusFailure FailureOf(const transaction::StepFailure& failure, const std::string& where) {
-    const std::string gone = DeviceGoneText(failure.exchange);
-    const std::string what = gone.empty() ? transaction::DescribeStepFailure(failure)
-                                          : transaction::DescribeStep(failure.step) + ": " + gone;
-    return {ErrnoOf(failure.exchange, failure.refused), where.empty() ? what : where + ": " + what};
-}
 
 BusFailure FailureOf(const ExchangeRecord& exchange, bool wasWrite) {
     const bool refused = wasWrite && transaction::GotCompleteReply(exchange);

@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
-
 #include "serial/CommEnvironment.h"
 #include "serial/CommSlots.h"
 #include "serial/PortNames.h"
@@ -113,20 +111,12 @@ int CommInitPort(int slot, const char* name) {
     // Whatever arrived before the line had its settings is noise.
     platform::Purge(port);
     record.console = IsKernelConsole(device, SystemDiscoveryRoots());
-    record.opener = ::getpid();
     record.lastOpen = {};
     return 1;
 }
 
 void CommShutPort(int slot) {
     CommSlot& record = CommSlotForUpdate(slot);
-    if (record.hPort != platform::kNoPort && record.opener != ::getpid()) {
-        // A child of the process that opened the port: the device, its settings, DTR and the
-        // lock are the parent's. Only this process's copy of the descriptor goes.
-        platform::Close(record.hPort);
-        record.hPort = platform::kNoPort;
-        record.lockFile.clear();
-    }
     if (record.hPort != platform::kNoPort) {
         platform::SetDtr(record.hPort, false);
         platform::Purge(record.hPort);

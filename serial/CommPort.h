@@ -20,7 +20,6 @@ bool CommOpenPort(int slot, const char* name, CommReport& report);
 
 // Writes "Closing port <name>.\n", then drops DTR, empties both directions, restores the settings
 // the device had before the open, clears the exclusive flag, closes and removes the lock file.
-// In a forked child of the process that opened the port, it only closes the child's descriptor.
 void CommClosePort(int slot, CommReport& report);
 
 // Opens and configures the device; nonzero when the slot is open. Used by CommOpenPort.

@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include <sys/types.h>
-
 #include "serial/CommOpenFailure.h"
 #include "serial/platform/PlatformPort.h"
 
@@ -23,7 +21,6 @@ struct CommSlot {
     int lastTransferError = 0;       // errno of the last transfer that failed on the device
     bool console = false;            // the open device is a kernel console
     std::filesystem::path lockFile;  // the UUCP lock held while open, empty where none
-    pid_t opener = 0;                // the process that opened it: a forked child is not it
 };
 
 CommSlot& CommSlotForUpdate(int slot);

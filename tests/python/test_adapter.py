@@ -138,7 +138,7 @@ def test_context_manager_closes_the_port_when_the_block_raises(sim):
     assert_closed(sim)
 
 
-def test_one_board_per_process_until_it_is_closed(sim):
+def test_an_adapter_holds_the_board_alone_until_it_is_closed(sim):
     first = vorn.SMBus(1)
     with pytest.raises(OSError) as raised:
         vorn.Adapter()
@@ -146,3 +146,25 @@ def test_one_board_per_process_until_it_is_closed(sim):
     first.close()
     with vorn.Adapter() as adapter:
         assert adapter.start()
+        with pytest.raises(OSError) as raised:
+            vorn.SMBus(1)
+        assert raised.value.errno == errno.EBUSY
+        assert adapter.stop()
+
+
+def test_smbus_objects_of_one_process_share_the_board_until_the_last_closes(start_sim):
+    sim = start_sim(com=1)
+    other = start_sim(com=2)
+    first = vorn.SMBus(1)
+    second = vorn.SMBus(vorn.SEARCH)  # the board found already: no search
+    assert second.port == "COM1"
+    with pytest.raises(OSError) as raised:
+        vorn.SMBus(2)  # one board a process: it is on COM1
+    assert raised.value.errno == errno.EBUSY and "COM1" in str(raised.value)
+    assert "open" not in other.lines()
+    assert sim.lines().count("dtr-pulse") == 1
+    first.close()
+    assert second.read_byte_data(0x48, 0x00) == 0x19
+    assert "dtr-drop" not in sim.lines()
+    second.close()
+    assert_closed(sim)

@@ -22,6 +22,9 @@ BAD_CALLS = [
     ("write_i2c_block_data", (0x50, 0, [1, 256]), ValueError),
     ("write_i2c_block_data", (0x50, 0, 7), TypeError),
     ("write_i2c_block_data", (0x50, 0, [1, "2"]), TypeError),
+    ("write_block_data", (0x50, 0, list(range(33))), ValueError),
+    ("block_process_call", (0x50, 0, "ab"), TypeError),
+    ("process_call", (0x50, 0, 0x10000), ValueError),
     ("i2c_rdwr", (), ValueError),
     ("i2c_rdwr", ([0x50, 0],), TypeError),
     ("i2c_rdwr", (i2c_msg.read(0x80, 1),), ValueError),  # 7-bit without I2C_M_TEN

@@ -1,8 +1,10 @@
 """i2c_rdwr: several messages in one transfer, repeated starts between them, one stop at the end."""
 
+import errno
+
 import pytest
 
-from vorn import I2C_M_RD, I2C_M_TEN, SMBus, i2c_msg
+from vorn import I2C_M_RD, I2C_M_RECV_LEN, I2C_M_TEN, SMBus, i2c_msg
 
 
 def test_write_then_read_is_one_transfer_with_a_repeated_start(sim):
@@ -52,5 +54,17 @@ def test_a_message_that_fails_leaves_the_others_unsent_and_the_bus_released(sim)
         with pytest.raises(OSError) as raised:
             bus.i2c_rdwr(i2c_msg.write(0x68, [0x08]), read, i2c_msg.write(0x48, [0]))
         assert sim.wire_since(mark, 6) == "S Wd0 W08 S Wa3 P"
-    assert raised.value.errno == 121  # EREMOTEIO
+    assert raised.value.errno == errno.ENXIO  # the address byte was not acknowledged
     assert "message 2" in str(raised.value)
+
+
+def test_block_read_message_takes_its_length_from_the_count_byte(sim):
+    with SMBus(1) as bus:
+        bus.write_i2c_block_data(0x68, 0x10, [3, 0xA1, 0xA2, 0xA3, 0xEE])
+        read = i2c_msg.read(0x68, 1)  # the count byte; the block it announces comes with it
+        read.flags |= I2C_M_RECV_LEN
+        mark = len(sim.commands())
+        bus.i2c_rdwr(i2c_msg.write(0x68, [0x10]), read)
+        assert sim.wire_since(mark, 10) == "S Wd0 W10 S Wd1 R+ R+ R+ R- P"
+    assert list(read) == [3, 0xA1, 0xA2, 0xA3]
+    assert len(read) == 4

@@ -73,7 +73,7 @@ bool CallState::Stop() {
     if (!signalled && !cut) {
         if (closing != nullptr && *closing) {
             cut = true;
-        } else if (checksSignals) {
+        } else if (checksSignals && !ForkPending()) {
             signalled = SignalPending();
         }
     }
@@ -105,6 +105,7 @@ BoardSession::BoardSession(const std::optional<std::string>& port, Holder holder
     i2cdev::BoardOpening opening;
     {
         pybind11::gil_scoped_release released;  // the search waits for the boards' answers
+        const GatePass pass;
         const SearchEnvironmentScope environmentScope(environment);
         const CallScope scope(state);
         m_client = i2cdev::Client::Open({port.value_or(""), CheckInterrupt()}, opening);

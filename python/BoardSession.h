@@ -14,6 +14,7 @@
 #include <pybind11/pybind11.h>
 
 #include "i2cdev/Client.h"
+#include "python/ForkGate.h"
 
 namespace vorn::python {
 
@@ -28,7 +29,8 @@ enum class Holder : std::uint8_t { Smbus, Adapter };
 // One call's stop conditions, seen by the interruption check on the calling thread.
 struct CallState {
     const std::atomic<bool>* closing = nullptr;
-    bool checksSignals = false;  // the main thread: the only one Python runs signal handlers on
+    // The main thread, the only one Python runs signal handlers on; never while a fork waits.
+    bool checksSignals = false;
     bool signalled = false;      // a handler raised; its exception is pending
     bool cut = false;            // the board is being closed
 
@@ -71,6 +73,7 @@ class BoardSession {
         int result = 0;
         {
             pybind11::gil_scoped_release released;
+            const GatePass pass;
             std::lock_guard lock(m_callMutex);
             const CallScope scope(state);
             result = std::forward<Call>(call)(*m_client, &what);

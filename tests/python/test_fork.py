@@ -4,6 +4,8 @@ board anew once the parent has given it back."""
 import errno
 import json
 import os
+import subprocess
+import sys
 
 import pytest
 
@@ -105,3 +107,29 @@ def test_child_dropping_the_inherited_bus_leaves_the_port_as_the_parent_holds_it
     assert buses[0].read_byte_data(0x48, 0x00) == 0x19
     buses[0].close()
     assert "dtr-drop" in sim.wait_for(lambda lines: "close" in lines[mark:])[mark:]
+
+
+def test_fork_from_another_thread_while_the_main_thread_transfers_ends_both(start_sim):
+    # os.fork() holds the GIL and waits for the transfer under way; the transfer must then get
+    # along without the GIL that its signal check on the main thread takes. Run apart, so that a
+    # hang fails this test alone.
+    start_sim("--pace")
+    script = """
+import os, threading, time, vorn
+bus = vorn.SMBus(1)
+forked = []
+def fork():
+    time.sleep(0.2)
+    pid = os.fork()
+    if pid == 0:
+        os._exit(0)
+    forked.append(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))
+forker = threading.Thread(target=fork)
+forker.start()
+bus.i2c_rdwr(vorn.i2c_msg.read(0x50, 1000))
+forker.join()
+print(forked, bus.read_byte_data(0x48, 0))
+"""
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          timeout=30)
+    assert (done.returncode, done.stdout, done.stderr) == (0, "[0] 25\n", "")

@@ -50,9 +50,10 @@ def test_sigint_ends_the_transfer_at_the_next_exchange_with_the_bus_released(sta
         killer.join()
         lines = sim.wait_for(lambda lines: lines[-1].startswith("cmd a3"))
         commands = [line for line in lines if line.startswith("cmd ")][mark:]
-        # The stop that releases the bus came right after the reads.
+        # The read under way ended with a byte not acknowledged, so that the device let go of
+        # the data line, then the stop released the bus.
         assert commands[-1] == "cmd a3 00 -> b3"
-        assert commands[-2].startswith("cmd a2 ")
+        assert commands[-2].startswith("cmd a2 00 ")
         assert 10 <= reads_in(commands) < LONGEST
         assert took < 3.0
         # The bus and the session are fine afterwards.
@@ -130,10 +131,12 @@ def test_close_ends_every_thread_inside_a_call_with_value_error(start_sim, threa
     assert [worker.is_alive() for worker in workers] == [False] * threads
     assert [type(ending) for ending in endings] == [ValueError] * threads
     assert took < 3.0  # the transfer under way ended at its next exchange, not after its reads
-    # The reads under way ended with the stop, then the port closed with DTR dropped.
+    # The reads under way ended with a byte not acknowledged and the stop, then the port closed
+    # with DTR dropped.
     lines = sim.wait_for(lambda lines: "close" in lines)
     commands = [line for line in lines if line.startswith("cmd ")]
     assert commands[-1] == "cmd a3 00 -> b3"
+    assert commands[-2].startswith("cmd a2 00 ")
     assert reads_in(lines) - mark_reads < LONGEST
     assert lines[-1] == "close" and "dtr-drop" in lines[-3:-1]
     with pytest.raises(ValueError):

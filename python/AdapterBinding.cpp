@@ -37,11 +37,11 @@ Adapter() searches COM1 to COM4 in this order, as the programs do, and
 keeps the first port on which the board answers the DTR pulse. Adapter(port)
 tries that port alone: "COM1" to "COM4", a number 1 to 4, or a device path
 such as "/dev/ttyUSB0". COMn is the device $VORN_COMn names when that is set
-and not empty. OSError(ENODEV) when no board answered; a port given that
-does not open raises its own error (FileNotFoundError, PermissionError,
-OSError(EBUSY) naming the process that holds it); OSError(EBUSY) while
-another Adapter or SMBus of this process holds the board. Ctrl-C stops the
-search before the next port with KeyboardInterrupt.
+and not empty. OSError(ENODEV) when no board answered; a port that does not
+open raises its own error (FileNotFoundError, also when none of COM1 to COM4
+exists; PermissionError; OSError(EBUSY) naming the process that holds it);
+OSError(EBUSY) while another Adapter or an SMBus of this process holds the
+board. Ctrl-C stops the search before the next port with KeyboardInterrupt.
 
 Each operation is one exchange with the board. close(), or leaving a with
 block, closes the port, which drops DTR.)")

@@ -40,10 +40,11 @@ struct CallState {
 class BoardSession {
   public:
     // Joins the process's board: the first open searches COM1..COM4 without a port, else opens
-    // that one port (COMn or a path); later ones share the board found. OSError with the errno
-    // of the port that did not open (FileNotFoundError, PermissionError with the dialout hint,
-    // EBUSY naming the holding process), OSError(ENODEV) when no board answered, OSError(EBUSY)
-    // when the board of this process sits on another port or an Adapter holds it.
+    // that one port (COMn or a path); later ones share the board found. OSError with the core's
+    // errno for a port that did not open (FileNotFoundError, also when no port exists;
+    // PermissionError with the dialout hint; EBUSY naming the holding process), OSError(ENODEV)
+    // when no board answered, OSError(EBUSY) when the board of this process sits on another
+    // port or an Adapter holds it.
     BoardSession(const std::optional<std::string>& port, Holder holder);
     // Closes the board; never throws.
     ~BoardSession();

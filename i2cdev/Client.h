@@ -21,6 +21,9 @@
 // Threads: any call from any thread. All transactions of the process, on every client, run one
 // at a time. Close() waits for a call under way on this client; calls after it give -EBADF.
 // The Client object itself must outlive the calls made on it.
+// Locks: Open and every call may wait for the board (the search, another thread's transaction)
+// and ask the interruption check meanwhile; the Python module calls them with the GIL released,
+// and its check takes the GIL back for itself.
 // Interruption: the check given to Open (or SetInterruptCheck) is asked before each exchange
 // with the board; once it says yes the transaction ends as after a failure (a read under way
 // ends with a byte not acknowledged, then the stop) and the call gives -EINTR.

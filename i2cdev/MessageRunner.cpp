@@ -86,12 +86,12 @@ class Runner {
 
     bool Address(const i2c_msg& message) {
         const bool read = IsRead(message);
-        if (Has(message, I2C_M_TEN)) {
-            return Acknowledged(m_bus.Address(DeviceAddress{message.addr, true}, read), message);
+        if (Has(message, I2C_M_REV_DIR_ADDR)) {
+            const std::uint8_t byte = transaction::AddressByte7(message.addr, !read);
+            return Acknowledged(m_bus.Write(byte, {.kind = StepKind::AddressByte}), message);
         }
-        const bool readBit = read != Has(message, I2C_M_REV_DIR_ADDR);
-        const std::uint8_t byte = transaction::AddressByte7(message.addr, readBit);
-        return Acknowledged(m_bus.Write(byte, {.kind = StepKind::AddressByte}), message);
+        const DeviceAddress device{message.addr, Has(message, I2C_M_TEN)};
+        return Acknowledged(m_bus.Address(device, read), message);
     }
 
     // A byte written is taken as acknowledged when the message ignores NACKs and it was one.

@@ -72,9 +72,18 @@ void CloseAtExit() {
     }
 }
 
-void InstallHandlersOnce() {
+void InstallForkHandlersOnce() {
     static const bool installed = [] {
         pthread_atfork(PrepareFork, ParentAfterFork, ChildAfterFork);
+        return true;
+    }();
+    (void)installed;
+}
+
+// Registered once a board was opened: the serial layer's own statics exist by then, and exit
+// destroys them only after this handler has closed the port with their help.
+void InstallExitHandlerOnce() {
+    static const bool installed = [] {
         std::atexit(CloseAtExit);
         return true;
     }();
@@ -121,7 +130,7 @@ BoardRef& BoardRef::operator=(BoardRef&& other) noexcept {
 }
 
 BoardRef BoardRef::Acquire(const BoardRequest& request, BoardOpening& opening) {
-    InstallHandlersOnce();
+    InstallForkHandlersOnce();
     opening = {};
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
@@ -142,6 +151,7 @@ BoardRef BoardRef::Acquire(const BoardRequest& request, BoardOpening& opening) {
         }
         opening.warning = ConsoleWarning(*adapter);
         registry.adapter = adapter.release();
+        InstallExitHandlerOnce();
     }
     ++registry.refs;
     ref.m_adapter = registry.adapter;

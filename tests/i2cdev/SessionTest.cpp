@@ -171,7 +171,8 @@ enum ChildFault : int {
     kReadFailed = 16,
 };
 
-int ChildOfAHolder(Client& inherited, const BoardRequest& request, int parentGaveBack) {
+int ChildOfAHolder(Client& inherited, const BoardRequest& request, int triedWhileHeld,
+                   int parentGaveBack) {
     int faults = 0;
     std::uint8_t value = 0;
     if (ReadByteData(inherited, kRam, value) != -ENODEV) {
@@ -184,6 +185,9 @@ int ChildOfAHolder(Client& inherited, const BoardRequest& request, int parentGav
     }
     if (opening.reason.find(std::to_string(::getppid())) == std::string::npos) {
         faults |= kHolderUnnamed;
+    }
+    if (::write(triedWhileHeld, "t", 1) != 1) {
+        return faults | kNotTakenAfterGiveBack;
     }
     char go = 0;
     if (::read(parentGaveBack, &go, 1) != 1) {
@@ -203,15 +207,19 @@ TEST(Session, AForkedChildNeverTouchesTheParentsPortAndTakesTheBoardOnceGivenBac
     BoardClient board;
     board.FillRam({0x5A});
     ASSERT_EQ(board.client().Ioctl(I2C_SLAVE, kRtc), 0);
-    int pipeFds[2];
-    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    int toChild[2];
+    int toParent[2];
+    ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(toParent, O_CLOEXEC), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::close(pipeFds[1]);
-        ::_exit(ChildOfAHolder(board.client(), board.Request(), pipeFds[0]));
+        ::close(toChild[1]);
+        ::close(toParent[0]);
+        ::_exit(ChildOfAHolder(board.client(), board.Request(), toParent[1], toChild[0]));
     }
-    ::close(pipeFds[0]);
+    ::close(toChild[0]);
+    ::close(toParent[1]);
     // The parent's board works on while the child tries its own.
     std::uint8_t value = 0;
     EXPECT_EQ(ReadByteData(board.client(), kRam, value), 0);
@@ -220,10 +228,14 @@ TEST(Session, AForkedChildNeverTouchesTheParentsPortAndTakesTheBoardOnceGivenBac
     EXPECT_FALSE(Logged(whileHeld, "dtr-drop"));
     EXPECT_FALSE(Logged(whileHeld, "close"));
 
+    char tried = 0;
+    EXPECT_EQ(::read(toParent[0], &tried, 1), 1) << "the child tried the held board";
+    ::close(toParent[0]);
+
     board.client().Close();
     ASSERT_TRUE(board.sim().WaitForLog("close"));
-    ASSERT_EQ(::write(pipeFds[1], "g", 1), 1);
-    ::close(pipeFds[1]);
+    ASSERT_EQ(::write(toChild[1], "g", 1), 1);
+    ::close(toChild[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));

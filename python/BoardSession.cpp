@@ -104,7 +104,7 @@ BoardSession::BoardSession(const std::optional<std::string>& port, Holder holder
     CallState state{nullptr, OnMainThread()};
     i2cdev::BoardOpening opening;
     {
-        pybind11::gil_scoped_release released;  // the search waits for the boards' answers
+        const GilReleased released;  // the search waits for the boards' answers
         const GatePass pass;
         const SearchEnvironmentScope environmentScope(environment);
         const CallScope scope(state);

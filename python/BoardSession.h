@@ -15,6 +15,7 @@
 
 #include "i2cdev/Client.h"
 #include "python/ForkGate.h"
+#include "python/GilReleased.h"
 
 namespace vorn::python {
 
@@ -73,7 +74,7 @@ class BoardSession {
         std::string what;
         int result = 0;
         {
-            pybind11::gil_scoped_release released;
+            const GilReleased released;
             const GatePass pass;
             std::lock_guard lock(m_callMutex);
             const CallScope scope(state);

@@ -8,6 +8,8 @@ below take seconds, far longer than the time a signal or a close needs to end th
 import errno
 import os
 import signal
+import subprocess
+import sys
 import threading
 import time
 
@@ -158,3 +160,22 @@ def test_sigint_during_the_search_stops_it_before_the_next_port(start_sim):
         SMBus(sims[3].pty)
     assert raised.value.errno == errno.ENODEV
 
+
+
+def test_exit_with_a_daemon_thread_inside_a_transfer_gives_the_board_back(start_sim):
+    sim = start_sim("--pace")
+    script = """
+import threading, time, vorn
+bus = vorn.SMBus(1)
+reader = threading.Thread(target=bus.i2c_rdwr, args=(vorn.i2c_msg.read(0x50, 1000),),
+                          daemon=True)
+reader.start()
+time.sleep(0.2)
+"""
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          timeout=30)
+    assert (done.returncode, done.stderr) == (0, "")
+    lines = sim.wait_for(lambda lines: "close" in lines)
+    assert lines[-1] == "close" and "dtr-drop" in lines[-3:-1]
+    commands = [line for line in lines if line.startswith("cmd ")]
+    assert commands[-1] == "cmd a3 00 -> b3"

@@ -179,3 +179,23 @@ time.sleep(0.2)
     assert lines[-1] == "close" and "dtr-drop" in lines[-3:-1]
     commands = [line for line in lines if line.startswith("cmd ")]
     assert commands[-1] == "cmd a3 00 -> b3"
+
+
+def test_search_reads_the_environment_as_it_was_when_the_open_began(start_sim):
+    # os.environ changes the environment only with the GIL held, which the search lets go of:
+    # the search works from the variables as they were, never reading them while threads run.
+    start_sim("--fault", "no-ident", com=1)  # COM1 takes its whole identification time-out
+    later = start_sim(com=None)
+
+    def point_com2_at_a_board():
+        time.sleep(0.1)
+        os.environ["VORN_COM2"] = later.pty
+
+    changer = threading.Thread(target=point_com2_at_a_board)
+    changer.start()
+    with pytest.raises(OSError) as raised:
+        SMBus(SEARCH)
+    changer.join()
+    assert raised.value.errno == errno.ENODEV
+    assert "COM2 (" in str(raised.value) and later.pty not in str(raised.value)
+    assert "open" not in later.lines()

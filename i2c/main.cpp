@@ -54,8 +54,6 @@ int Run(const WrapperOptions& options) {
     ::setenv(kBusVariable, std::to_string(bus).c_str(), 1);
     if (options.port) {
         ::setenv(kPortVariable, options.port->c_str(), 1);
-    } else {
-        ::unsetenv(kPortVariable);
     }
     std::vector<char*> argv;
     for (const std::string& word : options.command) {

@@ -66,8 +66,8 @@ class Runner {
 
   private:
     // continued: the next message reads on without a start, so this one's last byte is not the
-    // read's last.
-    // A message without a start on a bus with none open (the first) gets the start alone.
+    // read's last. A message without a start gets one all the same where none is open (the
+    // first message, or one after a stop), but never an address.
     bool RunMessage(i2c_msg& message, bool continued) {
         const bool noStart = Has(message, I2C_M_NOSTART);
         if ((!m_open || !noStart) && !Start()) {

@@ -130,6 +130,14 @@ ssize_t SizeResult(ssize_t result) {
     return result;
 }
 
+// Lets go of an open after the call that ended it, keeping that call's errno: the last open of
+// the bus gives the board back, which makes system calls of its own.
+void LetGo(SharedClient& client) {
+    const int saved = errno;
+    client.reset();
+    errno = saved;
+}
+
 // A dup onto target replaces what target was; when that was the bus, its open is let go.
 template <typename Dup>
 int DupOnto(int from, Dup&& dup) {
@@ -138,8 +146,10 @@ int DupOnto(int from, Dup&& dup) {
     if (fd < 0 || fd == from) {
         return fd;
     }
-    const SharedClient replaced = Forget(fd);
-    return source ? Adopted(fd, source) : fd;
+    SharedClient replaced = Forget(fd);
+    const int result = source ? Adopted(fd, source) : fd;
+    LetGo(replaced);
+    return result;
 }
 
 int Fcntl(const char* name, int fd, int command, unsigned long arg) {
@@ -267,8 +277,10 @@ VORN_EXPORT ssize_t write(int fd, const void* buffer, size_t count) {
 VORN_EXPORT int close(int fd) {
     VORN_NEXT("close", CloseFn)
     // The open is let go after the descriptor: the last one gives the board back.
-    const SharedClient client = Forget(fd);
-    return next(fd);
+    SharedClient client = Forget(fd);
+    const int result = next(fd);
+    LetGo(client);
+    return result;
 }
 
 VORN_EXPORT int dup(int fd) {

@@ -62,3 +62,16 @@ def test_an_ordinary_user_runs_i2c_tools_on_the_board_twice(staged):
             assert list(board.locks.iterdir()) == [], "a lock file was left"
     finally:
         board.stop()
+
+
+@pytest.mark.skipif(why_not_as_user() is not None, reason=str(why_not_as_user()))
+def test_a_port_the_user_may_not_open_is_permission_denied(staged, board):
+    # The simulator runs as root here: its terminal is root's, closed to nobody.
+    env = dict(board.env, VORN_LOCK_DIR=str(staged))
+    result = subprocess.run(
+        [*AS_NOBODY, str(staged / "bin/vorn-i2c"), "i2cget", "-y", "0", "0x68", "0x08"],
+        env=env, capture_output=True, text=True, timeout=60)
+    assert result.returncode == 1
+    assert "dialout" in result.stderr
+    assert result.stderr.endswith("Error: Could not open file `/dev/i2c-0': Permission denied\n"
+                                  "Run as root?\n")

@@ -24,6 +24,7 @@ def test_the_c_client_gets_what_a_real_bus_gives(board):
         "absent: -6 No such device or address",  # libi2c gives -errno
         "unknown ioctl: -1 Inappropriate ioctl for device",
         "closed: -9 Bad file descriptor",
+        "others: -1 No such file or directory, -1 Bad file descriptor, /dev/null reads 0",
     ]
     transactions = [t.strip() for t in board.wire().split(" P") if t.strip()]
     assert transactions == [

@@ -130,3 +130,44 @@ print(json.dumps({"smbus": [value, block, absent], "periphery": messages[1].data
     assert got["smbus"] == [0x5A, [0x5A, 0], "ENXIO"]
     assert got["periphery"] == [0x5A, 0]
     assert got["periphery absent"] == "I2CError ENXIO"
+
+
+def test_a_forked_child_leaves_the_parents_board_alone(board):
+    got = run_python(board, """
+import os
+from smbus2 import SMBus
+bus = SMBus(0)
+bus.write_byte_data(0x68, 0x08, 0x5a)
+to_child, to_parent = os.pipe(), os.pipe()
+pid = os.fork()
+if pid == 0:
+    out = []
+    try:
+        bus.read_byte_data(0x68, 0x08)
+        out.append("inherited works")
+    except OSError as error:
+        out.append(errno.errorcode[error.errno])
+    bus.close()  # the child's copy only
+    try:
+        SMBus(0)
+        out.append("opened while held")
+    except OSError as error:
+        out.append(errno.errorcode[error.errno])
+    os.write(to_parent[1], b"t")
+    os.read(to_child[0], 1)
+    with SMBus(0) as own:
+        out.append(own.read_byte_data(0x68, 0x08))
+    os.write(to_parent[1], json.dumps(out).encode())
+    os._exit(0)
+os.read(to_parent[0], 1)
+parent = bus.read_byte_data(0x68, 0x08)
+bus.close()
+os.write(to_child[1], b"g")
+_, status = os.waitpid(pid, 0)
+print(json.dumps({"parent": parent, "child": json.loads(os.read(to_parent[0], 4096)),
+                  "status": status}))
+""")
+    assert got == {"parent": 0x5A, "child": ["ENODEV", "EBUSY", 0x5A], "status": 0}
+    # One give-back by the parent, one by the child after its own open: never the parent's port
+    # closed by the child.
+    assert board.lines().count("dtr-drop") == 2

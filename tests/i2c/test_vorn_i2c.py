@@ -35,10 +35,11 @@ def test_a_bus_that_hides_an_adapter_of_the_machine_is_said(board):
     assert (free.stderr, free.stdout.split("|")[0]) == ("", "7 COM1")
 
 
-def test_the_commands_own_preload_is_kept_behind_the_librarys(board):
-    env = dict(board.env, LD_PRELOAD="/nonexistent/other.so")
-    result = board.run(*SHOW, env=env)
-    assert result.stdout.strip().split("|")[1].split(":")[1] == "/nonexistent/other.so"
+def test_the_commands_own_preload_and_port_are_kept(board):
+    env = dict(board.env, LD_PRELOAD="/nonexistent/other.so", VORN_I2C_PORT="COM3")
+    bus, preload = board.run(*SHOW, env=env).stdout.strip().split("|")
+    assert bus == "0 COM3"
+    assert preload.split(":")[1] == "/nonexistent/other.so"
 
 
 @pytest.mark.parametrize("argv, status, error", [

@@ -9,7 +9,8 @@
 #   completion  bash-completion finds the completions in the prefix, and they complete
 #   python      Debian's python3 imports the installed module, which talks to the installed vorn-sim
 # The environment (set by CMakeLists.txt) names the prefix, the build tree, the version, the
-# install directories and VORN_COM1..VORN_COM4, which point nowhere. Exit 77 is a skip.
+# install directories, what was built (WITH_GUI, WITH_PYTHON, WITH_PRELOAD) and VORN_COM1..VORN_COM4,
+# which point nowhere. Exit 77 is a skip.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/vorn-sim.sh"
 
@@ -97,7 +98,6 @@ files)
         "$BINDIR/vorn-cli"
         "$BINDIR/vorn-sim"
         "$BINDIR/vorn-i2c"
-        "$LIBDIR/vorn/libvorn-i2c.so"
         "$DATADIR/bash-completion/completions/vorn-cli"
         "$DATADIR/bash-completion/completions/vorn-sim"
         "$DATADIR/bash-completion/completions/vorn-i2c"
@@ -118,6 +118,8 @@ files)
     if [ "$WITH_PYTHON" = 1 ]; then
         expected+=("$PYTHONDIR/$PYTHON_MODULE" "$PYTHONDIR/vorn.pyi")
     fi
+    # Not in a sanitizer build: such a library cannot be preloaded into ordinary programs.
+    [ "$WITH_PRELOAD" = 1 ] && expected+=("$LIBDIR/vorn/libvorn-i2c.so")
     # Nothing more and nothing less: no test, benchmark, header or library but the preload one.
     installed=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)
     wanted=$(printf '%s\n' "${expected[@]}" | sort)
@@ -138,7 +140,7 @@ files)
         fi
     done
     # The preload library shows the host program nothing but the calls it takes over.
-    if command -v nm >/dev/null; then
+    if [ "$WITH_PRELOAD" = 1 ] && command -v nm >/dev/null; then
         exported=$(nm -D --defined-only "$preload" | awk '{ print $3 }' | sort | xargs)
         [ "$exported" = "__open64_2 __open_2 __openat64_2 __openat_2 close dup dup2 dup3 fcntl fcntl64 ioctl open open64 openat openat64 read write" ] ||
             fail "$preload exports more or less than the calls it takes over: $exported"
@@ -182,7 +184,7 @@ programs)
             fail "vorn-cli scan against vorn-sim exits $?"
         [[ $out == *a0h* ]] || fail "vorn-cli scan --list did not find the eeprom: $out"
         # The installed vorn-i2c finds the installed preload library, and i2cget the board.
-        if command -v i2cget >/dev/null; then
+        if [ "$WITH_PRELOAD" = 1 ] && command -v i2cget >/dev/null; then
             out=$(VORN_COM1=$pty timeout 30 "$bin/vorn-i2c" --bus 0 i2cget -y 0 0x50 0x00 2>&1) ||
                 fail "i2cget through vorn-i2c exits $?: $out"
             [ "$out" = 0xff ] || fail "i2cget through vorn-i2c read '$out', not the erased 0xff"

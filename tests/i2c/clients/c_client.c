@@ -78,5 +78,16 @@ int main(int argc, char** argv) {
     close(copy);
     const int closed = i2c_smbus_read_byte(copy);
     printf("closed: %d %s\n", closed, strerror(errno));
+
+    /* Every other path and descriptor as without the library, errno included. */
+    const int missing = open("/dev/i2c-nothing", O_RDWR);
+    const int missingErrno = errno;
+    const int badClose = close(4321);
+    const int badCloseErrno = errno;
+    const int null = open("/dev/null", O_RDWR);
+    char byte = 0;
+    printf("others: %d %s, %d %s, /dev/null reads %zd\n", missing, strerror(missingErrno), badClose,
+           strerror(badCloseErrno), read(null, &byte, 1));
+    close(null);
     return 0;
 }

@@ -17,8 +17,11 @@ namespace py = pybind11;
 constexpr unsigned kMaxAddress7 = 0x7F;
 constexpr int kLowestOwnFd = 3;  // never one of the standard streams
 
+// A descriptor that stands for the open and can do nothing: read(), write() and ioctl() on it
+// fail (EBADF), so that code which drives smbus2's fd itself learns at once that it reaches no
+// bus here, where a /dev/null would take its writes and report them done.
 base::UniqueFd OwnDescriptor() {
-    const base::UniqueFd null(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    const base::UniqueFd null(::open("/dev/null", O_PATH | O_CLOEXEC));
     if (!null) {
         ThrowOsError(errno, "/dev/null");
     }

@@ -32,8 +32,9 @@ class Smbus {
     // board back.
     void Close();
 
-    // smbus2's SMBus.fd: None while closed, else a descriptor of this open's own (on /dev/null:
-    // the board's i2c-dev calls are this object's methods, or a /dev/i2c-N under vorn-i2c).
+    // smbus2's SMBus.fd: None while closed, else a descriptor of this open's own on which read(),
+    // write() and ioctl() fail: the board's i2c-dev calls are this object's methods (or those of
+    // a /dev/i2c-N under vorn-i2c).
     pybind11::object Fd() const;
     // I2C_FUNCS as smbus2's I2cFunc; I2cFunc(0) while closed.
     unsigned long Funcs() const;

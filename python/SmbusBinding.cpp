@@ -189,8 +189,9 @@ every call with ValueError.)")
         .def_property_readonly("ident", &Smbus::Ident,
                                "The board's identification; None while closed.")
         .def_property_readonly("fd", &Smbus::Fd,
-                               "None while closed, else a descriptor of this bus's own (the "
-                               "board's calls are this object's methods).")
+                               "None while closed, else a descriptor of this bus's own, on which "
+                               "read, write and ioctl fail: the board's calls are this object's "
+                               "methods.")
         .def_property_readonly(
             "funcs", [i2cFunc](const Smbus& bus) { return i2cFunc(bus.Funcs()); },
             "What the bus can do, as I2cFunc flags; I2cFunc(0) while closed.")

@@ -161,6 +161,9 @@ def test_funcs_and_i2cfunc_are_smbus2s(sim):
     assert isinstance(bus.funcs, I2cFunc)
     fd = bus.fd
     assert fd >= 3 and os.get_inheritable(fd) is False
+    with pytest.raises(OSError) as raised:
+        os.write(fd, b"\x00")  # never taken as done: nothing reaches the bus this way
+    assert raised.value.errno == errno.EBADF
     bus.close()
     assert bus.fd is None
     with pytest.raises(OSError):

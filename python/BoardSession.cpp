@@ -116,6 +116,7 @@ BoardSession::BoardSession(const std::optional<std::string>& port, Holder holder
             });
         }
     }
+    InstallForkGate();  // the core's fork handlers are in place once it has opened
     if (!m_client) {
         Unclaim(holder);
         if (state.signalled) {

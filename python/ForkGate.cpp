@@ -1,14 +1,16 @@
-// The gate between os.fork() and the calls under way.
+// The gate between fork() and the calls under way.
 #include "python/ForkGate.h"
+
+#include <pthread.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 
+#include <pybind11/pybind11.h>
+
 namespace vorn::python {
 namespace {
-
-namespace py = pybind11;
 
 struct Gate {
     std::mutex mutex;  // held from the fork's preparation until it is over
@@ -21,24 +23,31 @@ struct Gate {
 // threads of the parent is of no use there.
 Gate* g_gate = new Gate;
 
-void BeforeFork() {
-    std::unique_lock lock(g_gate->mutex);
-    g_gate->forking = true;
-    {
-        // The calls under way may wait for the GIL to look for signals: let them have it.
-        py::gil_scoped_release released;
-        g_gate->changed.wait(lock, [] { return g_gate->active == 0; });
-    }
-    lock.release();  // held through the fork; the hooks after it let go
+void WaitForCalls(std::unique_lock<std::mutex>& lock) {
+    g_gate->changed.wait(lock, [] { return g_gate->active == 0; });
 }
 
-void AfterForkInParent() {
+void PrepareFork() {
+    std::unique_lock lock(g_gate->mutex);
+    g_gate->forking = true;
+    if (Py_IsInitialized() != 0 && PyGILState_Check() != 0) {
+        // The calls under way may be waiting for the GIL to look for signals: let them have it.
+        PyThreadState* const state = PyEval_SaveThread();
+        WaitForCalls(lock);
+        PyEval_RestoreThread(state);
+    } else {
+        WaitForCalls(lock);
+    }
+    lock.release();  // held through the fork; the handlers after it let go
+}
+
+void ParentAfterFork() {
     g_gate->forking = false;
     g_gate->mutex.unlock();
     g_gate->changed.notify_all();
 }
 
-void AfterForkInChild() {
+void ChildAfterFork() {
     g_gate->mutex.unlock();
     g_gate = new Gate;  // the parent's stays as it was: its waiters are not here
 }
@@ -46,10 +55,11 @@ void AfterForkInChild() {
 }  // namespace
 
 void InstallForkGate() {
-    py::module_::import("os").attr("register_at_fork")(
-        py::arg("before") = py::cpp_function(&BeforeFork),
-        py::arg("after_in_parent") = py::cpp_function(&AfterForkInParent),
-        py::arg("after_in_child") = py::cpp_function(&AfterForkInChild));
+    static const bool installed = [] {
+        pthread_atfork(PrepareFork, ParentAfterFork, ChildAfterFork);
+        return true;
+    }();
+    (void)installed;
 }
 
 bool ForkPending() {

@@ -1,14 +1,15 @@
-// os.fork() and the calls that run without the GIL. The core's fork handler waits for the
-// transaction under way, and os.fork() holds the GIL: a call that took the GIL back meanwhile to
-// look for signals would never end. So a fork first lets the calls under way finish without
-// their signal checks, and holds new ones at the gate until it is done.
+// fork() and the calls that run without the GIL. The core's fork handler waits for the
+// transaction under way, and os.fork() (or subprocess, or a C library) may fork while holding the
+// GIL: a call that took the GIL back meanwhile to look for signals would never end. So a fork
+// first lets the calls under way finish, without their signal checks and with the GIL let go,
+// and holds new ones at the gate until it is done.
 #pragma once
-
-#include <pybind11/pybind11.h>
 
 namespace vorn::python {
 
-// Registers the gate's hooks with os.register_at_fork; once, at import.
+// Registers the gate's fork handlers, once a process, after the core has registered its own
+// (at the first open): handlers made ready later run earlier, so the gate opens the way for the
+// core's.
 void InstallForkGate();
 
 // True while a fork is being prepared: a call's interruption check then leaves the GIL alone.

@@ -3,7 +3,6 @@
 #include <pybind11/pybind11.h>
 
 #include "python/AdapterBinding.h"
-#include "python/ForkGate.h"
 #include "python/I2cMsg.h"
 #include "python/SmbusBinding.h"
 
@@ -27,5 +26,4 @@ read with or without acknowledge, stop, reset.)";
     vorn::python::BindI2cMsg(module);
     vorn::python::BindAdapter(module);
     vorn::python::BindSmbus(module);
-    vorn::python::InstallForkGate();
 }

@@ -7,6 +7,8 @@ import os
 import subprocess
 import sys
 
+import pytest
+
 from vorn import SMBus
 
 
@@ -107,21 +109,33 @@ def test_child_dropping_the_inherited_bus_leaves_the_port_as_the_parent_holds_it
     assert "dtr-drop" in sim.wait_for(lambda lines: "close" in lines[mark:])[mark:]
 
 
-def test_fork_from_another_thread_while_the_main_thread_transfers_ends_both(start_sim):
-    # os.fork() holds the GIL and waits for the transfer under way; the transfer must then get
-    # along without the GIL that its signal check on the main thread takes. Run apart, so that a
-    # hang fails this test alone.
-    start_sim("--pace")
-    script = """
-import os, threading, time, vorn
-bus = vorn.SMBus(1)
-forked = []
-def fork():
-    time.sleep(0.2)
+FORKS = {
+    "os.fork": """
     pid = os.fork()
     if pid == 0:
         os._exit(0)
     forked.append(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))
+""",
+    # With a user to become, subprocess forks in C, without Python's fork hooks.
+    "subprocess-as-user": """
+    forked.append(subprocess.run(["true"], user=os.getuid()).returncode)
+""",
+}
+
+
+@pytest.mark.parametrize("fork", FORKS.values(), ids=FORKS.keys())
+def test_fork_from_another_thread_while_the_main_thread_transfers_ends_both(start_sim, fork):
+    # The fork holds the GIL and waits for the transfer under way; the transfer must then get
+    # along without the GIL that its signal check on the main thread takes. Run apart, so that a
+    # hang fails this test alone.
+    start_sim("--pace")
+    script = """
+import os, subprocess, threading, time, vorn
+bus = vorn.SMBus(1)
+forked = []
+def fork():
+    time.sleep(0.2)
+""" + fork + """
 forker = threading.Thread(target=fork)
 forker.start()
 bus.i2c_rdwr(vorn.i2c_msg.read(0x50, 1000))

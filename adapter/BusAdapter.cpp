@@ -8,6 +8,7 @@
 #include "adapter/ExchangeSteps.h"
 #include "serial/CommLines.h"
 #include "serial/CommPort.h"
+#include "serial/CommSearch.h"
 #include "serial/CommSlots.h"
 #include "serial/CommTransfer.h"
 #include "serial/PortNames.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr int kSlot = 0;
 // The board needs a moment after the open before it sees the DTR pulse.
 constexpr std::chrono::milliseconds kSettleBeforePulse{50};
+// Where the open's checks outlast that moment (a host with thousands of processes), the line
+// still gets this long between its set-up and the pulse.
+constexpr std::chrono::milliseconds kLeastSettleAfterSetUp{10};
 constexpr int kPortsSearched = 4;
 
 }  // namespace
@@ -37,6 +41,8 @@ CBusAdapter::CBusAdapter(const SearchRequest& request) {
     } else {
         names.push_back(request.port);
     }
+    // One look at the other sessions' terminals serves every port of the search.
+    const CommSearchScope search;
     for (auto name = names.begin(); name != names.end(); ++name) {
         if (request.cancelled && request.cancelled()) {
             m_untried.assign(name, names.end());
@@ -79,7 +85,12 @@ bool CBusAdapter::TryPort(const char* name) {
     }
     m_bFound = 0;
     attempt.console = CommIsConsole(kSlot);
-    std::this_thread::sleep_for(kSettleBeforePulse);
+    attempt.staleLock = CommStaleLockOf(kSlot);
+    // The pause counts from the device's open: the open's check of the other sessions runs
+    // inside it, and nothing has been sent yet.
+    std::this_thread::sleep_until(
+        std::max(CommOpenedAt(kSlot) + kSettleBeforePulse,
+                 std::chrono::steady_clock::now() + kLeastSettleAfterSetUp));
     CommPurge(kSlot);
     if (!PulseDtr()) {
         attempt.outcome = PortOutcome::DtrFailed;

@@ -110,6 +110,16 @@ std::string ConsoleWarning(const CBusAdapter& bus) {
     return warning;
 }
 
+std::string StaleLockWarning(const CBusAdapter& bus) {
+    for (const PortAttempt& attempt : bus.Attempts()) {
+        if (attempt.outcome == PortOutcome::Found && !attempt.staleLock.file.empty()) {
+            return "warning: " + PortLabel(attempt) + ": " +
+                   EscapeText(DescribeStaleLock(attempt.staleLock)) + "\n";
+        }
+    }
+    return {};
+}
+
 std::string DeviceGoneText(const ExchangeRecord& exchange) {
     if (exchange.sysError == 0) {
         return {};

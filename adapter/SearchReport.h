@@ -29,6 +29,10 @@ std::string NoAdapterMessage(const CBusAdapter& bus);
 // (only a named one can be), one line each; "" when none.
 std::string ConsoleWarning(const CBusAdapter& bus);
 
+// "warning: COM1 (/dev/ttyUSB0): the stale lock ... could not be removed; the port is held
+// without a lock" for the port kept, when that was so; "" otherwise.
+std::string StaleLockWarning(const CBusAdapter& bus);
+
 // "the serial device is gone (Input/output error)" when the exchange failed on the device
 // itself rather than for want of a reply; "" otherwise.
 std::string DeviceGoneText(const ExchangeRecord& exchange);

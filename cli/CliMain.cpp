@@ -25,8 +25,7 @@ namespace {
 
 int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out, std::ostream& err,
                JsonReport* json) {
-    const bool needsAdapter = !std::holds_alternative<PortsRequest>(invocation.request);
-    if (needsAdapter && !bus.IsFound()) {
+    if (EntryOf(invocation.request).needsAdapter && !bus.IsFound()) {
         err << kErrorPrefix << NoAdapterMessage(bus) << '\n';
         return kExitNoAdapter;
     }
@@ -147,6 +146,7 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
             .cancelled = [] { return SignalGuard::Pending() != 0; },
         });
         WarnLines(err, ConsoleWarning(theAdapter));
+        WarnLines(err, StaleLockWarning(theAdapter));
         if (invocation.trace) {
             // The search's own exchanges (open, DTR pulse, identification), port by port.
             for (const PortAttempt& attempt : theAdapter.Attempts()) {

@@ -2,6 +2,7 @@
 #include "python/BoardSession.h"
 
 #include <cerrno>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -130,10 +131,13 @@ BoardSession::BoardSession(const std::optional<std::string>& port, Holder holder
         ThrowOsError(EBUSY, "the board of this process is open on " + m_portName + ", not on " +
                                 *port + "; close it first");
     }
-    if (!opening.warning.empty() &&
-        PyErr_WarnEx(PyExc_RuntimeWarning, opening.warning.c_str(), 1) != 0) {
-        GiveBack();  // warnings made errors: the port is not kept
-        throw pybind11::error_already_set();
+    // One warning a line: the board on a kernel console, a stale lock that could not be removed.
+    std::istringstream warnings(opening.warning);
+    for (std::string warning; std::getline(warnings, warning);) {
+        if (PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) {
+            GiveBack();  // warnings made errors: the port is not kept
+            throw pybind11::error_already_set();
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "ui/UtilityApp.h"
 
 #include "ui/ApplicationName.h"
+#include "ui/DialogFont.h"
 #include "ui/EndSignals.h"
 #include "ui/ProgramHooks.h"
 #include "ui/UtilityDlg.h"
@@ -10,6 +11,9 @@ namespace vorn::ui {
 
 CUtilityApp::CUtilityApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(ApplicationName());
+    // Boxes and menus in the dialog's font: the window reads as one, and start-up loads one
+    // family rather than two.
+    setFont(DialogFont());
     setQuitOnLastWindowClosed(false);  // the dialog's modal run decides when the program ends
 }
 

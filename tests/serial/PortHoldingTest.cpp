@@ -270,7 +270,7 @@ TEST_P(PlantedLockTest, NeitherHangsTheOpenNorKeepsThePort) {
     });
     EXPECT_EQ(opened, test::ChildEnd::Passed)
         << (opened == test::ChildEnd::HungUp ? "the open hung" : "not opened, or the lock wrong");
-    EXPECT_FALSE(Exclusive());
+    EXPECT_FALSE(Exclusive(Observer()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Plants, PlantedLockTest, ::testing::ValuesIn(kPlantedLocks),

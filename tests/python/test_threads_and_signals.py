@@ -147,13 +147,18 @@ def test_close_ends_every_thread_inside_a_call_with_value_error(start_sim, threa
 
 def test_sigint_during_the_search_stops_it_before_the_next_port(start_sim):
     # Boards that never identify: each port costs the pause after the open and the whole
-    # identification time-out, so that the signal comes while COM1 is being tried.
+    # identification time-out, and the signal comes while COM1 waits for its identification.
     sims = [start_sim("--fault", "no-ident", com=n) for n in range(1, 5)]
-    timer = threading.Timer(0.15, os.kill, (os.getpid(), signal.SIGINT))
-    timer.start()
+
+    def interrupt_once_com1_is_pulsed():
+        sims[0].wait_for(lambda lines: "dtr-pulse" in lines, timeout=10)
+        os.kill(os.getpid(), signal.SIGINT)
+
+    killer = threading.Thread(target=interrupt_once_com1_is_pulsed)
+    killer.start()
     with pytest.raises(KeyboardInterrupt):
         SMBus(SEARCH)
-    timer.join()
+    killer.join()
     assert "open" in sims[0].wait_for(lambda lines: "close" in lines)
     assert ["open" in sim.lines() for sim in sims[1:]] == [False, False, False]
     with pytest.raises(OSError) as raised:  # not held: a new open runs, and finds no board

@@ -30,21 +30,25 @@ CBusAdapter::CBusAdapter() : CBusAdapter(SearchRequest{}) {}
 
 CBusAdapter::CBusAdapter(const char* portName) : CBusAdapter(SearchRequest{portName, {}}) {}
 
-CBusAdapter::CBusAdapter(const SearchRequest& request) {
+CBusAdapter::CBusAdapter(const SearchRequest& request) : m_searchPort(request.port) {
+    Search(request.cancelled);
+}
+
+void CBusAdapter::Search(const std::function<bool()>& cancelled) {
     std::vector<std::string> names;
-    if (request.port.empty()) {
+    if (m_searchPort.empty()) {
         char name[] = "COM1";
         for (int attempt = 0; attempt < kPortsSearched; ++attempt) {
             names.emplace_back(name);
             ++name[sizeof name - 2];  // the port's digit: COM1, COM2, COM3, COM4
         }
     } else {
-        names.push_back(request.port);
+        names.push_back(m_searchPort);
     }
     // One look at the other sessions' terminals serves every port of the search.
     const CommSearchScope search;
     for (auto name = names.begin(); name != names.end(); ++name) {
-        if (request.cancelled && request.cancelled()) {
+        if (cancelled && cancelled()) {
             m_untried.assign(name, names.end());
             break;
         }
@@ -55,6 +59,10 @@ CBusAdapter::CBusAdapter(const SearchRequest& request) {
 }
 
 CBusAdapter::~CBusAdapter() {
+    ClosePort();
+}
+
+void CBusAdapter::ClosePort() {
     if (m_bPortOpen != 0) {
         CommReport report;
         CommClosePort(kSlot, report);
@@ -69,6 +77,18 @@ void CBusAdapter::ForgetPortAfterFork() {
     }
     m_bPortOpen = 0;
     m_bFound = 0;
+}
+
+bool CBusAdapter::SearchAgain(const std::function<bool()>& cancelled) {
+    ClosePort();
+    m_attempts.clear();
+    m_untried.clear();
+    m_szIdent[0] = '\0';
+    m_nIdentLength = 0;
+    m_lastExchange = {};
+    m_line = {};
+    Search(cancelled);
+    return IsFound();
 }
 
 bool CBusAdapter::TryPort(const char* name) {

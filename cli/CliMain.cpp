@@ -25,8 +25,7 @@ namespace {
 
 int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out, std::ostream& err,
                JsonReport* json) {
-    const bool needsAdapter = !std::holds_alternative<PortsRequest>(invocation.request);
-    if (needsAdapter && !bus.IsFound()) {
+    if (EntryOf(invocation.request).needsAdapter && !bus.IsFound()) {
         err << kErrorPrefix << NoAdapterMessage(bus) << '\n';
         return kExitNoAdapter;
     }

@@ -3,37 +3,31 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
-#include "sim/Eeprom.h"
-#include "sim/RealTimeClock.h"
-#include "sim/TemperatureSensor.h"
+#include "sim/DeviceKinds.h"
 
 namespace vorn::sim {
 
 namespace {
-std::unique_ptr<Device> MakeDevice(DeviceKind kind, const SimConfig& config, const Clock& clock,
-                                   const std::tm& rtcStart) {
-    switch (kind) {
-        case DeviceKind::Eeprom:
-            return std::make_unique<Eeprom>(clock, config.writeCycle);
-        case DeviceKind::Rtc:
-            return std::make_unique<RealTimeClock>(clock, rtcStart);
-        case DeviceKind::Sensor:
-            return std::make_unique<TemperatureSensor>(config.temperature);
+std::unique_ptr<Device> MakeDevice(DeviceKind kind, const DeviceSetting& setting) {
+    const std::optional<DeviceKindEntry> entry = FindDeviceKind(kind);
+    if (!entry) {
+        throw std::invalid_argument("unknown device kind " + std::string(kind));
     }
-    throw std::invalid_argument("unknown device kind");
+    return entry->make(setting);
 }
 }  // namespace
 
 void AttachDevices(Bus& bus, const SimConfig& config, const Clock& clock, const std::tm& rtcStart) {
+    const DeviceSetting setting{config, clock, rtcStart};
     for (const DevicePlacement& placement : config.devices) {
-        if (!bus.Attach(placement.address, MakeDevice(placement.kind, config, clock, rtcStart))) {
+        if (!bus.Attach(placement.address, MakeDevice(placement.kind, setting))) {
             throw std::invalid_argument("device address is odd or already taken");
         }
     }
     for (const TenBitPlacement& placement : config.tenBitDevices) {
-        if (!bus.AttachTenBit(placement.address,
-                              MakeDevice(placement.kind, config, clock, rtcStart))) {
+        if (!bus.AttachTenBit(placement.address, MakeDevice(placement.kind, setting))) {
             throw std::invalid_argument("10-bit device address is over 0x3ff or already taken");
         }
     }

@@ -1,11 +1,35 @@
 // A 256-byte serial EEPROM with 8-byte pages and a self-timed write cycle.
 #include "sim/Eeprom.h"
 
+#include <memory>
+
+#include "sim/DeviceKinds.h"
+#include "sim/SimConfig.h"
+#include "sim/SimOptions.h"
+
 namespace vorn::sim {
 
 namespace {
 constexpr std::uint8_t kPageOffsetMask = kEepromPageSize - 1;
 constexpr std::uint8_t kPageBaseMask = static_cast<std::uint8_t>(~kPageOffsetMask);
+
+// A real EEPROM takes 5 to 10 ms; a minute is far beyond any part's and fits every clock.
+constexpr NumberRange<double> kWriteCycleRange{"milliseconds", 0, 60'000};
+
+const OptionRegistration kWriteCycleOption{
+    {"--write-cycle-ms", "MS", OptionSection::Devices, "EEPROM write cycle, 0 to 60000 (default 5)",
+     [](SimConfig& config, std::string_view value) {
+         return WithNumber(value, kWriteCycleRange, [&](double ms) {
+             config.writeCycle = std::chrono::round<std::chrono::microseconds>(
+                 std::chrono::duration<double, std::milli>(ms));
+         });
+     }}};
+
+const DeviceKindRegistration kKind{
+    {"eeprom", "256-byte EEPROM, 8-byte pages, busy (NACK) during its write cycle",
+     [](const DeviceSetting& setting) -> std::unique_ptr<Device> {
+         return std::make_unique<Eeprom>(setting.clock, setting.config.writeCycle);
+     }}};
 }  // namespace
 
 Eeprom::Eeprom(const Clock& clock, std::chrono::microseconds writeCycle)

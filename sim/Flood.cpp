@@ -2,9 +2,25 @@
 #include "sim/Flood.h"
 
 #include "sim/BoardProtocol.h"
+#include "sim/SimConfig.h"
+#include "sim/SimOptions.h"
 
 namespace vorn::sim {
 namespace {
+
+constexpr NumberRange<std::size_t> kFloodRange{"bytes", 0, kMaxFloodBytes};
+static_assert(kFloodRange.high == 1022, "--flood's help names its limit");
+
+const OptionRegistration kFloodOption{
+    {"--flood", "BYTES", OptionSection::CommandFaults,
+     "after the identification and after every reply, send BYTES\n"
+     "(at most 1022) random bytes in the same write, half of them\n"
+     "success codes b0-b4: input that is stale by the next command,\n"
+     "which must drop it",
+     [](SimConfig& config, std::string_view value) {
+         return WithNumber(value, kFloodRange,
+                           [&](std::size_t bytes) { config.floodBytes = bytes; });
+     }}};
 
 constexpr std::uint8_t kFirstSuccessCode = SuccessCode(kCmdStart);
 constexpr std::uint8_t kLastSuccessCode = SuccessCode(kCmdReset);

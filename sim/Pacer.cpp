@@ -7,9 +7,21 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "sim/SimConfig.h"
+#include "sim/SimOptions.h"
+
 namespace vorn::sim {
 
 namespace {
+
+const OptionRegistration kPaceOption{
+    {"--pace", "", OptionSection::Timing,
+     "every byte costs its time at 57600 baud (10 bits, 173.6 us);\n"
+     "without it the board answers at once",
+     [](SimConfig& config, std::string_view) -> OptionOutcome {
+         config.pace = true;
+         return std::nullopt;
+     }}};
 // The smallest timer slack the kernel allows: sleeps end within microseconds of the deadline.
 constexpr unsigned long kTimerSlackNs = 1;
 }  // namespace

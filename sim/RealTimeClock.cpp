@@ -3,9 +3,19 @@
 
 #include <chrono>
 
+#include <memory>
+
+#include "sim/DeviceKinds.h"
+
 namespace vorn::sim {
 
 namespace {
+
+const DeviceKindRegistration kKind{
+    {"rtc", "real-time clock: BCD time at 00-06, control at 07, RAM 08-3F",
+     [](const DeviceSetting& setting) -> std::unique_ptr<Device> {
+         return std::make_unique<RealTimeClock>(setting.clock, setting.rtcStart);
+     }}};
 
 constexpr std::uint8_t kSecondsMask = 0x7F;
 constexpr std::uint8_t kHours24Mask = 0x3F;

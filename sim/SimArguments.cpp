@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -12,14 +13,15 @@
 #include <vector>
 
 #include "sim/Bus.h"
+#include "sim/DeviceKinds.h"
 #include "sim/OptionValues.h"
+#include "sim/SimOptions.h"
 
 namespace vorn::sim {
 
 namespace {
 
-// Where an option stands in the help text.
-enum class Section { Devices, Identification, CommandFaults, Timing, Output };
+using Section = OptionSection;
 
 struct SectionText {
     Section section;
@@ -47,24 +49,9 @@ struct Parsing {
     bool identGiven = false;
 };
 
-using Outcome = std::optional<std::string>;  // what is wrong with the value, if anything
+using Outcome = OptionOutcome;
 
 // ---- Device kinds ----
-
-struct DeviceKindEntry {
-    std::string_view word;
-    DeviceKind kind;
-    std::string_view help;
-};
-
-constexpr std::array kDeviceKinds = {
-    DeviceKindEntry{"eeprom", DeviceKind::Eeprom,
-                    "256-byte EEPROM, 8-byte pages, busy (NACK) during its write cycle"},
-    DeviceKindEntry{"rtc", DeviceKind::Rtc,
-                    "real-time clock: BCD time at 00-06, control at 07, RAM 08-3F"},
-    DeviceKindEntry{"sensor", DeviceKind::Sensor,
-                    "temperature sensor: pointer, temperature, config, hysteresis, limit"},
-};
 
 // "eeprom@ADDR": the kind and the address text after the '@'.
 std::optional<std::pair<DeviceKind, std::string_view>> SplitPlacement(std::string_view value) {
@@ -72,21 +59,21 @@ std::optional<std::pair<DeviceKind, std::string_view>> SplitPlacement(std::strin
     if (at == std::string_view::npos) {
         return std::nullopt;
     }
-    const auto kind =
-        std::find_if(kDeviceKinds.begin(), kDeviceKinds.end(),
-                     [&](const auto& entry) { return entry.word == value.substr(0, at); });
-    if (kind == kDeviceKinds.end()) {
+    // The registry's word, not the argument's: the placement outlives the command line.
+    const std::optional<DeviceKindEntry> kind = FindDeviceKind(value.substr(0, at));
+    if (!kind) {
         return std::nullopt;
     }
-    return std::pair{kind->kind, value.substr(at + 1)};
+    return std::pair{kind->word, value.substr(at + 1)};
 }
 
 // "expected eeprom@ADDR, rtc@ADDR or sensor@ADDR", from the kinds there are.
 std::string ExpectedPlacement() {
+    const std::vector<DeviceKindEntry> kinds = DeviceKinds();
     std::string text = "expected ";
-    for (std::size_t i = 0; i < kDeviceKinds.size(); ++i) {
-        text += i == 0 ? "" : i + 1 == kDeviceKinds.size() ? " or " : ", ";
-        text += std::string(kDeviceKinds[i].word) + "@ADDR";
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == kinds.size() ? " or " : ", ";
+        text += std::string(kinds[i].word) + "@ADDR";
     }
     return text;
 }
@@ -229,23 +216,8 @@ Outcome ApplyFaultAt(Parsing& p, std::string_view value) {
 // A reply later than a minute is no longer a late reply but none; it also keeps every wait
 // within what poll() can be given.
 constexpr NumberRange<unsigned> kLateRange{"milliseconds", 0, 60'000};
-// A real EEPROM takes 5 to 10 ms; a minute is far beyond any part's and fits every clock.
-constexpr NumberRange<double> kWriteCycleRange{"milliseconds", 0, 60'000};
-constexpr NumberRange<double> kTemperatureRange{"degrees Celsius", kSensorMinimum, kSensorMaximum};
-constexpr NumberRange<std::size_t> kFloodRange{"bytes", 0, kMaxFloodBytes};
 constexpr NumberRange<unsigned> kDisconnectRange{"commands", 0,
                                                  std::numeric_limits<unsigned>::max()};
-
-// Parses a number in range and hands it on; the error in words otherwise.
-template <typename Number, typename Store>
-Outcome WithNumber(std::string_view value, NumberRange<Number> range, Store store) {
-    auto parsed = ParseNumberIn(value, range);
-    if (auto* error = std::get_if<std::string>(&parsed)) {
-        return std::move(*error);
-    }
-    store(std::get<Number>(parsed));
-    return std::nullopt;
-}
 
 Outcome ApplyLateMs(Parsing& p, std::string_view value) {
     return WithNumber(value, kLateRange, [&](unsigned ms) {
@@ -258,23 +230,6 @@ Outcome ApplyDisconnectAfter(Parsing& p, std::string_view value) {
                       [&](unsigned count) { p.result.config.disconnectAfter = count; });
 }
 
-Outcome ApplyFlood(Parsing& p, std::string_view value) {
-    return WithNumber(value, kFloodRange,
-                      [&](std::size_t bytes) { p.result.config.floodBytes = bytes; });
-}
-
-Outcome ApplyWriteCycleMs(Parsing& p, std::string_view value) {
-    return WithNumber(value, kWriteCycleRange, [&](double ms) {
-        p.result.config.writeCycle = std::chrono::round<std::chrono::microseconds>(
-            std::chrono::duration<double, std::milli>(ms));
-    });
-}
-
-Outcome ApplyTemperature(Parsing& p, std::string_view value) {
-    return WithNumber(value, kTemperatureRange,
-                      [&](double celsius) { p.result.config.temperature = celsius; });
-}
-
 // ---- Everything else ----
 
 Outcome ApplyIdent(Parsing& p, std::string_view value) {
@@ -283,11 +238,6 @@ Outcome ApplyIdent(Parsing& p, std::string_view value) {
     }
     p.result.config.ident.assign(value.begin(), value.end());
     p.identGiven = true;
-    return std::nullopt;
-}
-
-Outcome ApplyPace(Parsing& p, std::string_view) {
-    p.result.config.pace = true;
     return std::nullopt;
 }
 
@@ -329,11 +279,6 @@ constexpr std::array kOptions = {
               ApplyTenBitDevice},
     SimOption{"--no-devices", "", Section::Devices, "an empty bus (every address is NACKed)",
               ApplyNoDevices},
-    SimOption{"--write-cycle-ms", "MS", Section::Devices,
-              "EEPROM write cycle, 0 to 60000 (default 5)", ApplyWriteCycleMs},
-    SimOption{"--temperature", "C", Section::Devices,
-              "sensor temperature in 0.5 degree steps, -55 to 125 (default 25.0)",
-              ApplyTemperature},
     SimOption{"--ident", "TEXT", Section::Identification,
               "identification text (default \"VORN 2-Wire Sim 1.0\")", ApplyIdent},
     SimOption{"--fault", "KIND", Section::CommandFaults, "", ApplyFault},
@@ -350,16 +295,6 @@ constexpr std::array kOptions = {
               "answer N commands, then close the board's side when the next\n"
               "one arrives (the program sees a hang-up)",
               ApplyDisconnectAfter},
-    SimOption{"--flood", "BYTES", Section::CommandFaults,
-              "after the identification and after every reply, send BYTES\n"
-              "(at most 1022) random bytes in the same write, half of them\n"
-              "success codes b0-b4: input that is stale by the next command,\n"
-              "which must drop it",
-              ApplyFlood},
-    SimOption{"--pace", "", Section::Timing,
-              "every byte costs its time at 57600 baud (10 bits, 173.6 us);\n"
-              "without it the board answers at once",
-              ApplyPace},
     SimOption{"--link", "PATH", Section::Output,
               "also make a symlink PATH to the terminal (removed at exit;\n"
               "an existing file that is not a symlink is never replaced)",
@@ -372,8 +307,6 @@ constexpr std::array kOptions = {
     SimOption{"--help", "", Section::Output, "this text", SetAction<SimAction::Help>},
     SimOption{"--version", "", Section::Output, "the version", SetAction<SimAction::Version>},
 };
-
-static_assert(kFloodRange.high == 1022, "--flood's help names its limit");
 
 // ---- Reading the command line ----
 
@@ -418,10 +351,26 @@ Outcome CheckConsistency(const Parsing& p) {
     return std::nullopt;
 }
 
-const SimOption* FindOption(std::string_view name) {
-    const auto found = std::find_if(kOptions.begin(), kOptions.end(),
-                                    [&](const SimOption& option) { return option.name == name; });
-    return found == kOptions.end() ? nullptr : &*found;
+// An option of the table or a registered one, as the parser uses it.
+struct FoundOption {
+    std::string_view value;
+    std::function<Outcome(Parsing&, std::string_view)> apply;
+};
+
+std::optional<FoundOption> FindOption(std::string_view name) {
+    const auto own = std::find_if(kOptions.begin(), kOptions.end(),
+                                  [&](const SimOption& option) { return option.name == name; });
+    if (own != kOptions.end()) {
+        return FoundOption{own->value, own->apply};
+    }
+    for (const OptionEntry& entry : RegisteredOptions()) {
+        if (entry.name == name) {
+            return FoundOption{entry.value, [apply = entry.apply](Parsing& p, std::string_view v) {
+                                   return apply(p.result.config, v);
+                               }};
+        }
+    }
+    return std::nullopt;
 }
 
 ParseError Error(std::string_view option, std::string_view what) {
@@ -444,7 +393,7 @@ std::vector<HelpLine> HelpLines() {
         if (!option.help.empty()) {
             lines.push_back({option.section, synopsis, option.help});
         } else if (option.apply == ApplyDevice) {
-            for (const DeviceKindEntry& kind : kDeviceKinds) {
+            for (const DeviceKindEntry& kind : DeviceKinds()) {
                 lines.push_back({option.section,
                                  std::string(option.name) + " " + std::string(kind.word) + "@ADDR",
                                  kind.help});
@@ -456,6 +405,12 @@ std::vector<HelpLine> HelpLines() {
                                  fault.help});
             }
         }
+    }
+    for (const OptionEntry& entry : RegisteredOptions()) {
+        lines.push_back(
+            {entry.section,
+             std::string(entry.name) + (entry.value.empty() ? "" : " ") + std::string(entry.value),
+             entry.help});
     }
     // Grouped by section, each in the table's order.
     std::stable_sort(lines.begin(), lines.end(),
@@ -531,8 +486,8 @@ std::variant<SimArguments, ParseError> ParseSimArguments(int argc, const char* c
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        const SimOption* option = FindOption(name);
-        if (option == nullptr) {
+        const std::optional<FoundOption> option = FindOption(name);
+        if (!option) {
             return Error(name, "unknown option (see --help)");
         }
         const bool takesValue = !option->value.empty();

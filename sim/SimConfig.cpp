@@ -10,9 +10,9 @@ constexpr std::uint8_t kIdentPadding = '-';
 }
 
 std::vector<DevicePlacement> DefaultDevices() {
-    return {{DeviceKind::Eeprom, kDefaultEepromAddress},
-            {DeviceKind::Rtc, kDefaultRtcAddress},
-            {DeviceKind::Sensor, kDefaultSensorAddress}};
+    return {{"eeprom", kDefaultEepromAddress},
+            {"rtc", kDefaultRtcAddress},
+            {"sensor", kDefaultSensorAddress}};
 }
 
 std::vector<std::uint8_t> IdentBytes(const SimConfig& config) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/BoardProtocol.h"
@@ -14,7 +15,8 @@
 
 namespace vorn::sim {
 
-enum class DeviceKind { Eeprom, Rtc, Sensor };
+// A device kind by its word ("eeprom"): sim/DeviceKinds.h lists them.
+using DeviceKind = std::string_view;
 
 struct DevicePlacement {
     DeviceKind kind;

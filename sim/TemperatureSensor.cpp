@@ -3,9 +3,31 @@
 
 #include <cmath>
 
+#include <memory>
+
+#include "sim/DeviceKinds.h"
+#include "sim/SimConfig.h"
+#include "sim/SimOptions.h"
+
 namespace vorn::sim {
 
 namespace {
+
+constexpr NumberRange<double> kTemperatureRange{"degrees Celsius", kSensorMinimum, kSensorMaximum};
+
+const OptionRegistration kTemperatureOption{
+    {"--temperature", "C", OptionSection::Devices,
+     "sensor temperature in 0.5 degree steps, -55 to 125 (default 25.0)",
+     [](SimConfig& config, std::string_view value) {
+         return WithNumber(value, kTemperatureRange,
+                           [&](double celsius) { config.temperature = celsius; });
+     }}};
+
+const DeviceKindRegistration kKind{
+    {"sensor", "temperature sensor: pointer, temperature, config, hysteresis, limit",
+     [](const DeviceSetting& setting) -> std::unique_ptr<Device> {
+         return std::make_unique<TemperatureSensor>(setting.config.temperature);
+     }}};
 constexpr double kStepsPerDegree = 2.0;
 constexpr int kRegisterShift = 7;  // the 9 significant bits sit at the top of 16
 constexpr std::uint8_t kPointerMask = 0x03;

@@ -17,7 +17,7 @@ extern const CommandEntry kDumpEntry;
 
 namespace {
 
-const std::array<const CommandEntry*, 7> kTable = {
+const std::array kTable = {
     &kPortsEntry, &kScanEntry, &kTransferEntry, &kRawEntry, &kGetEntry, &kSetEntry, &kDumpEntry,
 };
 static_assert(kTable.size() == std::variant_size_v<Request>, "one entry per request type");

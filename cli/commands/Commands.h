@@ -63,6 +63,8 @@ struct CommandEntry {
     std::string_view help;      // lines, indented as --help shows them below the synopsis
     // The words after the command's name; throws UsageError.
     ParsedCommand (*parse)(std::span<const std::string> words);
+    // False for a command that runs whether the search found the adapter or not (ports).
+    bool needsAdapter = true;
 };
 
 std::span<const CommandEntry* const> CommandTable();
@@ -71,11 +73,11 @@ const CommandEntry* FindCommand(std::string_view name);
 const CommandEntry& EntryOf(const Request& request);
 
 // Each command's file gives these for its request type; std::visit picks them.
-#define VORN_CLI_COMMAND(Request)                                                   \
-    ParsedCommand Parse##Request(std::span<const std::string> words);               \
-    std::optional<Question> QuestionFor(const Request& request);                    \
-    /* Commands other than ports run only once the adapter was found. */            \
-    int Run(const CommandContext& context, const Request& request);                 \
+#define VORN_CLI_COMMAND(Request)                                                  \
+    ParsedCommand Parse##Request(std::span<const std::string> words);              \
+    std::optional<Question> QuestionFor(const Request& request);                   \
+    /* Runs once the adapter was found, unless the entry says it needs none. */    \
+    int Run(const CommandContext& context, const Request& request);                \
     /* The command's words after its name, canonical (0x-hex), for round trips. */ \
     std::vector<std::string> WordsOf(const Request& request);
 

@@ -83,6 +83,7 @@ line, what the search found on each port it tried
   vorn-cli --port /dev/ttyUSB0 ports
 )",
     .parse = ParsePortsRequest,
+    .needsAdapter = false,  // it tells why the search found none
 };
 
 ParsedCommand ParsePortsRequest(std::span<const std::string> words) {

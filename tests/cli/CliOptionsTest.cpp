@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/UsageError.h"
+#include "tests/cli/Refusal.h"
 #include "tests/support/CaseName.h"
 
 namespace vorn::cli {
@@ -99,13 +100,8 @@ struct BadCase {
 class CliOptionsBad : public testing::TestWithParam<BadCase> {};
 
 TEST_P(CliOptionsBad, IsRefusedWithAReason) {
-    try {
-        ParseCommandLine(GetParam().words);
-        FAIL() << "accepted";
-    } catch (const UsageError& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().messagePart), std::string::npos)
-            << error.what();
-    }
+    EXPECT_TRUE(test::IsRefused([](const Words& words) { ParseCommandLine(words); }, GetParam().words,
+                                GetParam().messagePart));
 }
 
 INSTANTIATE_TEST_SUITE_P(

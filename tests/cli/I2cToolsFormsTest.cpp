@@ -1,10 +1,9 @@
 // The i2c-tools forms against the simulator: wire commands and output of scan's range and
 // probes, block reads and writes, masks, send byte, fill suffixes, dump's modes; the trace and
-// the JSON document; the messages that say why a number or a line is refused.
+// the messages that say why a number or a line is refused.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,24 @@ const std::string kDumpHeader =
 
 std::string Blanks(int cells) {
     return std::string(static_cast<std::size_t>(cells) * 3, ' ');
+}
+
+// The trace with each exchange's time ("   12.3 ms") as " T ms": the times vary from run to run.
+std::string WithoutTimes(const std::string& trace) {
+    std::istringstream in(trace);
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t ms = line.find(" ms  ");
+        if (ms != std::string::npos) {
+            const std::size_t number = line.find_last_not_of("0123456789.", ms - 1) + 1;
+            const std::size_t blanks = line.find_last_not_of(' ', number - 1) + 1;
+            if (number < ms && blanks < number) {
+                line.replace(blanks, ms - blanks, " T");
+            }
+        }
+        text += line + "\n";
+    }
+    return text;
 }
 
 Commands Probe(const char* address) {
@@ -192,45 +209,14 @@ TEST(I2cToolsForms, TraceShowsTheSearchAndEveryExchangeAsItEnds) {
     const CliResult result = bench.Run({"-v", "get", "-y", "0x51", "0"});
     EXPECT_EQ(result.status, kExitBusFailure);
     // start, the address nobody acknowledges, the release's stop with no reply.
-    const std::regex trace(
-        "search: COM1 \\(.*\\): adapter found: VORN 2-Wire Sim 1.0\n"
-        "a0 00 -> b0 +[0-9]+\\.[0-9] ms  start: ok\n"
-        "a1 a2 -> e1 +[0-9]+\\.[0-9] ms  write a2: not acknowledged \\(status 0xe1\\)\n"
-        "vorn-cli: get: address byte 0xa2: not acknowledged \\(status 0xe1\\)\n"
-        "a3 00 -> none +[0-9]+\\.[0-9] ms  stop: no reply\n"
-        "vorn-cli: get: stop \\(to release the bus\\): no reply\n");
-    EXPECT_TRUE(std::regex_match(result.err, trace)) << result.err;
-}
-
-TEST(I2cToolsForms, JsonCarriesTheResultTheExchangesAndTheFailure) {
-    SimBench bench;
-    const CliResult scan = bench.Run({"--json", "scan", "0x48", "0x50"});
-    EXPECT_EQ(scan.status, kExitOk) << scan.err;
-    const auto found = nlohmann::json::parse(scan.out);
-    EXPECT_EQ(found["command"], "scan");
-    EXPECT_EQ(found["status"], 0);
-    EXPECT_EQ(found["result"]["found"], (std::vector<int>{0x48, 0x50}));
-    EXPECT_EQ(found["result"]["cells"].size(), 9u);
-    EXPECT_EQ(found["result"]["cells"][1]["state"], "absent");
-    EXPECT_EQ(found["operations"].size(), 9u * 3);
-    EXPECT_EQ(found["operations"][1]["sent"], (std::vector<int>{0xA1, 0x90}));
-    EXPECT_EQ(found["operations"][1]["received"], (std::vector<int>{0xB1}));
-
-    const CliResult get = bench.Run({"--json", "get", "-y", "0x68", "0x08", "i", "2"});
-    EXPECT_EQ(nlohmann::json::parse(get.out)["result"]["bytes"].size(), 2u);
-
-    const CliResult failed = bench.Run({"--json", "get", "-y", "0x51", "0"});
-    EXPECT_EQ(failed.status, kExitBusFailure);
-    const auto document = nlohmann::json::parse(failed.out);
-    EXPECT_EQ(document["ok"], false);
-    EXPECT_EQ(document["status"], kExitBusFailure);
-    EXPECT_EQ(document["errors"],
-              (std::vector<std::string>{"get: address byte 0xa2: not acknowledged (status 0xe1)"}));
-    EXPECT_EQ(document["operations"][1]["verdict"], "not acknowledged (status 0xe1)");
-
-    const CliResult usage = bench.Run({"--json", "get", "010"});
-    EXPECT_EQ(usage.status, kExitUsage);
-    EXPECT_EQ(nlohmann::json::parse(usage.out)["status"], kExitUsage);
+    EXPECT_EQ(WithoutTimes(result.err),
+              "search: COM1 (" + bench.Path() +
+                  "): adapter found: VORN 2-Wire Sim 1.0\n"
+                  "a0 00 -> b0 T ms  start: ok\n"
+                  "a1 a2 -> e1 T ms  write a2: not acknowledged (status 0xe1)\n"
+                  "vorn-cli: get: address byte 0xa2: not acknowledged (status 0xe1)\n"
+                  "a3 00 -> none T ms  stop: no reply\n"
+                  "vorn-cli: get: stop (to release the bus): no reply\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/UsageError.h"
+#include "tests/cli/Refusal.h"
 #include "tests/support/CaseName.h"
 
 namespace vorn::cli {
@@ -35,13 +36,8 @@ struct BadCase {
 class RawOpsBad : public testing::TestWithParam<BadCase> {};
 
 TEST_P(RawOpsBad, IsRefusedWithAReason) {
-    try {
-        ParseRawOps(GetParam().words);
-        FAIL() << "accepted";
-    } catch (const UsageError& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().messagePart), std::string::npos)
-            << error.what();
-    }
+    EXPECT_TRUE(test::IsRefused([](const Words& words) { ParseRawOps(words); }, GetParam().words,
+                                GetParam().messagePart));
 }
 
 INSTANTIATE_TEST_SUITE_P(

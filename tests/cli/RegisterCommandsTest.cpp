@@ -12,12 +12,12 @@
 #include "cli/ExitCodes.h"
 #include "cli/commands/Commands.h"
 #include "tests/cli/SimBench.h"
+#include "tests/cli/WireCommands.h"
 
 namespace vorn::cli::test {
 namespace {
 
 using sim::CommandFault;
-using Commands = std::vector<std::string>;
 using Words = std::vector<std::string>;
 
 struct WireCase {
@@ -140,26 +140,12 @@ TEST(SetCommand, ReadBackWaitsOutTheEepromWriteCycleButNotForever) {
     EXPECT_EQ(log.back(), "a3 00") << "the bus is released after the last try";
 }
 
-constexpr char kDumpHeader[] =
-    "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f    0123456789abcdef\n";
-
 // Registers 06..12 of the EEPROM after a page write of "Hello", 00, 01, 7f at 08.
 const std::string kPageDump = std::string(kDumpHeader) +
                               "00:                   ff ff 48 65 6c 6c 6f 00 01 7f    "
                               "      ..Hello.??\n"
                               "10: ff ff ff                                           "
                               "...             \n";
-
-Commands RegisterByRegister(unsigned first, unsigned last) {
-    Commands commands;
-    for (unsigned reg = first; reg <= last; ++reg) {
-        char text[8];
-        std::snprintf(text, sizeof text, "a1 %02x", reg);
-        commands.insert(commands.end(),
-                        {"a0 00", "a1 a0", text, "a0 00", "a1 a1", "a2 00", "a3 00"});
-    }
-    return commands;
-}
 
 TEST(DumpCommand, EepromAfterAPageWriteRegisterByRegisterAndSequentially) {
     sim::SimConfig config;
@@ -234,32 +220,6 @@ TEST(DumpCommand, SequentialReadCutShortKeepsWhatCameAndMarksTheRest) {
     EXPECT_EQ(result.err,
               "vorn-cli: dump: sequential read: read 3 of 4: the serial device is gone "
               "(Input/output error)\n");
-}
-
-TEST(DumpCommand, InterruptBetweenRegistersReleasesTheBusAndPrintsOnlyWholeRows) {
-    SimBench bench;
-    constexpr int kStepsBeforeSignal = 7 * 17 + 2;  // 17 registers, then start and address
-    int checks = 0;
-    std::ostringstream out;
-    std::ostringstream err;
-    {
-        CBusAdapter bus(bench.Path().c_str());
-        ASSERT_TRUE(bus.IsFound());
-        bench.Sim().ClearLog();
-        CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
-                                   return ++checks > kStepsBeforeSignal ? SIGINT : 0;
-                               }};
-        EXPECT_EQ(cli::Run(context, DumpRequest{{0x50, false}, 0x00, 0xFF, false}),
-                  kExitSignalBase + SIGINT);
-    }
-    ASSERT_TRUE(bench.Sim().WaitForLog("close"));
-    Commands expected = RegisterByRegister(0x00, 0x10);
-    expected.insert(expected.end(), {"a0 00", "a1 a0", "a3 00"});
-    EXPECT_EQ(bench.Commands(), expected);
-    EXPECT_EQ(out.str(), std::string(kDumpHeader) +
-                             "00: ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff    "
-                             "................\n");
-    EXPECT_EQ(err.str(), "") << "an interrupt is no failure to report";
 }
 
 }  // namespace

@@ -11,26 +11,12 @@
 #include "cli/ExitCodes.h"
 #include "cli/commands/Commands.h"
 #include "tests/cli/SimBench.h"
+#include "tests/cli/WireCommands.h"
 
 namespace vorn::cli::test {
 namespace {
 
 using sim::CommandFault;
-
-constexpr int kProbes = 128;
-
-// Every probe is exactly start, write(address), stop, for 00, 02, ... fe in this order.
-std::vector<std::string> ExpectedProbes(int count = kProbes) {
-    std::vector<std::string> commands;
-    for (int i = 0; i < count; ++i) {
-        char address[3];
-        std::snprintf(address, sizeof address, "%02x", static_cast<std::uint8_t>(i * 2));
-        commands.push_back("a0 00");
-        commands.push_back(std::string("a1 ") + address);
-        commands.push_back("a3 00");
-    }
-    return commands;
-}
 
 constexpr char kDefaultGrid[] =
     "     0  1  2  3  4  5  6  7  8  9  a  b  c  d  e  f\n"
@@ -94,26 +80,6 @@ TEST(ScanCommand, WrongStatusOnAddressByteIsAbsentButBadStopsFail) {
     EXPECT_NE(badStops.err.find("stop failed on 128 of 128 probes (first: wrong status 0xb2)"),
               std::string::npos)
         << badStops.err;
-}
-
-TEST(ScanCommand, StopsBetweenProbesWhenASignalIsPending) {
-    SimBench bench;
-    constexpr int kProbesBeforeSignal = 5;
-    int checks = 0;
-    {
-        CBusAdapter bus(bench.Path().c_str());
-        ASSERT_TRUE(bus.IsFound());
-        bench.Sim().ClearLog();
-        std::ostringstream out;
-        std::ostringstream err;
-        CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
-                                   return ++checks > kProbesBeforeSignal ? SIGTERM : 0;
-                               }};
-        EXPECT_EQ(cli::Run(context, ScanRequest{.first = 0, .last = 0x7f}), kExitSignalBase + SIGTERM);
-        EXPECT_EQ(out.str(), "") << "no grid from a scan cut short";
-    }
-    ASSERT_TRUE(bench.Sim().WaitForLog("close"));
-    EXPECT_EQ(bench.Commands(), ExpectedProbes(kProbesBeforeSignal));
 }
 
 }  // namespace

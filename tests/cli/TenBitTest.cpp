@@ -16,7 +16,7 @@ using Words = std::vector<std::string>;
 // An EEPROM at 0x2a5 (first address byte f4, low byte a5) beside the usual devices.
 sim::SimConfig WithTenBitEeprom() {
     sim::SimConfig config;
-    config.tenBitDevices = {{sim::DeviceKind::Eeprom, 0x2A5}};
+    config.tenBitDevices = {{"eeprom", 0x2A5}};
     config.writeCycle = std::chrono::microseconds(0);
     return config;
 }

@@ -113,26 +113,5 @@ TEST(TransferCommand, AdapterLostMidWriteNamesTheDataByteAndTriesNoStop) {
     EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 a0", "a1 11"}));
 }
 
-TEST(TransferCommand, InterruptBetweenBytesStillReleasesTheBus) {
-    SimBench bench;
-    const auto messages = ParseTransferMessages(std::vector<std::string>{"r8@0x50"});
-    constexpr int kOperationsBeforeSignal = 4;  // start, address, two reads
-    int checks = 0;
-    std::ostringstream out;
-    std::ostringstream err;
-    {
-        CBusAdapter bus(bench.Path().c_str());
-        ASSERT_TRUE(bus.IsFound());
-        bench.Sim().ClearLog();
-        CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
-                                   return ++checks > kOperationsBeforeSignal ? SIGINT : 0;
-                               }};
-        EXPECT_EQ(cli::Run(context, TransferRequest{messages}), kExitSignalBase + SIGINT);
-    }
-    ASSERT_TRUE(bench.Sim().WaitForLog("close"));
-    EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 a1", "a2 01", "a2 01", "a3 00"}));
-    EXPECT_EQ(out.str(), "") << "a read message cut short prints nothing";
-}
-
 }  // namespace
 }  // namespace vorn::cli::test

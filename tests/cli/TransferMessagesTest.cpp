@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/UsageError.h"
+#include "tests/cli/Refusal.h"
 #include "tests/support/CaseName.h"
 
 namespace vorn::cli {
@@ -67,13 +68,8 @@ struct BadCase {
 class TransferMessagesBad : public testing::TestWithParam<BadCase> {};
 
 TEST_P(TransferMessagesBad, IsRefusedWithAReason) {
-    try {
-        ParseTransferMessages(GetParam().words);
-        FAIL() << "accepted";
-    } catch (const UsageError& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().messagePart), std::string::npos)
-            << error.what();
-    }
+    EXPECT_TRUE(test::IsRefused([](const Words& words) { ParseTransferMessages(words); }, GetParam().words,
+                                GetParam().messagePart));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,30 +6,39 @@
 
 #include "cli/CliOptions.h"
 #include "cli/UsageError.h"
+#include "tests/support/CaseName.h"
 
 namespace vorn::faults {
 namespace {
 
-TEST(UnknownOption, IsNamedByItsLetterOrItsWord) {
-    const struct {
-        std::vector<std::string> args;
-        std::string named;
-    } cases[] = {
-        {{"-xh", "ports"}, "unknown option '-x'"},  // optind still on the cluster's word
-        {{"-Vx"}, "unknown option '-x'"},
-        {{"-x", "ports"}, "unknown option '-x'"},
-        {{"--bogus", "ports"}, "unknown option '--bogus'"},
-        {{"--help=x"}, "unknown option '--help=x'"},
-    };
-    for (const auto& c : cases) {
-        try {
-            cli::ParseCommandLine(c.args);
-            ADD_FAILURE() << c.args.front() << " was accepted";
-        } catch (const cli::UsageError& error) {
-            EXPECT_EQ(error.what(), c.named) << c.args.front();
-        }
+struct UnknownOptionCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string named;
+};
+
+const UnknownOptionCase kCases[] = {
+    {"LetterOfACluster", {"-xh", "ports"}, "unknown option '-x'"},  // optind still on the cluster
+    {"LetterAfterAKnownOne", {"-Vx"}, "unknown option '-x'"},
+    {"Letter", {"-x", "ports"}, "unknown option '-x'"},
+    {"Word", {"--bogus", "ports"}, "unknown option '--bogus'"},
+    {"WordWithAValue", {"--help=x"}, "unknown option '--help=x'"},
+};
+
+class UnknownOption : public testing::TestWithParam<UnknownOptionCase> {};
+
+TEST_P(UnknownOption, IsNamedByItsLetterOrItsWord) {
+    try {
+        cli::ParseCommandLine(GetParam().args);
+        ADD_FAILURE() << "accepted";
+    } catch (const cli::UsageError& error) {
+        EXPECT_EQ(error.what(), GetParam().named);
     }
 }
+
+using vorn::test::PrintTo;
+INSTANTIATE_TEST_SUITE_P(CommandLines, UnknownOption, testing::ValuesIn(kCases),
+                         vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::faults

@@ -6,7 +6,7 @@
 namespace vorn::i2cdev {
 
 sim::SimConfig WithTenBitClock(sim::SimConfig config) {
-    config.tenBitDevices.push_back({sim::DeviceKind::Rtc, kTenBitRtc});
+    config.tenBitDevices.push_back({"rtc", kTenBitRtc});
     return config;
 }
 

@@ -62,12 +62,17 @@ option_words() {
 
 # vorn-cli's commands, from the "Commands:" part of its help.
 cli_commands() {
-    help_of vorn-cli | sed -n '/^Commands:/,/^[^ ]/p' | sed -nE 's/^  ([a-z]+)( .*)?$/\1/p'
+    help_of vorn-cli | sed -n '/^Commands:/,/^[^ ]/p' | sed -nE 's/^  ([a-z][a-z0-9-]*)( .*)?$/\1/p'
 }
 
 # The options that vorn-cli's help shows in the synopsis of one command: "get [-y] [-a] ...".
 cli_command_options() {
     help_of vorn-cli | sed -nE "s/^  $1 (.*)$/\1/p" | grep -oE '\[--?[a-z][a-z-]*\]' | tr -d '[]'
+}
+
+# vorn-sim's device kinds, from its help: "--device eeprom@ADDR".
+sim_device_kinds() {
+    help_of vorn-sim | grep -oE -- '--device [a-z][a-z0-9-]*@' | sed 's/^--device //' | sort -u
 }
 
 # vorn-sim's --fault kinds, from its help: "--fault no-reply", "--fault reply=HH".
@@ -291,6 +296,14 @@ man)
     for fault in $(sim_faults); do
         grep -qF -- "--fault $fault" <<<"$text" || fail "vorn-sim(1) does not describe --fault $fault"
     done
+    kinds=$(sim_device_kinds)
+    [ -n "$kinds" ] || fail "vorn-sim --help lists no device kind"
+    # Each kind is a term of its own in the list under --device KIND@ADDR.
+    kinds_part=$(sed -n '/^ *--device KIND@ADDR$/,/^ *--device-10bit KIND@ADDR$/p' <<<"$text")
+    for kind in $kinds; do
+        grep -qE "^[[:space:]]+${kind%@}([[:space:]]|\$)" <<<"$kinds_part" ||
+            fail "vorn-sim(1) does not describe the device kind ${kind%@} under --device"
+    done
 
     text=$(render "$man1/vorn-i2c.1.gz")
     for code in ENXIO EREMOTEIO ETIMEDOUT EIO EPROTO EBADMSG EINVAL ENODEV EBUSY; do
@@ -362,6 +375,8 @@ EOF
         done
         echo "vorn-sim --|$(help_of vorn-sim | option_words | grep -- '^--' | xargs)"
         echo "vorn-sim --fault |$(sim_faults | xargs)"
+        echo "vorn-sim --device |$(sim_device_kinds | xargs)"
+        echo "vorn-sim --device-10bit |$(sim_device_kinds | xargs)"
     } >"$cases"
 
     XDG_DATA_DIRS=$share:/usr/share bash --norc --noprofile -c '

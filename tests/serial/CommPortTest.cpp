@@ -19,6 +19,7 @@
 #include "serial/CommSlots.h"
 #include "serial/platform/PlatformPort.h"
 #include "tests/serial/SlotOnPeer.h"
+#include "tests/support/ExclusiveFlag.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/PtyPeer.h"
 
@@ -105,12 +106,28 @@ TEST_F(CommPortTest, PortHeldByAnotherProcessIsImpossibleToOpen) {
     EXPECT_TRUE(CommOpenPort(kSlot, "COM3", report));
 }
 
-TEST_F(CommPortTest, SecondOpenOfAnOpenDeviceFailsAndLeavesTheHolderExclusive) {
+TEST_F(CommPortTest, ASecondOpenerIsKeptOutByTheHoldersExclusiveFlag) {
+    if (test::PassesExclusiveFlag()) {
+        GTEST_SKIP() << test::NeedsToBeKeptOutByExclusiveFlag();
+    }
     m_environment.Set(1, m_peer.SlavePath());
     CommReport report;
     ASSERT_TRUE(CommOpenPort(kSlot, "COM1", report));
     const platform::OpenResult second = platform::OpenDevice(m_peer.SlavePath().c_str());
-    ASSERT_NE(second.handle, platform::kNoPort);  // root gets past the exclusive flag
+    EXPECT_EQ(second.handle, platform::kNoPort);
+    EXPECT_EQ(second.sysError, EBUSY);
+    platform::Close(second.handle);
+}
+
+TEST_F(CommPortTest, ASecondOpenerPastTheFlagFailsOnTheLockAndLeavesTheHolderExclusive) {
+    if (!test::PassesExclusiveFlag()) {
+        GTEST_SKIP() << test::NeedsToPassExclusiveFlag();
+    }
+    m_environment.Set(1, m_peer.SlavePath());
+    CommReport report;
+    ASSERT_TRUE(CommOpenPort(kSlot, "COM1", report));
+    const platform::OpenResult second = platform::OpenDevice(m_peer.SlavePath().c_str());
+    ASSERT_NE(second.handle, platform::kNoPort);
     EXPECT_EQ(platform::TakeExclusive(second.handle), EWOULDBLOCK);
     int exclusive = 0;
     ASSERT_EQ(::ioctl(second.handle, TIOCGEXCL, &exclusive), 0);

@@ -12,6 +12,7 @@
 #include "serial/CommPort.h"
 #include "serial/CommSlots.h"
 #include "serial/CommTimeouts.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/PtyPeer.h"
 
@@ -63,27 +64,40 @@ TEST_F(CommTransferTest, ReadOfOneByteWithNoAnswerEndsAtThePortTimeOut) {
     EXPECT_EQ(CommLastTransferError(kSlot), 0) << "silence is no device error";
 }
 
-TEST_F(CommTransferTest, ShortAnswersEndAtTheTimeOutWithTheBytesThatCame) {
-    struct Case {
-        std::int32_t asked;
-        std::size_t sent;
-    };
-    for (const Case c : {Case{2, 1}, Case{19, 7}}) {
-        std::vector<std::uint8_t> reply;
-        for (std::size_t i = 0; i < c.sent; ++i) {
-            reply.push_back(static_cast<std::uint8_t>(0x30 + i));
-        }
-        m_peer.Send(reply);
-        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(c.asked), kUntouched);
-        milliseconds took{};
-        EXPECT_EQ(TimedRead(c.asked, buffer.data(), took), static_cast<int>(c.sent)) << c.asked;
-        EXPECT_GE(took, CommPortTimeout(c.asked)) << c.asked;
-        EXPECT_LE(took, CommCallerWait(c.asked)) << c.asked;
-        for (std::size_t i = 0; i < buffer.size(); ++i) {
-            EXPECT_EQ(buffer[i], i < c.sent ? reply[i] : kUntouched) << c.asked << " byte " << i;
-        }
+struct ShortAnswerCase {
+    const char* name;
+    std::int32_t asked;
+    std::size_t sent;
+};
+
+const ShortAnswerCase kShortAnswers[] = {
+    {"OneOfAReadReply", 2, 1},
+    {"SevenOfTheIdentification", 19, 7},
+};
+
+class ShortAnswerTest : public CommTransferTest,
+                        public testing::WithParamInterface<ShortAnswerCase> {};
+
+TEST_P(ShortAnswerTest, EndsAtTheTimeOutWithTheBytesThatCame) {
+    const ShortAnswerCase& c = GetParam();
+    std::vector<std::uint8_t> reply;
+    for (std::size_t i = 0; i < c.sent; ++i) {
+        reply.push_back(static_cast<std::uint8_t>(0x30 + i));
+    }
+    m_peer.Send(reply);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(c.asked), kUntouched);
+    milliseconds took{};
+    EXPECT_EQ(TimedRead(c.asked, buffer.data(), took), static_cast<int>(c.sent));
+    EXPECT_GE(took, CommPortTimeout(c.asked));
+    EXPECT_LE(took, CommCallerWait(c.asked));
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        EXPECT_EQ(buffer[i], i < c.sent ? reply[i] : kUntouched) << "byte " << i;
     }
 }
+
+using vorn::test::PrintTo;
+INSTANTIATE_TEST_SUITE_P(Reads, ShortAnswerTest, testing::ValuesIn(kShortAnswers),
+                         test::CaseName());
 
 TEST_F(CommTransferTest, ReadEndsTheMomentTheLastByteIsIn) {
     m_peer.Send({0x5A, 0xB2});

@@ -15,10 +15,12 @@
 #include <sstream>
 #include <string>
 
+#include "base/UniqueFd.h"
 #include "serial/CommPort.h"
 #include "serial/CommSlots.h"
 #include "serial/platform/UucpLock.h"
 #include "tests/serial/SlotOnPeer.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/PtyPeer.h"
 
@@ -39,13 +41,18 @@ class PortHoldingTest : public test::SlotOnPeer {
         return ::cfgetospeed(&settings);
     }
 
-    // The exclusive flag as another opener sees it.
-    bool Exclusive() {
-        const int fd = ::open(m_peer.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        EXPECT_GE(fd, 0);
+    // A descriptor of the test's own, opened before the port is held: while it is held, an
+    // ordinary user could open none.
+    base::UniqueFd Observer() {
+        base::UniqueFd fd(::open(m_peer.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK));
+        EXPECT_TRUE(fd.IsValid());
+        return fd;
+    }
+
+    // The terminal's exclusive flag, seen through any of its descriptors.
+    static bool Exclusive(const base::UniqueFd& observer) {
         int exclusive = 0;
-        EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
-        ::close(fd);
+        EXPECT_EQ(::ioctl(observer.Get(), TIOCGEXCL, &exclusive), 0);
         return exclusive != 0;
     }
 
@@ -118,65 +125,89 @@ TEST_F(PortHoldingTest, CloseGivesTheEarlierSettingsBackAndHupclIsOnOnlyWhileHel
 }
 
 TEST_F(PortHoldingTest, TheExclusiveFlagIsSetWhileHeldAndClearedAtClose) {
-    ASSERT_FALSE(Exclusive());
+    const base::UniqueFd observer = Observer();
+    ASSERT_FALSE(Exclusive(observer));
     ASSERT_TRUE(Open());
-    EXPECT_TRUE(Exclusive());
+    EXPECT_TRUE(Exclusive(observer));
     Close();
-    EXPECT_FALSE(Exclusive()) << "every later unprivileged opener would find the port busy";
+    EXPECT_FALSE(Exclusive(observer)) << "every later unprivileged opener would find the port busy";
     ASSERT_TRUE(Open());  // and again, as the next program run would
     Close();
-    EXPECT_FALSE(Exclusive());
+    EXPECT_FALSE(Exclusive(observer));
 }
 
 TEST_F(PortHoldingTest, AHolderThatOnlySetTheExclusiveFlagKeepsThePortAndItsFlag) {
-    // A terminal program without flock: root gets past its flag, but must not take the port.
-    const int holder = ::open(m_peer.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::ioctl(holder, TIOCEXCL), 0);
+    // A terminal program without flock: root gets past its flag, but must not take the port;
+    // anybody else is kept out at the open.
+    base::UniqueFd holder = Observer();
+    ASSERT_EQ(::ioctl(holder.Get(), TIOCEXCL), 0);
     const speed_t before = PeerSpeed();
     EXPECT_FALSE(Open());
     EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::Busy);
     EXPECT_EQ(PeerSpeed(), before);
-    EXPECT_TRUE(Exclusive()) << "the holder's flag was cleared";
-    ::ioctl(holder, TIOCNXCL);
-    ::close(holder);
+    EXPECT_TRUE(Exclusive(holder)) << "the holder's flag was cleared";
+    ::ioctl(holder.Get(), TIOCNXCL);
+    holder.Reset();
     EXPECT_TRUE(Open());
 }
 
-TEST_F(PortHoldingTest, UucpLocksAreHonouredTakenOverWhenStaleAndRemovedAtClose) {
-    struct Case {
-        const char* name;
-        std::optional<std::string> existing;  // the lock file before the open
-        bool opens;
-    };
-    const long live = ::getppid();
-    const std::vector<Case> cases = {
-        {"no lock", std::nullopt, true},
-        {"live lock of another process", LockText(live), false},
-        {"stale lock of a dead process", LockText(DeadPid()), true},
-        {"lock naming no process", std::string("garbage\n"), true},
-        {"our own leftover", LockText(::getpid()), true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.existing) {
-            std::ofstream(LockFile()) << *c.existing;
+enum class LockBefore { None, LiveOther, Dead, NoProcess, Own };
+
+struct LockCase {
+    const char* name;
+    LockBefore before;  // the lock file before the open
+    bool opens;
+};
+
+const LockCase kLockCases[] = {
+    {"NoLock", LockBefore::None, true},
+    {"LiveLockOfAnotherProcess", LockBefore::LiveOther, false},
+    {"StaleLockOfADeadProcess", LockBefore::Dead, true},
+    {"LockNamingNoProcess", LockBefore::NoProcess, true},
+    {"OurOwnLeftover", LockBefore::Own, true},
+};
+
+class UucpLockTest : public PortHoldingTest, public testing::WithParamInterface<LockCase> {
+  protected:
+    static std::optional<std::string> Existing(LockBefore before) {
+        switch (before) {
+            case LockBefore::None:
+                return std::nullopt;
+            case LockBefore::LiveOther:
+                return LockText(::getppid());
+            case LockBefore::Dead:
+                return LockText(DeadPid());
+            case LockBefore::NoProcess:
+                return std::string("garbage\n");
+            case LockBefore::Own:
+                return LockText(::getpid());
         }
-        const speed_t before = PeerSpeed();
-        ASSERT_EQ(Open(), c.opens);
-        if (!c.opens) {
-            EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::Locked);
-            EXPECT_EQ(CommLastOpenFailure(kSlot).lockOwner, live);
-            EXPECT_EQ(FileText(LockFile()), c.existing) << "someone else's lock was touched";
-            EXPECT_EQ(PeerSpeed(), before) << "a locked device was opened and set up";
-            fs::remove(LockFile());
-            continue;
-        }
-        EXPECT_EQ(FileText(LockFile()), LockText(::getpid()));
-        Close();
-        EXPECT_FALSE(fs::exists(LockFile()));
+        return std::nullopt;
     }
+};
+
+TEST_P(UucpLockTest, IsHonouredTakenOverWhenStaleAndRemovedAtClose) {
+    const LockCase& c = GetParam();
+    const std::optional<std::string> existing = Existing(c.before);
+    if (existing) {
+        std::ofstream(LockFile()) << *existing;
+    }
+    const speed_t before = PeerSpeed();
+    ASSERT_EQ(Open(), c.opens);
+    if (!c.opens) {
+        EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::Locked);
+        EXPECT_EQ(CommLastOpenFailure(kSlot).lockOwner, ::getppid());
+        EXPECT_EQ(FileText(LockFile()), existing) << "someone else's lock was touched";
+        EXPECT_EQ(PeerSpeed(), before) << "a locked device was opened and set up";
+        return;
+    }
+    EXPECT_EQ(FileText(LockFile()), LockText(::getpid()));
+    Close();
+    EXPECT_FALSE(fs::exists(LockFile()));
 }
+
+using vorn::test::PrintTo;
+INSTANTIATE_TEST_SUITE_P(Locks, UucpLockTest, testing::ValuesIn(kLockCases), test::CaseName());
 
 TEST_F(PortHoldingTest, WithoutAWritableLockDirectoryThePortStillOpens) {
     ::setenv("VORN_LOCK_DIR", "/nonexistent/vorn-locks", 1);  // the environment restores it
@@ -240,7 +271,7 @@ TEST_F(PortHoldingTest, TerminalsASessionRunsOnAreRefused) {
     EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::SessionTerminal);
     EXPECT_EQ(PeerSpeed(), before) << "another session's terminal was set up";
     EXPECT_TRUE(own.Passed()) << "the child opened its own controlling terminal";
-    EXPECT_FALSE(Exclusive());
+    EXPECT_FALSE(Exclusive(Observer()));
 }
 
 TEST_F(PortHoldingTest, AConsoleNamedExplicitlyOpensAndIsFlagged) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "tests/support/CaseName.h"
+
 namespace vorn::sim {
 namespace {
 
@@ -18,35 +20,41 @@ constexpr Packet kPurge{true, false};
 constexpr Packet kBoth{true, true};
 
 struct SequenceCase {
-    const char* what;
+    const char* name;
     std::vector<Packet> packets;
     int pulseAt;  // index of the packet taken as the pulse, -1 for none
 };
 
-TEST(PortSessionTest, FindsThePulseInEveryWayThePacketsCanArrive) {
-    const SequenceCase cases[] = {
-        {"set-up, purge, pulse apart", {kSetup, kPurge, kSetup}, 2},
-        {"set-up, then purge and pulse merged", {kSetup, kBoth}, 1},
-        {"purge at open merged with set-up, settle purge, pulse", {kBoth, kPurge, kSetup}, 2},
-        {"both pairs merged", {kBoth, kBoth}, 1},
-        {"set-up, purge at open, settle purge merged with pulse", {kSetup, kPurge, kBoth}, 2},
-        {"a purge before the set-up does not count", {kPurge, kSetup, kSetup}, -1},
-        {"set-up alone is no pulse", {kSetup, kSetup, kSetup}, -1},
-        {"one pulse per open", {kSetup, kBoth, kBoth, kPurge, kSetup}, 1},
-    };
-    for (const auto& c : cases) {
-        PortSession session;
-        session.Open(false);
-        int pulseAt = -1;
-        for (std::size_t i = 0; i < c.packets.size(); ++i) {
-            if (session.OnControl(c.packets[i].purge, c.packets[i].settings)) {
-                EXPECT_EQ(pulseAt, -1) << c.what << ": a second pulse at " << i;
-                pulseAt = static_cast<int>(i);
-            }
+const SequenceCase kSequences[] = {
+    {"SetupPurgePulseApart", {kSetup, kPurge, kSetup}, 2},
+    {"SetupThenPurgeAndPulseMerged", {kSetup, kBoth}, 1},
+    {"PurgeAtOpenMergedWithSetupSettlePurgePulse", {kBoth, kPurge, kSetup}, 2},
+    {"BothPairsMerged", {kBoth, kBoth}, 1},
+    {"SetupPurgeAtOpenSettlePurgeMergedWithPulse", {kSetup, kPurge, kBoth}, 2},
+    {"APurgeBeforeTheSetupDoesNotCount", {kPurge, kSetup, kSetup}, -1},
+    {"SetupAloneIsNoPulse", {kSetup, kSetup, kSetup}, -1},
+    {"OnePulsePerOpen", {kSetup, kBoth, kBoth, kPurge, kSetup}, 1},
+};
+
+class PulseSequenceTest : public testing::TestWithParam<SequenceCase> {};
+
+TEST_P(PulseSequenceTest, FindsThePulseHoweverThePacketsArrive) {
+    const SequenceCase& c = GetParam();
+    PortSession session;
+    session.Open(false);
+    int pulseAt = -1;
+    for (std::size_t i = 0; i < c.packets.size(); ++i) {
+        if (session.OnControl(c.packets[i].purge, c.packets[i].settings)) {
+            EXPECT_EQ(pulseAt, -1) << "a second pulse at " << i;
+            pulseAt = static_cast<int>(i);
         }
-        EXPECT_EQ(pulseAt, c.pulseAt) << c.what;
     }
+    EXPECT_EQ(pulseAt, c.pulseAt);
 }
+
+using vorn::test::PrintTo;
+INSTANTIATE_TEST_SUITE_P(Packets, PulseSequenceTest, testing::ValuesIn(kSequences),
+                         vorn::test::CaseName());
 
 TEST(PortSessionTest, NothingIsAPulseWhileClosedAndReopeningStartsOver) {
     PortSession session;

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CaseName.h"
+
 namespace vorn::sim {
 namespace {
+
+using vorn::test::PrintTo;
 
 std::variant<SimArguments, ParseError> Parse(const std::vector<std::string>& args) {
     std::vector<const char*> argv{"vorn-sim"};
@@ -35,20 +39,18 @@ TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
         {{"--no-devices"}, [](auto& a) { return a.config.devices.empty(); }},
         {{"--device", "eeprom@a0", "--device=rtc@0xD0", "--device", "sensor@0X9e"},
          [](auto& a) {
-             return a.config.devices == std::vector<D>{{DeviceKind::Eeprom, 0xA0},
-                                                       {DeviceKind::Rtc, 0xD0},
-                                                       {DeviceKind::Sensor, 0x9E}};
+             return a.config.devices ==
+                    std::vector<D>{{"eeprom", 0xA0}, {"rtc", 0xD0}, {"sensor", 0x9E}};
          }},
         {{"--device", "eeprom@A2"},
          [](auto& a) {
-             return a.config.devices == std::vector<D>{{DeviceKind::Eeprom, 0xA2}};
+             return a.config.devices == std::vector<D>{{"eeprom", 0xA2}};
          }},
         {{"--device-10bit", "eeprom@2a5", "--device-10bit=sensor@0x001"},
          [](auto& a) {
              return a.config.devices == DefaultDevices() &&
                     a.config.tenBitDevices ==
-                        std::vector<TenBitPlacement>{{DeviceKind::Eeprom, 0x2A5},
-                                                     {DeviceKind::Sensor, 0x001}};
+                        std::vector<TenBitPlacement>{{"eeprom", 0x2A5}, {"sensor", 0x001}};
          }},
         {{"--ident", "ACME"},
          [](auto& a) {
@@ -166,6 +168,7 @@ TEST(SimArgumentsTest, RejectsBadCommandLines) {
 
 // An option's value, and the error it must give (empty: accepted, and `holds` checks it).
 struct ValueCase {
+    const char* name;
     std::vector<std::string> args;
     std::string error;
     std::function<bool(const SimConfig&)> holds = nullptr;
@@ -189,59 +192,84 @@ TEST_P(SimValueTest, TakesWhatItsEntryAllowsAndSaysWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     OptionValues, SimValueTest,
     testing::Values(
-        ValueCase{{"--device", "flash@a0"},
+        ValueCase{"DeviceOfUnknownKind",
+                  {"--device", "flash@a0"},
                   "--device: expected eeprom@ADDR, rtc@ADDR or sensor@ADDR"},
-        ValueCase{{"--fault", "sometimes"}, "--fault: unknown fault"},
-        ValueCase{{"--late-ms"}, "--late-ms: needs a value"},
-        ValueCase{{"--pace=yes"}, "--pace: takes no value"},
-        ValueCase{{"--bogus"}, "--bogus: unknown option (see --help)"},
+        ValueCase{"FaultUnknown", {"--fault", "sometimes"}, "--fault: unknown fault"},
+        ValueCase{"ValueMissing", {"--late-ms"}, "--late-ms: needs a value"},
+        ValueCase{"ValueForAFlag", {"--pace=yes"}, "--pace: takes no value"},
+        ValueCase{"UnknownOption", {"--bogus"}, "--bogus: unknown option (see --help)"},
         // Every numeric option: its range, and values that overflow its type.
-        ValueCase{{"--write-cycle-ms", "60000"},
+        ValueCase{"WriteCycleAtItsTop",
+                  {"--write-cycle-ms", "60000"},
                   "",
                   [](auto& c) { return c.writeCycle == std::chrono::seconds(60); }},
-        ValueCase{{"--write-cycle-ms", "60000.5"},
+        ValueCase{"WriteCycleOverItsTop",
+                  {"--write-cycle-ms", "60000.5"},
                   "--write-cycle-ms: 60000.5 is out of range: milliseconds from 0 to 60000"},
         // Once converted to microseconds, these would overflow the clock's arithmetic.
-        ValueCase{{"--write-cycle-ms", "1e300"},
+        ValueCase{"WriteCycleOverflowingTheClock",
+                  {"--write-cycle-ms", "1e300"},
                   "--write-cycle-ms: 1e300 is out of range: milliseconds from 0 to 60000"},
-        ValueCase{{"--write-cycle-ms", "1e999"},
+        ValueCase{"WriteCycleOverflowingADouble",
+                  {"--write-cycle-ms", "1e999"},
                   "--write-cycle-ms: 1e999 is out of range: milliseconds from 0 to 60000"},
-        ValueCase{{"--write-cycle-ms", "inf"},
+        ValueCase{"WriteCycleInfinite",
+                  {"--write-cycle-ms", "inf"},
                   "--write-cycle-ms: inf is out of range: milliseconds from 0 to 60000"},
-        ValueCase{{"--write-cycle-ms", "nan"},
+        ValueCase{"WriteCycleNotANumber",
+                  {"--write-cycle-ms", "nan"},
                   "--write-cycle-ms: nan is out of range: milliseconds from 0 to 60000"},
-        ValueCase{{"--write-cycle-ms", "5ms"},
+        ValueCase{"WriteCycleWithAUnit",
+                  {"--write-cycle-ms", "5ms"},
                   "--write-cycle-ms: expected milliseconds from 0 to 60000, not \"5ms\""},
-        ValueCase{{"--late-ms", "60000"},
+        ValueCase{"LateAtItsTop",
+                  {"--late-ms", "60000"},
                   "",
                   [](auto& c) { return c.lateReply == std::chrono::milliseconds(60000); }},
-        ValueCase{{"--late-ms", "60001"},
+        ValueCase{"LateOverItsTop",
+                  {"--late-ms", "60001"},
                   "--late-ms: 60001 is out of range: milliseconds from 0 to 60000"},
         // One more than an unsigned holds: it must not wrap round to 0.
-        ValueCase{{"--late-ms", "4294967296"},
+        ValueCase{"LateOneMoreThanAnUnsigned",
+                  {"--late-ms", "4294967296"},
                   "--late-ms: 4294967296 is out of range: milliseconds from 0 to 60000"},
-        ValueCase{{"--late-ms", "-1"},
+        ValueCase{"LateNegative",
+                  {"--late-ms", "-1"},
                   "--late-ms: expected milliseconds from 0 to 60000, not \"-1\""},
-        ValueCase{{"--disconnect-after", "4294967295"},
+        ValueCase{"DisconnectAtItsTop",
+                  {"--disconnect-after", "4294967295"},
                   "",
                   [](auto& c) { return c.disconnectAfter == 4294967295U; }},
-        ValueCase{{"--disconnect-after", "4294967296"},
+        ValueCase{"DisconnectOneMoreThanAnUnsigned",
+                  {"--disconnect-after", "4294967296"},
                   "--disconnect-after: 4294967296 is out of range: commands from 0 to "
                   "4294967295"},
-        ValueCase{{"--flood", "18446744073709551617"},
+        ValueCase{"FloodOverflowingALong",
+                  {"--flood", "18446744073709551617"},
                   "--flood: 18446744073709551617 is out of range: bytes from 0 to 1022"},
-        ValueCase{{"--flood", "1023"}, "--flood: 1023 is out of range: bytes from 0 to 1022"},
-        ValueCase{{"--temperature", "-55"}, "", [](auto& c) { return c.temperature == -55.0; }},
-        ValueCase{{"--temperature", "nan"},
+        ValueCase{"FloodOverItsTop",
+                  {"--flood", "1023"},
+                  "--flood: 1023 is out of range: bytes from 0 to 1022"},
+        ValueCase{"TemperatureAtItsBottom",
+                  {"--temperature", "-55"},
+                  "",
+                  [](auto& c) { return c.temperature == -55.0; }},
+        ValueCase{"TemperatureNotANumber",
+                  {"--temperature", "nan"},
                   "--temperature: nan is out of range: degrees Celsius from -55 to 125"},
-        ValueCase{{"--temperature", "125.5"},
+        ValueCase{"TemperatureOverItsTop",
+                  {"--temperature", "125.5"},
                   "--temperature: 125.5 is out of range: degrees Celsius from -55 to 125"},
-        ValueCase{{"--fault", "echo", "--fault-at", "2,4294967296"},
+        ValueCase{"FaultAtOneMoreThanAnUnsigned",
+                  {"--fault", "echo", "--fault-at", "2,4294967296"},
                   "--fault-at: expected command numbers from 1, e.g. 2 or 1,3 (each at most "
                   "4294967295)"},
-        ValueCase{{"--fault", "echo", "--fault-at", "4294967295"}, "", [](auto& c) {
-                      return c.faultAt == std::set<unsigned>{4294967295U};
-                  }}));
+        ValueCase{"FaultAtItsTop",
+                  {"--fault", "echo", "--fault-at", "4294967295"},
+                  "",
+                  [](auto& c) { return c.faultAt == std::set<unsigned>{4294967295U}; }}),
+    vorn::test::CaseName());
 
 TEST(SimArgumentsTest, HelpShowsEveryOptionAndEveryValueItsTableKnows) {
     const std::string_view usage = SimUsage();

@@ -62,6 +62,9 @@ SimClient::~SimClient() {
 
 void SimClient::Abandon() {
     if (m_fd >= 0) {
+        // The flag outlives the descriptor on a pseudo-terminal: left set, it keeps every
+        // unprivileged opener after this one out.
+        ioctl(m_fd, TIOCNXCL);
         close(m_fd);
         m_fd = -1;
     }
@@ -78,6 +81,7 @@ void SimClient::Close() {
         tcsetattr(m_fd, TCSANOW, &settings);
     }
     tcflush(m_fd, TCIOFLUSH);
+    ioctl(m_fd, TIOCNXCL);
     close(m_fd);
     m_fd = -1;
 }

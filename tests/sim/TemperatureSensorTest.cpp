@@ -7,20 +7,34 @@
 
 #include "sim/Bus.h"
 #include "tests/sim/BusMaster.h"
+#include "tests/support/CaseName.h"
 
 namespace vorn::sim {
 namespace {
 
 constexpr std::uint8_t kAddress = 0x90;
 
-TEST(TemperatureRegisterTest, EncodesHalfDegreesInTwosComplement) {
-    const std::pair<double, std::uint16_t> cases[] = {
-        {25.0, 0x1900},  {0.5, 0x0080},   {0.0, 0x0000},   {-0.5, 0xFF80},
-        {-25.0, 0xE700}, {125.0, 0x7D00}, {-55.0, 0xC900}, {24.75, 0x1900}};
-    for (const auto& [celsius, expected] : cases) {
-        EXPECT_EQ(TemperatureRegister(celsius), expected) << celsius;
-    }
+struct RegisterCase {
+    const char* name;
+    double celsius;
+    std::uint16_t encoded;
+};
+
+const RegisterCase kRegisterCases[] = {
+    {"Room", 25.0, 0x1900},      {"HalfADegree", 0.5, 0x0080},     {"Zero", 0.0, 0x0000},
+    {"MinusHalf", -0.5, 0xFF80}, {"Frost", -25.0, 0xE700},         {"Top", 125.0, 0x7D00},
+    {"Bottom", -55.0, 0xC900},   {"QuarterCutOff", 24.75, 0x1900},
+};
+
+class TemperatureRegisterTest : public testing::TestWithParam<RegisterCase> {};
+
+TEST_P(TemperatureRegisterTest, EncodesHalfDegreesInTwosComplement) {
+    EXPECT_EQ(TemperatureRegister(GetParam().celsius), GetParam().encoded);
 }
+
+using vorn::test::PrintTo;
+INSTANTIATE_TEST_SUITE_P(Temperatures, TemperatureRegisterTest, testing::ValuesIn(kRegisterCases),
+                         vorn::test::CaseName());
 
 class TemperatureSensorTest : public ::testing::Test {
   protected:

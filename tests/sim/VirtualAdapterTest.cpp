@@ -389,7 +389,7 @@ TEST(VirtualAdapterTest, WritesTheLogFile) {
 
 TEST(VirtualAdapterTest, ClashingDevicesAreRejected) {
     SimConfig config;
-    config.devices = {{DeviceKind::Eeprom, 0xA0}, {DeviceKind::Rtc, 0xA0}};
+    config.devices = {{"eeprom", 0xA0}, {"rtc", 0xA0}};
     EXPECT_THROW(VirtualAdapter{config}, std::invalid_argument);
 }
 

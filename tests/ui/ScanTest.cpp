@@ -10,7 +10,6 @@
 namespace vorn::ui::test {
 namespace {
 
-using sim::DeviceKind;
 using vorn::test::PrintTo;
 
 constexpr std::size_t kProbes = 128;
@@ -89,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "b0",
                                "b3"},
                       ScanCase{"FirstAndLastAddress",
-                               Devices({{DeviceKind::Eeprom, 0x00}, {DeviceKind::Sensor, 0xFE}}),
+                               Devices({{"eeprom", 0x00}, {"sensor", 0xFE}}),
                                kHeading + QStringLiteral("00h feh "),
                                QStringLiteral("fe"),
                                {0x00, 0xFE},
@@ -103,14 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
                                "b0",
                                "b3"},
                       ScanCase{"FailingStartsAreIgnored",
-                               FaultOn(Devices({{DeviceKind::Rtc, 0x68}}), 0xA0),
+                               FaultOn(Devices({{"rtc", 0x68}}), 0xA0),
                                kHeading + QStringLiteral("68h "),
                                QStringLiteral("68"),
                                {0x68},
                                "b1",
                                "b3"},
                       ScanCase{"FailingStopsAreIgnored",
-                               FaultOn(Devices({{DeviceKind::Rtc, 0x68}}), 0xA3),
+                               FaultOn(Devices({{"rtc", 0x68}}), 0xA3),
                                kHeading + QStringLiteral("68h "),
                                QStringLiteral("68"),
                                {0x68},
@@ -201,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
     vorn::test::CaseName());
 
 TEST(Scan, AddressFieldTakesEachFoundAddressInTurn) {
-    DialogHarness harness(Devices({{DeviceKind::Eeprom, 0x10}, {DeviceKind::Rtc, 0x20}}));
+    DialogHarness harness(Devices({{"eeprom", 0x10}, {"rtc", 0x20}}));
     QSignalSpy addressChanges(harness.Field("IDC_ADDRESS"), &QLineEdit::textChanged);
     harness.Click("IDC_FIND_DEVICES");
     ASSERT_EQ(addressChanges.count(), 2);
@@ -220,7 +219,7 @@ TEST(Scan, TheWholeListIsInTheStatusLinesTooltipAndAccessibleDescription) {
     std::vector<sim::DevicePlacement> devices;
     QString list = QStringLiteral("The Following Addresses Were Found: ");
     for (int a = 0x10; a < 0x10 + 24 * 2; a += 2) {
-        devices.push_back({DeviceKind::Sensor, static_cast<std::uint8_t>(a)});
+        devices.push_back({"sensor", static_cast<std::uint8_t>(a)});
         list += QString::asprintf("%02xh ", a);
     }
     DialogHarness harness(Devices(devices));

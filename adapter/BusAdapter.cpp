@@ -8,6 +8,7 @@
 #include "adapter/ExchangeSteps.h"
 #include "serial/CommLines.h"
 #include "serial/CommPort.h"
+#include "serial/CommSearch.h"
 #include "serial/CommSlots.h"
 #include "serial/CommTransfer.h"
 #include "serial/PortNames.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr int kSlot = 0;
 // The board needs a moment after the open before it sees the DTR pulse.
 constexpr std::chrono::milliseconds kSettleBeforePulse{50};
+// Where the open's checks outlast that moment (a host with thousands of processes), the line
+// still gets this long between its set-up and the pulse.
+constexpr std::chrono::milliseconds kLeastSettleAfterSetUp{10};
 constexpr int kPortsSearched = 4;
 
 }  // namespace
@@ -26,19 +30,25 @@ CBusAdapter::CBusAdapter() : CBusAdapter(SearchRequest{}) {}
 
 CBusAdapter::CBusAdapter(const char* portName) : CBusAdapter(SearchRequest{portName, {}}) {}
 
-CBusAdapter::CBusAdapter(const SearchRequest& request) {
+CBusAdapter::CBusAdapter(const SearchRequest& request) : m_searchPort(request.port) {
+    Search(request.cancelled);
+}
+
+void CBusAdapter::Search(const std::function<bool()>& cancelled) {
     std::vector<std::string> names;
-    if (request.port.empty()) {
+    if (m_searchPort.empty()) {
         char name[] = "COM1";
         for (int attempt = 0; attempt < kPortsSearched; ++attempt) {
             names.emplace_back(name);
             ++name[sizeof name - 2];  // the port's digit: COM1, COM2, COM3, COM4
         }
     } else {
-        names.push_back(request.port);
+        names.push_back(m_searchPort);
     }
+    // One look at the other sessions' terminals serves every port of the search.
+    const CommSearchScope search;
     for (auto name = names.begin(); name != names.end(); ++name) {
-        if (request.cancelled && request.cancelled()) {
+        if (cancelled && cancelled()) {
             m_untried.assign(name, names.end());
             break;
         }
@@ -49,6 +59,10 @@ CBusAdapter::CBusAdapter(const SearchRequest& request) {
 }
 
 CBusAdapter::~CBusAdapter() {
+    ClosePort();
+}
+
+void CBusAdapter::ClosePort() {
     if (m_bPortOpen != 0) {
         CommReport report;
         CommClosePort(kSlot, report);
@@ -65,6 +79,18 @@ void CBusAdapter::ForgetPortAfterFork() {
     m_bFound = 0;
 }
 
+bool CBusAdapter::SearchAgain(const std::function<bool()>& cancelled) {
+    ClosePort();
+    m_attempts.clear();
+    m_untried.clear();
+    m_szIdent[0] = '\0';
+    m_nIdentLength = 0;
+    m_lastExchange = {};
+    m_line = {};
+    Search(cancelled);
+    return IsFound();
+}
+
 bool CBusAdapter::TryPort(const char* name) {
     PortAttempt& attempt = m_attempts.emplace_back();
     attempt.portName = name;
@@ -79,7 +105,12 @@ bool CBusAdapter::TryPort(const char* name) {
     }
     m_bFound = 0;
     attempt.console = CommIsConsole(kSlot);
-    std::this_thread::sleep_for(kSettleBeforePulse);
+    attempt.staleLock = CommStaleLockOf(kSlot);
+    // The pause counts from the device's open: the open's check of the other sessions runs
+    // inside it, and nothing has been sent yet.
+    std::this_thread::sleep_until(
+        std::max(CommOpenedAt(kSlot) + kSettleBeforePulse,
+                 std::chrono::steady_clock::now() + kLeastSettleAfterSetUp));
     CommPurge(kSlot);
     if (!PulseDtr()) {
         attempt.outcome = PortOutcome::DtrFailed;

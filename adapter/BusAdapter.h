@@ -30,6 +30,7 @@ struct PortAttempt {
     PortOutcome outcome = PortOutcome::NotOpened;
     CommOpenError openFailure;  // why it did not open, for NotOpened
     bool console = false;       // a kernel console, reached only because it was named
+    CommStaleLock staleLock;    // a stale lock in the way that could not be removed
     std::string ident;          // identification bytes as received, when found
 };
 
@@ -74,6 +75,12 @@ class CBusAdapter {
     // In a child process after fork: forgets the port the parent holds without touching it
     // (CommForgetPort). The object then holds nothing, and destroying it touches no device.
     void ForgetPortAfterFork();
+    // For a board that went away: closes the port (its lock goes with it), then searches again as
+    // this object first did (COM1 to COM4, or the one port given). cancelled is asked before each
+    // port, as the search's own. True when the adapter was found.
+    bool SearchAgain(const std::function<bool()>& cancelled = {});
+    // Closes the port when one is open, as the destructor does; every bus operation then fails.
+    void ClosePort();
 
     // Each is one exchange: purge, two-byte command, reply judged by its status byte alone. After
     // an exchange that ended without its full reply, the next one first lets the line settle.
@@ -96,10 +103,12 @@ class CBusAdapter {
     const ExchangeRecord& LastExchange() const { return m_lastExchange; }
 
   private:
+    void Search(const std::function<bool()>& cancelled);
     bool TryPort(const char* name);
     bool PulseDtr();
     Judgement Exchange(std::uint8_t command, std::uint8_t argument);
 
+    std::string m_searchPort;  // empty: COM1 to COM4
     std::uint8_t m_bPortOpen = 0;
     std::uint8_t m_bFound = 0;
     char m_szIdent[protocol::kIdentMaxLength + 1] = {};

@@ -1,6 +1,10 @@
 // The search's outcome in words.
 #include "adapter/SearchReport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
@@ -57,7 +61,56 @@ std::string Outcome(const PortAttempt& attempt) {
     return "unknown outcome";
 }
 
+// The command name the kernel keeps for a process (at most 15 bytes), "" when it cannot be read.
+// Opened without blocking or following a link, and read only as a regular file of bounded size.
+std::string ProcessName(long pid) {
+    constexpr std::size_t kCommLimit = 64;
+    const std::string path = "/proc/" + std::to_string(pid) + "/comm";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return {};
+    }
+    std::string name;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        char buffer[kCommLimit];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            name.assign(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    if (const std::size_t end = name.find('\n'); end != std::string::npos) {
+        name.resize(end);
+    }
+    return name;
+}
+
+bool HeldByAnother(const PortAttempt& attempt) {
+    return attempt.outcome == PortOutcome::NotOpened &&
+           (attempt.openFailure.reason == CommOpenFailure::Locked ||
+            attempt.openFailure.reason == CommOpenFailure::Busy);
+}
+
 }  // namespace
+
+std::string BusyPortsText(const CBusAdapter& bus) {
+    std::string text;
+    for (const PortAttempt& attempt : bus.Attempts()) {
+        if (!HeldByAnother(attempt)) {
+            continue;
+        }
+        const long owner = attempt.openFailure.lockOwner;
+        std::string holder = "another program";
+        if (owner > 0) {
+            const std::string name = ProcessName(owner);
+            holder = (name.empty() ? std::string("process ") : EscapeText(name) + " (process ") +
+                     std::to_string(owner) + (name.empty() ? "" : ")");
+        }
+        text += (text.empty() ? "" : "\n") + PortLabel(attempt) + " is in use by " + holder;
+    }
+    return text;
+}
 
 std::string PortLabel(const PortAttempt& attempt) {
     const std::string name = EscapeText(attempt.portName);
@@ -108,6 +161,16 @@ std::string ConsoleWarning(const CBusAdapter& bus) {
         }
     }
     return warning;
+}
+
+std::string StaleLockWarning(const CBusAdapter& bus) {
+    for (const PortAttempt& attempt : bus.Attempts()) {
+        if (attempt.outcome == PortOutcome::Found && !attempt.staleLock.file.empty()) {
+            return "warning: " + PortLabel(attempt) + ": " +
+                   EscapeText(DescribeStaleLock(attempt.staleLock)) + "\n";
+        }
+    }
+    return {};
 }
 
 std::string DeviceGoneText(const ExchangeRecord& exchange) {

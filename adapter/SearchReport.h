@@ -25,9 +25,18 @@ std::string SearchReport(const CBusAdapter& bus);
 // whole answer to "why not", in one message.
 std::string NoAdapterMessage(const CBusAdapter& bus);
 
+// "COM1 (/dev/ttyUSB0) is in use by vorn-cli (process 4711)" for every port the search found held
+// by another program (or "... by another program" where none is named), one line each without
+// a final newline; "" when no port was busy.
+std::string BusyPortsText(const CBusAdapter& bus);
+
 // "warning: COM1 (/dev/ttyS0) is a kernel console ..." for every console the search opened
 // (only a named one can be), one line each; "" when none.
 std::string ConsoleWarning(const CBusAdapter& bus);
+
+// "warning: COM1 (/dev/ttyUSB0): the stale lock ... could not be removed; the port is held
+// without a lock" for the port kept, when that was so; "" otherwise.
+std::string StaleLockWarning(const CBusAdapter& bus);
 
 // "the serial device is gone (Input/output error)" when the exchange failed on the device
 // itself rather than for want of a reply; "" otherwise.

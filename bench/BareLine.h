@@ -24,6 +24,9 @@ class BareLine {
         ::cfmakeraw(&settings);
         ::cfsetspeed(&settings, B57600);
         ::tcsetattr(m_fd, TCSANOW, &settings);
+        // As the open does: the purge tells the board the set-up is over, so that it never
+        // takes the set-up for the pulse however late it notices the open.
+        ::tcflush(m_fd, TCIOFLUSH);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ::tcflush(m_fd, TCIOFLUSH);
         ::cfsetospeed(&settings, B0);
@@ -41,7 +44,14 @@ class BareLine {
             got += static_cast<std::size_t>(n);
         }
     }
-    ~BareLine() { ::close(m_fd); }
+    // Drops DTR before the close, as the program does, so that the board lets go of the line.
+    ~BareLine() {
+        termios settings{};
+        ::tcgetattr(m_fd, &settings);
+        ::cfsetospeed(&settings, B0);
+        ::tcsetattr(m_fd, TCSANOW, &settings);
+        ::close(m_fd);
+    }
     BareLine(const BareLine&) = delete;
     BareLine& operator=(const BareLine&) = delete;
 

@@ -146,6 +146,7 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
             .cancelled = [] { return SignalGuard::Pending() != 0; },
         });
         WarnLines(err, ConsoleWarning(theAdapter));
+        WarnLines(err, StaleLockWarning(theAdapter));
         if (invocation.trace) {
             // The search's own exchanges (open, DTR pulse, identification), port by port.
             for (const PortAttempt& attempt : theAdapter.Attempts()) {

@@ -25,6 +25,7 @@ std::string FormatScanGrid(const std::array<ProbeResult, kAddressCount7>& result
                     grid += HexByte(static_cast<std::uint8_t>(address));
                     break;
                 case ProbeResult::NoReply:
+                case ProbeResult::NotUnderstood:
                     grid += kNoReplyCell;
                     break;
                 case ProbeResult::Absent:

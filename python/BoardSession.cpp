@@ -41,11 +41,14 @@ BoardSession::BoardSession(const std::optional<std::string>& port) {
         }
         ThrowOsError(ENODEV, message);
     }
-    if (m_adapter->OnConsole() &&
-        PyErr_WarnEx(PyExc_RuntimeWarning, ConsoleWarning(*m_adapter).c_str(), 1) != 0) {
-        m_adapter.reset();  // warnings made errors: the port is not kept
-        g_boardHeld = false;
-        throw pybind11::error_already_set();
+    for (const std::string& warning :
+         {m_adapter->OnConsole() ? ConsoleWarning(*m_adapter) : std::string(),
+          StaleLockWarning(*m_adapter)}) {
+        if (!warning.empty() && PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) {
+            m_adapter.reset();  // warnings made errors: the port is not kept
+            g_boardHeld = false;
+            throw pybind11::error_already_set();
+        }
     }
     m_portName = m_adapter->PortName();
     const auto ident = m_adapter->Ident();

@@ -66,4 +66,14 @@ std::string DescribeOpenFailure(const CommOpenError& error) {
     return "failed" + SystemReason(error.sysError);
 }
 
+std::string DescribeStaleLock(const CommStaleLock& lock) {
+    if (lock.file.empty()) {
+        return {};
+    }
+    const std::string whose = lock.owner > 0 ? " of process " + std::to_string(lock.owner)
+                                             : std::string(" naming no process");
+    return "the stale lock " + lock.file + whose + " could not be removed" +
+           SystemReason(lock.sysError) + "; the port is held without a lock";
+}
+
 }  // namespace vorn

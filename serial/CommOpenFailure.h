@@ -29,6 +29,18 @@ struct CommOpenError {
     std::string lockFile;  // the lock file, for Locked
 };
 
+// A lock file no live process holds that the open could not remove (another user's, in a
+// sticky lock folder): the port was taken without a lock of its own.
+struct CommStaleLock {
+    std::string file;  // empty where there was none
+    long owner = 0;    // the dead pid it names, 0 where it names none
+    int sysError = 0;  // why it could not be removed
+};
+
+// "the stale lock FILE of process N could not be removed (Operation not permitted); the port is
+// held without a lock": "" where file is empty.
+std::string DescribeStaleLock(const CommStaleLock& lock);
+
 // The failure for an errno of open(), ioctl() or flock() on a serial device.
 CommOpenFailure OpenFailureForError(int sysError);
 

@@ -11,6 +11,7 @@
 #include "serial/CommSlots.h"
 #include "serial/PortNames.h"
 #include "serial/SerialDiscovery.h"
+#include "serial/SessionTerminals.h"
 #include "serial/SlotTable.h"
 #include "serial/platform/UucpLock.h"
 
@@ -77,6 +78,10 @@ int CommInitPort(int slot, const char* name) {
     if (lock.outcome == platform::UucpLock::Outcome::Taken) {
         record.lockFile = lock.file;
     }
+    record.staleLock = {};
+    if (lock.outcome == platform::UucpLock::Outcome::StaleKept) {
+        record.staleLock = {lock.file.string(), lock.owner, lock.sysError};
+    }
 
     const platform::OpenResult opened = platform::OpenDevice(device.c_str());
     if (opened.handle == platform::kNoPort) {
@@ -84,16 +89,15 @@ int CommInitPort(int slot, const char* name) {
                         CommOpenError(OpenFailureForError(opened.sysError), opened.sysError));
     }
     const platform::PortHandle port = opened.handle;
+    record.openedAt = std::chrono::steady_clock::now();
     if (!platform::IsTerminal(port)) {
         return FailHeld(record, port, false, CommOpenError(CommOpenFailure::NotATerminal, ENOTTY));
     }
-    switch (platform::SessionOf(port)) {
-        case platform::TerminalSession::Own:
-            return FailHeld(record, port, false, CommOpenError(CommOpenFailure::OwnTerminal));
-        case platform::TerminalSession::Other:
-            return FailHeld(record, port, false, CommOpenError(CommOpenFailure::SessionTerminal));
-        case platform::TerminalSession::None:
-            break;
+    if (platform::IsOwnControllingTerminal(port)) {
+        return FailHeld(record, port, false, CommOpenError(CommOpenFailure::OwnTerminal));
+    }
+    if (platform::IsAmong(port, SessionTerminalsForOpen())) {
+        return FailHeld(record, port, false, CommOpenError(CommOpenFailure::SessionTerminal));
     }
     if (const int error = platform::TakeExclusive(port); error != 0) {
         return FailHeld(record, port, false, CommOpenError(OpenFailureForError(error), error));

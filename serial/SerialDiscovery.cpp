@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <string_view>
 #include <system_error>
 #include <tuple>
 
 #include "serial/platform/PlatformPort.h"
+#include "serial/platform/SmallFile.h"
 
 namespace vorn {
 namespace {
@@ -35,26 +35,40 @@ std::tuple<std::size_t, std::string_view, long> OrderKey(std::string_view name) 
     return {static_cast<std::size_t>(family - std::begin(kFamilies)), stem, number};
 }
 
+// Read as planted files may be: a FIFO or a link in a fixture tree, or a huge file, must not hang
+// or swamp the search. The consoles file has a short line per console, the type one number.
+constexpr std::size_t kConsolesLimit = 64 * 1024;
+constexpr std::size_t kAttributeLimit = 64;
+
 std::set<std::string> ConsoleNames(const fs::path& consolesFile) {
     std::set<std::string> names;
-    std::ifstream in(consolesFile);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::size_t end = line.find_first_of(" \t");
-        if (end != 0 && !line.empty()) {
-            names.insert(line.substr(0, end));
+    const std::string text = platform::ReadSmallFile(consolesFile, kConsolesLimit).value_or("");
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t lineEnd = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, lineEnd);
+        rest.remove_prefix(std::min(lineEnd + 1, rest.size()));
+        const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
+        if (end != 0) {
+            names.emplace(line.substr(0, end));
         }
     }
     return names;
 }
 
 std::optional<int> SysfsUartType(const fs::path& entry) {
-    std::ifstream in(entry / "type");
-    int type = 0;
-    if (in >> type) {
-        return type;
+    const std::optional<std::string> text =
+        platform::ReadSmallFile(entry / "type", kAttributeLimit);
+    if (!text) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    const std::string_view digits = std::string_view(*text).substr(0, text->find('\n'));
+    int type = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), type);
+    if (error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return type;
 }
 
 std::string DriverOf(const fs::path& entry) {

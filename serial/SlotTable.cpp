@@ -30,6 +30,14 @@ bool CommIsConsole(int slot) {
     return CommIsOpen(slot) && g_commSlots[slot].console;
 }
 
+const CommStaleLock& CommStaleLockOf(int slot) {
+    return g_commSlots[slot].staleLock;
+}
+
+std::chrono::steady_clock::time_point CommOpenedAt(int slot) {
+    return g_commSlots[slot].openedAt;
+}
+
 int CommLastTransferError(int slot) {
     return g_commSlots[slot].lastTransferError;
 }

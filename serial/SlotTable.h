@@ -2,6 +2,7 @@
 // the layer remembers about it. Everything above reads it through serial/CommSlots.h.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -21,6 +22,8 @@ struct CommSlot {
     int lastTransferError = 0;       // errno of the last transfer that failed on the device
     bool console = false;            // the open device is a kernel console
     std::filesystem::path lockFile;  // the UUCP lock held while open, empty where none
+    CommStaleLock staleLock;         // a stale lock the open could not remove
+    std::chrono::steady_clock::time_point openedAt;  // when the device of the last open opened
 };
 
 CommSlot& CommSlotForUpdate(int slot);

@@ -1,4 +1,5 @@
-// The device scan: the adapter probes every even address; the dialog shows what it found.
+// The device scan: the adapter probes every even address; the dialog shows how far it is and
+// what it found.
 #include <QLineEdit>
 
 #include "adapter/AddressProbe.h"
@@ -12,11 +13,23 @@ namespace vorn::ui {
 void CUtilityDlg::OnFindDevices() {
     const HandlerFrame frame(*this);
     // The whole scan runs off the dialog's thread; an end asked for meanwhile stops it at the
-    // next address.
-    const ScanResult scan =
-        Bus([this] { return ScanBus(m_adapter, [this] { return EndRequested(); }); });
-    if (scan.cancelled) {
-        return;  // the program ends; half a scan is no report
+    // next address. The address reached goes to the status line through the dialog's events,
+    // which are all handled before the scan's end is.
+    const ScanHooks hooks{
+        .stopRequested = [this] { return EndRequested(); },
+        .reached =
+            [this](std::uint8_t address) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, address] {
+                        SetStatus(QString::fromUtf8(kScanReached).arg(FormatHexByte(address)));
+                    },
+                    Qt::QueuedConnection);
+            },
+    };
+    const ScanResult scan = Bus([this, &hooks] { return ScanBus(m_adapter, hooks); });
+    if (scan.cancelled || scan.deviceGone) {
+        return;  // the program ends, or the board is gone (said already): half a scan is no report
     }
     for (const std::uint8_t address : scan.Found()) {
         SetWindowText(m_editAddress, FormatHexByte(address));

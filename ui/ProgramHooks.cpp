@@ -39,6 +39,8 @@ void ProgramHooks::Attach(CUtilityDlg& dlg) const {
             box.exec();
         });
         QObject::connect(&dlg, &CUtilityDlg::Shown, &dlg, [] { Trace(QStringLiteral("shown")); });
+        QObject::connect(&dlg, &CUtilityDlg::BroughtToFront, &dlg,
+                         [] { Trace(QStringLiteral("raised")); });
     }
     if (!grabPath.isEmpty()) {
         const QString path = grabPath;

@@ -1,5 +1,7 @@
-// The scan's texts: the list in the adapter's one wording, the unanswered probes in the dialog's.
+// The scan's texts: the list in the adapter's one wording, what went wrong in the dialog's.
 #include "ui/ScanReport.h"
+
+#include <QStringList>
 
 #include "adapter/ScanText.h"
 #include "ui/UiTexts.h"
@@ -13,17 +15,30 @@ ScanReport ReportOf(const ScanResult& scan) {
         return {list, std::nullopt};
     }
     const int notMade = kScanProbeCount - static_cast<int>(scan.probes.size());
-    const QString count = QString::number(scan.unanswered + notMade);
+    const int noReply = scan.unanswered + notMade;
     const QString all = QString::number(kScanProbeCount);
     const bool stopped = scan.adapterStopped || scan.cancelled;
-    QString status = QString::fromUtf8(stopped ? kScanStopped : kScanIncomplete).arg(count, all);
+    QStringList parts;
+    QStringList boxLines;
+    if (noReply > 0) {
+        const QString count = QString::number(noReply);
+        parts << QString::fromUtf8(kScanNoReply).arg(count, all);
+        boxLines
+            << QString::fromUtf8(stopped ? kBoxScanStopped : kBoxScanIncomplete).arg(count, all);
+    }
+    if (scan.notUnderstood > 0) {
+        const QString count = QString::number(scan.notUnderstood);
+        parts << QString::fromUtf8(kScanNotUnderstood).arg(count, all);
+        boxLines << QString::fromUtf8(kBoxScanNotUnderstood).arg(count, all);
+    }
+    QString status = QString::fromUtf8(stopped ? kScanStopped : kScanIncomplete) +
+                     parts.join(QString::fromUtf8(kScanPartsSeparator));
     if (!found.empty()) {
         // The same entries as the list, without the heading that would present them as the bus.
         status += QString::fromUtf8(kScanAnsweredSoFar) +
                   list.mid(static_cast<qsizetype>(std::string_view(kFoundAddressesPrefix).size()));
     }
-    return {status,
-            QString::fromUtf8(stopped ? kBoxScanStopped : kBoxScanIncomplete).arg(count, all)};
+    return {status, boxLines.join(u'\n')};
 }
 
 }  // namespace vorn::ui

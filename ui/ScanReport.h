@@ -13,9 +13,10 @@ struct ScanReport {
     std::optional<QString> box;  // with the caption "Error"
 };
 
-// Every probe answered: the list ("No Addresses Found" for none). Otherwise the status and a box
-// name how many of the 128 probes went without a reply (those never made count among them), and
-// whatever answered is shown as such, not as the bus.
+// Every probe answered and understood: the list ("No Addresses Found" for none). Otherwise the
+// status and a box name on how many of the 128 probes there was no reply (those never made count
+// among them) and on how many the replies were not understood; whatever answered is shown as
+// such, not as the bus.
 ScanReport ReportOf(const ScanResult& scan);
 
 }  // namespace vorn::ui

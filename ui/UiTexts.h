@@ -21,10 +21,14 @@ inline constexpr char kWriteBytes2Description[] = "Sends the bytes of Write Data
 inline constexpr char kStatusWelcome[] = "Welcome to VORN, COM Port Initialized";
 inline constexpr char kStatusBoardNotFound[] = "Board Not Found";
 inline constexpr char kBoxBoardNotFound[] = "VORN Board Not Found";
-inline constexpr char kBoxHelpFailed[] = "Failed to launch help.";
 // Why each port was not the adapter, under "Show Details..." of the not-found box.
 inline constexpr char kPortsHeading[] = "Ports tried:";
 inline constexpr char kInitialAckCount[] = "01";
+
+// The board's serial device went away (unplugged); the next press searches again.
+inline constexpr char kStatusBoardDisconnected[] = "Board Disconnected";
+inline constexpr char kBoxBoardDisconnected[] =
+    "The VORN Board Was Disconnected\n\nPlug it in again; the next button pressed searches for it.";
 
 // Status lines of the bus handlers.
 inline constexpr char kStatusStart[] = "Start";
@@ -64,12 +68,20 @@ inline constexpr char kBoxResetFailed[] = "2-Wire bus could not be reset";
 
 // Results: bytes run together and followed by h. The scan's list is worded by the adapter.
 inline constexpr char kHexSuffix[] = "h";
-// A scan in which probes got no reply at all: %1 of %2 probes went unanswered.
-inline constexpr char kScanIncomplete[] = "Scan Incomplete: No Reply To %1 Of %2 Probes";
-inline constexpr char kScanStopped[] = "Scan Stopped: No Reply To %1 Of %2 Probes";
+// A scan that is not the bus: some probes got no reply (or were never made), or the adapter's
+// replies to their start or stop were not understood; %1 of %2 probes.
+inline constexpr char kScanIncomplete[] = "Scan Incomplete: ";
+inline constexpr char kScanStopped[] = "Scan Stopped: ";
+inline constexpr char kScanNoReply[] = "No Reply To %1 Of %2 Probes";
+inline constexpr char kScanNotUnderstood[] = "Replies Not Understood On %1 Of %2 Probes";
+inline constexpr char kScanPartsSeparator[] = ", ";
 inline constexpr char kScanAnsweredSoFar[] = " - Answered: ";
 inline constexpr char kBoxScanIncomplete[] = "The Adapter Did Not Reply To %1 Of %2 Probes";
 inline constexpr char kBoxScanStopped[] =
     "The Adapter Stopped Answering: No Reply To %1 Of %2 Probes";
+inline constexpr char kBoxScanNotUnderstood[] =
+    "The Adapter's Replies Were Not Understood On %1 Of %2 Probes";
+// While a scan runs: the address byte it has reached.
+inline constexpr char kScanReached[] = "Scanning: %1h";
 
 }  // namespace vorn::ui

@@ -1,6 +1,7 @@
 // The main dialog's construction, start-up report, window menu, keys and message boxes.
 #include "ui/UtilityDlg.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -10,6 +11,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QStyle>
+#include <QTextEdit>
+#include <algorithm>
 #include <utility>
 
 #include "adapter/SearchReport.h"
@@ -19,6 +23,7 @@
 #include "ui/DialogBuilder.h"
 #include "ui/DialogFont.h"
 #include "ui/DialogTemplates.h"
+#include "ui/KeyRepeatFilter.h"
 #include "ui/ResourceIds.h"
 #include "ui/UiTexts.h"
 
@@ -53,6 +58,53 @@ void MakeRoomForCaption(QMessageBox& box) {
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// The details of a box (a /dev/serial/by-id/... path) are read a line at a time: the box is made
+// wide enough for the longest line, up to this share of the screen, and lines never wrap.
+constexpr int kDetailsScreenPercent = 90;
+
+void FitDetails(QMessageBox& box) {
+    auto* details = box.findChild<QTextEdit*>();
+    if (details == nullptr) {
+        return;
+    }
+    details->setLineWrapMode(QTextEdit::NoWrap);
+    const QFontMetrics metrics(details->font());
+    int widest = 0;
+    for (const QString& line : box.detailedText().split(u'\n')) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    const int chrome = 2 * details->frameWidth() + 2 * metrics.averageCharWidth() +
+                       details->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int limit = box.screen()->availableGeometry().width() * kDetailsScreenPercent / 100;
+    details->setMinimumWidth(std::min(widest + chrome, limit));
+}
+
+// Keeps a box centred over the dialog (or the screen, before the dialog shows) as it grows:
+// "Show Details..." makes it taller and wider from its top-left corner otherwise.
+class KeepCentred : public QObject {
+  public:
+    KeepCentred(QWidget& box, const QWidget& over) : QObject(&box), m_box(box), m_over(over) {
+        box.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_box &&
+            (event->type() == QEvent::Show || event->type() == QEvent::Resize) &&
+            m_box.isVisible()) {
+            const QPoint centre = m_over.isVisible() ? m_over.frameGeometry().center()
+                                                     : m_box.screen()->availableGeometry().center();
+            const QRect frame = m_box.frameGeometry();
+            m_box.move(m_box.pos() + centre - frame.center());
+        }
+        return false;
+    }
+
+  private:
+    QWidget& m_box;
+    const QWidget& m_over;
+};
+
 }  // namespace
 
 void SetWindowText(QLineEdit* field, const QString& text) {
@@ -74,6 +126,7 @@ CUtilityDlg::CUtilityDlg(CBusAdapter& adapter, QWidget* parent)
     DoDataExchange(built);
     ConnectButtons(built);
     BuildSystemMenu();
+    new KeyRepeatFilter(*this);
 }
 
 CUtilityDlg::~CUtilityDlg() = default;
@@ -108,9 +161,10 @@ void CUtilityDlg::ConnectButtons(const BuiltDialog& built) {
         // that is no input event (a screen reader's action) must not start a second handler
         // while one runs. The handler is copied by name: clang 14 cannot capture a structured
         // binding.
+        const bool busButton = id != IDC_EXIT;
         connect(built.Control<QPushButton>(id), &QPushButton::clicked, this,
-                [this, handler = handler] {
-                    if (!m_bBusy) {
+                [this, handler = handler, busButton] {
+                    if (!m_bBusy && (!busButton || ReadyForPress())) {
                         (this->*handler)();
                     }
                 });
@@ -165,8 +219,7 @@ bool CUtilityDlg::OnInitDialog() {
     if (m_adapter.IsFound()) {
         SetStatus(QString::fromUtf8(kStatusWelcome));
     } else {
-        SetStatus(QString::fromUtf8(kStatusBoardNotFound));
-        MessageBox(QString::fromUtf8(kBoxBoardNotFound), std::nullopt, NotFoundDetails());
+        ReportNotFound();
     }
     // The first tab stop takes the keyboard focus.
     m_editAddress->setFocus(Qt::OtherFocusReason);
@@ -198,6 +251,7 @@ void CUtilityDlg::OnCancel() {
 CUtilityDlg::HandlerFrame::HandlerFrame(CUtilityDlg& dlg)
     : m_dlg(dlg), m_guard(dlg, [&dlg] { dlg.OnCancel(); }) {
     m_dlg.m_bBusy = true;
+    m_dlg.m_bGoneReported = false;
 }
 
 CUtilityDlg::HandlerFrame::~HandlerFrame() {
@@ -213,14 +267,62 @@ void CUtilityDlg::reject() {
     OnCancel();
 }
 
-void CUtilityDlg::OnHelp() {
-    MessageBox(QString::fromUtf8(kBoxHelpFailed));
+void CUtilityDlg::BringToFront() {
+    if (isMinimized()) {
+        showNormal();
+    }
+    raise();
+    activateWindow();
+    // A box that is up stays in front of the dialog and keeps the keyboard.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
+    emit BroughtToFront();
+}
+
+void CUtilityDlg::NoteDeviceGone() {
+    if (m_bBoardGone || m_adapter.LastExchange().sysError == 0) {
+        return;
+    }
+    m_bBoardGone = true;
+    const QString reason = QString::fromStdString(DeviceGoneText(m_adapter.LastExchange()));
+    // The device is not coming back under this descriptor: its lock goes now, so that the board
+    // plugged in again is free for whoever searches first.
+    m_busThread.Run([this] { m_adapter.ClosePort(); });
+    SetStatus(QString::fromUtf8(kStatusBoardDisconnected));
+    MessageBox(QString::fromUtf8(kBoxBoardDisconnected), QString::fromUtf8(kCaptionError), reason);
+    m_bGoneReported = true;
+}
+
+bool CUtilityDlg::ReadyForPress() {
+    if (!m_bBoardGone) {
+        return true;
+    }
+    {
+        const HandlerFrame frame(*this);
+        const bool found =
+            Bus([this] { return m_adapter.SearchAgain([this] { return EndRequested(); }); });
+        if (found) {
+            m_bBoardGone = false;
+            SetStatus(QString::fromUtf8(kStatusWelcome));
+        } else if (!EndRequested()) {
+            ReportNotFound();
+        }
+    }
+    return !m_bBoardGone && !m_bCancelled;
+}
+
+void CUtilityDlg::ReportNotFound() {
+    SetStatus(QString::fromUtf8(kStatusBoardNotFound));
+    MessageBox(NotFoundText(), std::nullopt, NotFoundDetails());
 }
 
 void CUtilityDlg::MessageBox(const QString& text, const std::optional<QString>& caption,
                              const QString& details) {
-    // Asked to end while a handler still runs: the program is on its way out.
-    if (m_bCancelled || m_bEndRequested) {
+    // Asked to end while a handler still runs: the program is on its way out. A press that met
+    // a disconnected board has said all there is to say.
+    if (m_bCancelled || m_bEndRequested || m_bGoneReported) {
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, caption.value_or(ApplicationName()), text, QMessageBox::Ok,
@@ -228,8 +330,10 @@ void CUtilityDlg::MessageBox(const QString& text, const std::optional<QString>& 
     box.setWindowModality(Qt::ApplicationModal);
     if (!details.isEmpty()) {
         box.setDetailedText(details);
+        FitDetails(box);
     }
     MakeRoomForCaption(box);
+    new KeepCentred(box, *this);
     const CNormalCursor pointer;
     m_messageSink(box);
 }
@@ -239,6 +343,9 @@ void CUtilityDlg::SetMessageSink(MessageSink sink) {
 }
 
 void CUtilityDlg::SetStatus(const QString& text) {
+    if (m_bGoneReported) {
+        return;
+    }
     SetWindowText(m_editStatus, text);
     // The field shows a part of a long text (a scan's list); these carry all of it.
     m_editStatus->setToolTip(text);
@@ -259,9 +366,15 @@ void CUtilityDlg::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         case Qt::Key_F1:
-            if ((modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0) {
+            // The manual is vorn(1); the window has no help of its own to launch.
+            event->accept();
+            return;
+        case Qt::Key_F10:
+            // As the Menu key: the window menu at the focused control.
+            if (modifiers == Qt::ShiftModifier) {
+                const QWidget* at = focusWidget() != nullptr ? focusWidget() : this;
                 event->accept();
-                OnHelp();
+                ShowContextMenu(at->mapToGlobal(at->rect().center()));
                 return;
             }
             break;
@@ -272,8 +385,12 @@ void CUtilityDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CUtilityDlg::contextMenuEvent(QContextMenuEvent* event) {
-    m_pSystemMenu->exec(event->globalPos());
     event->accept();
+    ShowContextMenu(event->globalPos());
+}
+
+void CUtilityDlg::ShowContextMenu(const QPoint& globalPos) {
+    m_pSystemMenu->exec(globalPos);
 }
 
 void CUtilityDlg::showEvent(QShowEvent* event) {
@@ -287,6 +404,14 @@ void CUtilityDlg::showEvent(QShowEvent* event) {
 }  // namespace vorn::ui
 
 namespace vorn::ui {
+
+QString CUtilityDlg::NotFoundText() const {
+    QString text = QString::fromUtf8(kBoxBoardNotFound);
+    if (const std::string busy = BusyPortsText(m_adapter); !busy.empty()) {
+        text += QStringLiteral("\n\n") + QString::fromStdString(busy);
+    }
+    return text;
+}
 
 QString CUtilityDlg::NotFoundDetails() const {
     // The adapter words why each port was not the board, names escaped, as vorn-cli says it.

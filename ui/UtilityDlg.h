@@ -45,8 +45,8 @@ class CUtilityDlg : public QDialog {
     // Ends the dialog with the cancel result; every way of closing the window comes here. While a
     // handler runs, the end waits for it (a scan ends at its next address).
     virtual void OnCancel();
-    // F1: the program ships no help content.
-    void OnHelp();
+    // Brings the window (and a box that is up) to the front: another start of the program asked.
+    void BringToFront();
 
     // The bus buttons.
     void OnStart();
@@ -73,6 +73,8 @@ class CUtilityDlg : public QDialog {
   signals:
     // The dialog has been shown for the first time.
     void Shown();
+    // BringToFront has raised the window.
+    void BroughtToFront();
 
   protected:
     void reject() override;
@@ -96,12 +98,21 @@ class CUtilityDlg : public QDialog {
         InputGuard m_guard;
     };
 
-    // Bus work runs off the dialog's thread, which keeps painting and answering meanwhile.
+    // Bus work runs off the dialog's thread, which keeps painting and answering meanwhile. Once
+    // it has met a serial device that is gone, the press says so and nothing else.
     template <class Work>
     auto Bus(Work&& work) {
+        struct GoneCheck {
+            CUtilityDlg& dlg;
+            ~GoneCheck() { dlg.NoteDeviceGone(); }
+        } check{*this};
         return m_busThread.Run(std::forward<Work>(work));
     }
     bool EndRequested() const { return m_bEndRequested.load(); }
+    void NoteDeviceGone();
+    // Before a press: after a disconnect the board is searched for again. False: the press ends.
+    bool ReadyForPress();
+    void ShowContextMenu(const QPoint& globalPos);
 
     void DoDataExchange(const BuiltDialog& built);
     void ConnectButtons(const BuiltDialog& built);
@@ -112,7 +123,10 @@ class CUtilityDlg : public QDialog {
     // Shared by the two Write Byte(s) buttons.
     void WriteBytesFrom(QLineEdit* field);
     void SetStatus(const QString& text);
+    // "VORN Board Not Found", and who holds the ports that were busy.
+    QString NotFoundText() const;
     QString NotFoundDetails() const;
+    void ReportNotFound();
 
     CBusAdapter& m_adapter;
     // Bound to their controls by DoDataExchange, in this order.
@@ -130,6 +144,8 @@ class CUtilityDlg : public QDialog {
     bool m_bCancelled = false;
     bool m_bBusy = false;                      // a handler runs
     std::atomic<bool> m_bEndRequested{false};  // asked to end while busy; the scan looks at it
+    bool m_bBoardGone = false;     // the serial device went away: the next press searches again
+    bool m_bGoneReported = false;  // this press has said so and says nothing more
     BusThread m_busThread;
 };
 

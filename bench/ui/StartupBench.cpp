@@ -1,5 +1,6 @@
-// Start-up to the dialog shown: the vorn program itself (time and peak memory), the search
-// alone, and the dialog's own share in-process; with the adapter on COM1 and with none at all.
+// Start-up to the dialog shown: the vorn program itself (time and peak memory) beside a bare Qt
+// dialog, the search alone, and the dialog's own share in-process; with the adapter on COM1 and
+// with none at all.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "adapter/BusAdapter.h"
 #include "tests/support/PortEnvironment.h"
@@ -55,15 +57,15 @@ double SearchSeconds() {
     return total / kSearchSamples;
 }
 
-// Runs vorn until it has shown its dialog and ended; the child's peak resident set in KB.
-std::optional<long> RunProgramOnce() {
+// Runs the program until it has shown its dialog and ended; the child's peak resident set in KB.
+std::optional<long> RunProgramOnce(const char* path) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    char program[] = VORN_BINARY;
-    char* argv[] = {program, nullptr};
+    std::string program = path;
+    char* argv[] = {program.data(), nullptr};
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, program, &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         return std::nullopt;
@@ -77,6 +79,8 @@ std::optional<long> RunProgramOnce() {
     return usage.ru_maxrss;
 }
 
+// Each run of vorn is paired with a run of a bare Qt dialog with as many controls
+// (vorn_bare_dialog), so that the ratio holds while the machine's speed drifts.
 void BM_ProgramStartupToShown(benchmark::State& state) {
     const bool withAdapter = state.range(0) != 0;
     const Ports ports(withAdapter);
@@ -85,26 +89,39 @@ void BM_ProgramStartupToShown(benchmark::State& state) {
     ::setenv("VORN_UI_QUIT_ON_SHOW", "1", 1);
     ::setenv("VORN_UI_TRACE", "1", 1);  // dismisses the not-found box at once
     long peakKb = 0;
+    long barePeakKb = 0;
     double total = 0;
+    double bareTotal = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        const std::optional<long> rss = RunProgramOnce();
+        const std::optional<long> rss = RunProgramOnce(VORN_BINARY);
         const double elapsed = SecondsSince(start);
-        if (!rss) {
-            state.SkipWithError("vorn did not start and end cleanly");
+        const auto bareStart = Clock::now();
+        const std::optional<long> bareRss = RunProgramOnce(VORN_BARE_DIALOG);
+        const double bareElapsed = SecondsSince(bareStart);
+        if (!rss || !bareRss) {
+            state.SkipWithError("vorn or the bare dialog did not start and end cleanly");
             break;
         }
         state.SetIterationTime(elapsed);
         total += elapsed;
+        bareTotal += bareElapsed;
         peakKb = std::max(peakKb, *rss);
+        barePeakKb = std::max(barePeakKb, *bareRss);
     }
     ::unsetenv("VORN_UI_QUIT_ON_SHOW");
     ::unsetenv("VORN_UI_TRACE");
-    const double mean =
-        state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0;
+    const auto runs =
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double beyond = total / runs - search;
+    const double bare = bareTotal / runs;
     state.counters["search_ms"] = search * 1e3;
-    state.counters["beyond_search_ms"] = (mean - search) * 1e3;
+    state.counters["beyond_search_ms"] = beyond * 1e3;
+    state.counters["bare_dialog_ms"] = bare * 1e3;
+    state.counters["beyond_search_per_bare"] = bare > 0 ? beyond / bare : 0;
     state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / kKilobytesPerMegabyte;
+    state.counters["rss_over_bare_MB"] =
+        static_cast<double>(peakKb - barePeakKb) / kKilobytesPerMegabyte;
     state.SetLabel(withAdapter ? "adapter on COM1" : "no adapter");
 }
 BENCHMARK(BM_ProgramStartupToShown)
@@ -112,7 +129,7 @@ BENCHMARK(BM_ProgramStartupToShown)
     ->Arg(0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(20);
 
 // The dialog's share alone: construction, initialisation and the first show, in-process.
 void BM_DialogToShown(benchmark::State& state) {

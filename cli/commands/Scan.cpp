@@ -88,9 +88,20 @@ void Probe(const CommandContext& context, const ScanRequest& request, unsigned a
     CountFailure(!probe.start.succeeded, probe.start, tally.startFailures, tally.firstStartFailure);
     CountFailure(!probe.stop.succeeded, probe.stop, tally.stopFailures, tally.firstStopFailure);
     tally.watch.Add(probe);
-    tally.results[address] = probe.Acknowledged() ? ProbeResult::Present
-                             : probe.Answered()   ? ProbeResult::Absent
-                                                  : ProbeResult::NoReply;
+    switch (probe.Outcome()) {
+        case ProbeOutcome::Present:
+            tally.results[address] = ProbeResult::Present;
+            break;
+        case ProbeOutcome::Absent:
+            tally.results[address] = ProbeResult::Absent;
+            break;
+        case ProbeOutcome::NoReply:
+            tally.results[address] = ProbeResult::NoReply;
+            break;
+        case ProbeOutcome::NotUnderstood:
+            tally.results[address] = ProbeResult::NotUnderstood;
+            break;
+    }
 }
 
 // --list always scans the dialog's way: every even address byte 00..fe, each with a write.
@@ -111,14 +122,14 @@ std::vector<std::uint8_t> Found(const ScanTally& tally) {
     return found;
 }
 
-// The addresses nothing is known about: no reply, or not asked once the adapter went silent.
+// The addresses without a reply to go by: none, or not asked once the adapter went silent.
 int Unknown(const ScanTally& tally, const ScanRequest& request) {
     const int inRange = static_cast<int>(request.last - request.first) + 1;
     return inRange - tally.watch.Probed() + tally.watch.Unanswered();
 }
 
 bool Complete(const ScanTally& tally, const ScanRequest& request) {
-    return Unknown(tally, request) == 0;
+    return Unknown(tally, request) == 0 && tally.watch.NotUnderstood() == 0;
 }
 
 std::string FoundText(const ScanTally& tally) {
@@ -133,18 +144,24 @@ void ReportFailures(const CommandContext& context, const ScanTally& tally,
                     const ScanRequest& request) {
     const int inRange = static_cast<int>(request.last - request.first) + 1;
     if (tally.stoppedAt) {
-        ErrorLine(context) << kCommand << ": the adapter stopped answering ("
-                           << kSilentProbesToGiveUp
-                           << " probes in a row without a byte back): addresses from "
-                           << CHexByte(static_cast<std::uint8_t>(*tally.stoppedAt))
-                           << " on were not probed\n";
+        ErrorLine(context)
+            << kCommand << ": the adapter stopped answering (" << kSilentProbesToGiveUp
+            << " probes in a row without a byte back for the address): addresses from "
+            << CHexByte(static_cast<std::uint8_t>(*tally.stoppedAt)) << " on were not probed\n";
     }
     if (const int unknown = Unknown(tally, request); unknown > 0) {
         ErrorLine(context) << kCommand << ": " << unknown << " of " << inRange
                            << " addresses went unanswered (marked XX): this is not the whole bus\n";
-        if (request.list) {
-            ErrorLine(context) << kCommand << ": found so far: " << FoundText(tally) << '\n';
-        }
+    }
+    if (const int notUnderstood = tally.watch.NotUnderstood(); notUnderstood > 0) {
+        ErrorLine(context) << kCommand << ": the adapter's replies were not understood on "
+                           << notUnderstood << " of "
+                           << Counted(static_cast<std::size_t>(tally.watch.Probed()), "probe")
+                           << " (a start or stop not confirmed, marked XX): this is not the "
+                              "whole bus\n";
+    }
+    if (request.list && !Complete(tally, request)) {
+        ErrorLine(context) << kCommand << ": found so far: " << FoundText(tally) << '\n';
     }
     if (tally.startFailures > 0) {
         ErrorLine(context) << kCommand << ": start failed on " << tally.startFailures << " of "
@@ -171,6 +188,8 @@ const char* StateName(ProbeResult result) {
             return "absent";
         case ProbeResult::NoReply:
             return "no-reply";
+        case ProbeResult::NotUnderstood:
+            return "not-understood";
         case ProbeResult::Skipped:
             break;
     }
@@ -188,6 +207,7 @@ void FillJson(nlohmann::json& result, const ScanTally& tally, const ScanRequest&
     result["cells"] = std::move(cells);
     result["found"] = Found(tally);
     result["unanswered"] = Unknown(tally, request);
+    result["notUnderstood"] = tally.watch.NotUnderstood();
     result["adapterStopped"] = tally.stoppedAt.has_value();
     result["complete"] = Complete(tally, request);
     if (request.list) {
@@ -240,14 +260,16 @@ extern const CommandEntry kScanEntry{
     .help = R"(probe the 7-bit addresses FIRST..LAST (default 0x08..0x77,
 -a 0x00..0x7f) and print i2cdetect's grid: the address where a
 device acknowledged, -- where none did, XX where the adapter
-gave no reply at all, blanks outside the range. -q probes with
+gave no reply or a reply not understood, blanks outside the
+range. -q probes with
 the write address (start, address+W, stop: the dialog's probe,
 the default); -r with the read address and one byte read with
 NACK, for devices that do not acknowledge a write or that a
 write could disturb. -y is taken as i2cdetect takes it (scan
-asks nothing). A scan that got no reply for some addresses
-says how many and is not the whole bus (exit 1); once the
-adapter has stopped answering altogether it ends there.
+asks nothing). A scan that got no reply for some addresses,
+or whose start or stop the adapter did not confirm, says on
+how many and is not the whole bus (exit 1); once the adapter
+has stopped answering address bytes it ends there.
 --list is the dialog's full scan whatever the other options
 say (every address byte 0x00..0xfe with a write) and prints
 its status line: The Following Addresses Were Found: a0h d0h

@@ -12,11 +12,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
+
+#include "serial/platform/SmallFile.h"
 
 namespace vorn::platform {
 namespace {
@@ -84,49 +87,6 @@ int TransferError(ssize_t moved) {
     return moved == 0 ? EIO : errno;
 }
 
-// True when some process has the device as its controlling terminal: the seventh field of
-// /proc/PID/stat, tty_nr, in the kernel's encoding of a device number. Plain reads: this runs
-// over every process at every open.
-bool ControlsAnyProcess(dev_t device) {
-    DIR* processes = ::opendir("/proc");
-    if (processes == nullptr) {
-        return false;
-    }
-    bool found = false;
-    char path[sizeof "/proc//stat" + sizeof(dirent::d_name)];
-    char line[512];
-    while (const dirent* entry = ::readdir(processes)) {
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') {
-            continue;  // not a process
-        }
-        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            continue;  // gone meanwhile
-        }
-        const ssize_t length = ::read(fd, line, sizeof line - 1);
-        ::close(fd);
-        if (length <= 0) {
-            continue;
-        }
-        line[length] = '\0';
-        const char* nameEnd = std::strrchr(line, ')');  // the command name may hold anything
-        unsigned long ttyNr = 0;
-        if (nameEnd == nullptr || std::sscanf(nameEnd + 1, " %*c %*d %*d %*d %lu", &ttyNr) != 1 ||
-            ttyNr == 0) {
-            continue;
-        }
-        const unsigned long ttyMajor = (ttyNr >> 8) & 0xfff;
-        const unsigned long ttyMinor = (ttyNr & 0xff) | ((ttyNr >> 12) & 0xfff00);
-        if (ttyMajor == major(device) && ttyMinor == minor(device)) {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(processes);
-    return found;
-}
-
 bool SetModemLine(PortHandle port, int line, bool on) {
     return ::ioctl(port, on ? TIOCMBIS : TIOCMBIC, &line) == 0;
 }
@@ -146,16 +106,52 @@ bool IsTerminal(PortHandle port) {
     return ::isatty(port) == 1;
 }
 
-TerminalSession SessionOf(PortHandle port) {
+bool IsOwnControllingTerminal(PortHandle port) {
     // Answers only for the caller's own controlling terminal (ENOTTY for any other).
-    if (::tcgetsid(port) >= 0) {
-        return TerminalSession::Own;
+    return ::tcgetsid(port) >= 0;
+}
+
+ControllingTerminals ScanControllingTerminals() {
+    ControllingTerminals terminals;
+    DIR* processes = ::opendir("/proc");
+    if (processes == nullptr) {
+        return terminals;
     }
+    const int proc = ::dirfd(processes);
+    // The fields up to tty_nr fit well within this; the command name is at most 64 bytes.
+    char line[256];
+    char name[sizeof(dirent::d_name) + sizeof "/stat"];
+    while (const dirent* entry = ::readdir(processes)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') {
+            continue;  // not a process
+        }
+        std::snprintf(name, sizeof name, "%s/stat", entry->d_name);
+        const ssize_t length = ReadSmallFileAt(proc, name, line, sizeof line - 1);
+        if (length <= 0) {
+            continue;  // gone meanwhile
+        }
+        line[length] = '\0';
+        const char* nameEnd = std::strrchr(line, ')');  // the command name may hold anything
+        unsigned long ttyNr = 0;
+        if (nameEnd == nullptr || std::sscanf(nameEnd + 1, " %*c %*d %*d %*d %lu", &ttyNr) != 1 ||
+            ttyNr == 0) {
+            continue;
+        }
+        // tty_nr in the kernel's encoding of a device number.
+        const unsigned ttyMajor = static_cast<unsigned>((ttyNr >> 8) & 0xfff);
+        const unsigned ttyMinor = static_cast<unsigned>((ttyNr & 0xff) | ((ttyNr >> 12) & 0xfff00));
+        terminals.push_back(makedev(ttyMajor, ttyMinor));
+    }
+    ::closedir(processes);
+    std::sort(terminals.begin(), terminals.end());
+    terminals.erase(std::unique(terminals.begin(), terminals.end()), terminals.end());
+    return terminals;
+}
+
+bool IsAmong(PortHandle port, const ControllingTerminals& terminals) {
     struct stat device {};
-    if (::fstat(port, &device) != 0) {
-        return TerminalSession::None;
-    }
-    return ControlsAnyProcess(device.st_rdev) ? TerminalSession::Other : TerminalSession::None;
+    return ::fstat(port, &device) == 0 &&
+           std::binary_search(terminals.begin(), terminals.end(), device.st_rdev);
 }
 
 int TakeExclusive(PortHandle port) {

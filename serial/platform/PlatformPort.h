@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace vorn::platform {
 
@@ -24,10 +25,17 @@ OpenResult OpenDevice(const char* devicePath);
 
 bool IsTerminal(PortHandle port);
 
-enum class TerminalSession : std::uint8_t { None, Own, Other };
+// The program's own controlling terminal.
+bool IsOwnControllingTerminal(PortHandle port);
 
-// Whose controlling terminal the device is: nobody's, this process's session's, another one's.
-TerminalSession SessionOf(PortHandle port);
+// Device numbers, sorted, of the terminals that some process of the machine has as its
+// controlling terminal: one pass over every process's /proc/PID/stat, the cost of which grows
+// with the number of processes.
+using ControllingTerminals = std::vector<std::uint64_t>;
+ControllingTerminals ScanControllingTerminals();
+
+// True when the device is one of terminals.
+bool IsAmong(PortHandle port, const ControllingTerminals& terminals);
 
 // Takes the device for this process alone: flock, then TIOCEXCL. 0 on success, else the errno
 // (EWOULDBLOCK for a lock someone holds, EBUSY where another opener set the exclusive flag). On

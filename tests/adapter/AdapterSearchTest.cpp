@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adapter/BusAdapter.h"
 #include "tests/support/PortEnvironment.h"
+#include "tests/support/PtyPeer.h"
 #include "tests/support/RunningSim.h"
 
 namespace vorn {
@@ -170,6 +174,36 @@ TEST(AdapterSearch, AGivenPortIsTheOnlyOneTried) {
     EXPECT_TRUE(adapter.IsFound());
     EXPECT_EQ(adapter.PortName(), board.SlavePath());
     ASSERT_EQ(adapter.Attempts().size(), 1u);
+}
+
+// The open's own checks (the look at every process's session) run inside the pause before the
+// pulse, never shortening it: the board still gets its 50 ms from the open.
+TEST(AdapterSearch, ThePulseComesNoSoonerThanFiftyMillisecondsAfterTheOpen) {
+    using Clock = std::chrono::steady_clock;
+    test::PortEnvironment ports;
+    test::PtyPeer silent;
+    ports.Set(1, silent.SlavePath());
+    std::atomic<bool> searching = true;
+    Clock::time_point pulse{};
+    // The line's settings as the peer sees them: the pulse is the first drop of the speed to 0.
+    std::thread watch([&] {
+        while (searching && pulse == Clock::time_point{}) {
+            termios settings{};
+            if (::tcgetattr(silent.MasterFd(), &settings) == 0 && ::cfgetospeed(&settings) == B0) {
+                pulse = Clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const Clock::time_point begun = Clock::now();
+    {
+        const CBusAdapter adapter;
+        EXPECT_FALSE(adapter.IsFound());
+    }
+    searching = false;
+    watch.join();
+    ASSERT_NE(pulse, Clock::time_point{}) << "no pulse seen";
+    EXPECT_GE(pulse - begun, std::chrono::milliseconds(50));
 }
 
 }  // namespace

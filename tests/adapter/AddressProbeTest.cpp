@@ -85,10 +85,60 @@ TEST_F(OnBoard, ASilenceShorterThanTheRuleIsCountedAndTheScanGoesOn) {
 TEST_F(OnBoard, AScanAskedToStopOpensNoFurtherProbe) {
     Start();
     int asked = 0;
-    const ScanResult scan = ScanBus(*m_adapter, [&asked] { return ++asked > 5; });
+    std::vector<std::uint8_t> reached;
+    const ScanResult scan =
+        ScanBus(*m_adapter, {.stopRequested = [&asked] { return ++asked > 5; },
+                             .reached = [&reached](std::uint8_t a) { reached.push_back(a); }});
     EXPECT_TRUE(scan.cancelled);
     EXPECT_EQ(scan.probes.size(), 5u);
+    EXPECT_EQ(reached, (std::vector<std::uint8_t>{0x00, 0x02, 0x04, 0x06, 0x08}));
     EXPECT_EQ(CommandsOnceThereAre(15).size(), 15u);
+}
+
+// Boards that answer, but not as the protocol says: no probe of theirs is an address found or
+// absent, and the scan is not the bus.
+struct NonsenseCase {
+    const char* name;
+    sim::CommandFault fault;
+    std::set<std::uint8_t> codes;  // all when empty
+};
+
+class NonsenseBoard : public test::AdapterOnBoard,
+                      public testing::WithParamInterface<NonsenseCase> {};
+
+TEST_P(NonsenseBoard, NoProbeCountsAsFoundOrAbsent) {
+    sim::SimConfig config;
+    config.commandFault = GetParam().fault;
+    config.faultCodes = GetParam().codes;
+    config.fixedReply.Push(0xB1);
+    Start(config);
+    const ScanResult scan = ScanBus(*m_adapter);
+    EXPECT_EQ(scan.probes.size(), 128u);
+    EXPECT_EQ(scan.notUnderstood, 128);
+    EXPECT_TRUE(scan.Found().empty());
+    EXPECT_FALSE(scan.Complete());
+    EXPECT_FALSE(scan.adapterStopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, NonsenseBoard,
+    testing::Values(
+        NonsenseCase{"EchoesItsCommands", sim::CommandFault::Echo, {}},
+        NonsenseCase{"WrongStatusToEverything", sim::CommandFault::WrongStatus, {}},
+        NonsenseCase{"WrongStatusToStarts", sim::CommandFault::WrongStatus, {protocol::kCmdStart}},
+        NonsenseCase{"B1ToEverything", sim::CommandFault::FixedReply, {}}),
+    test::CaseName());
+
+TEST_F(OnBoard, AnAdapterThatNeverAnswersAnAddressByteEndsTheScan) {
+    sim::SimConfig config;
+    config.commandFault = sim::CommandFault::NoReply;
+    config.faultCodes = {protocol::kCmdWrite};
+    Start(config);
+    const ScanResult scan = ScanBus(*m_adapter);
+    EXPECT_TRUE(scan.adapterStopped);
+    EXPECT_EQ(scan.probes.size(), static_cast<std::size_t>(kSilentProbesToGiveUp));
+    EXPECT_FALSE(scan.Complete());
+    EXPECT_EQ(CommandsOnceThereAre(3 * kSilentProbesToGiveUp).size(), 3u * kSilentProbesToGiveUp);
 }
 
 // The address byte for A0 (the 81st write) is answered late: the scan must neither list an
@@ -137,46 +187,96 @@ INSTANTIATE_TEST_SUITE_P(Delays, LateInScan,
                                          DelayCase{"BoardBusyForSeveralProbes", 500}),
                          test::CaseName());
 
-// The rule alone, over probes that answered (A), went silent (S), or got a reply to everything
-// but the address byte (U).
+// One exchange of a probe as it went: nothing back (-), the success code (+), another full reply
+// (x), or a full reply with more bytes behind it (s, stale).
+ExchangeRecord Exchange(char how) {
+    ExchangeRecord record;
+    record.replyLength = 1;
+    record.received = how == '-' ? 0 : how == 's' ? 2 : 1;
+    record.succeeded = how == '+';
+    record.stale = how == 's';
+    return record;
+}
+
+// Start, address byte, stop.
+AddressProbe Probe(const char* exchanges) {
+    AddressProbe probe;
+    probe.start = Exchange(exchanges[0]);
+    probe.addressByte = Exchange(exchanges[1]);
+    probe.stop = Exchange(exchanges[2]);
+    return probe;
+}
+
+struct OutcomeCase {
+    const char* name;
+    const char* exchanges;
+    ProbeOutcome outcome;
+};
+
+class Outcome : public testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(Outcome, AnAddressCountsOnlyBetweenAConfirmedStartAndStop) {
+    EXPECT_EQ(Probe(GetParam().exchanges).Outcome(), GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Probes, Outcome,
+    testing::Values(OutcomeCase{"Acknowledged", "+++", ProbeOutcome::Present},
+                    OutcomeCase{"NotAcknowledged", "+x+", ProbeOutcome::Absent},
+                    OutcomeCase{"StartAnsweredWrongly", "x++", ProbeOutcome::NotUnderstood},
+                    OutcomeCase{"StopAnsweredWrongly", "++x", ProbeOutcome::NotUnderstood},
+                    OutcomeCase{"WrongStartSilentAddress", "x-+", ProbeOutcome::NotUnderstood},
+                    OutcomeCase{"StartUnanswered", "-++", ProbeOutcome::NoReply},
+                    OutcomeCase{"StopUnanswered", "++-", ProbeOutcome::NoReply},
+                    OutcomeCase{"AddressByteUnanswered", "+-+", ProbeOutcome::NoReply},
+                    OutcomeCase{"AddressByteStale", "+s+", ProbeOutcome::NoReply}),
+    test::CaseName());
+
+// The rule over probes that answered (A), went silent (S), got a reply to everything but the
+// address byte (U), or got a wrong reply to their start (W).
 struct WatchCase {
     const char* name;
     const char* probes;
     int unanswered;
+    int notUnderstood;
     bool stopped;
 };
 
-AddressProbe Probe(char kind) {
-    AddressProbe probe;
-    for (ExchangeRecord* record : {&probe.start, &probe.addressByte, &probe.stop}) {
-        record->replyLength = 1;
-        record->received = kind == 'S' ? 0 : 1;
+AddressProbe WatchProbe(char kind) {
+    switch (kind) {
+        case 'S':
+            return Probe("---");
+        case 'U':
+            return Probe("+-+");
+        case 'W':
+            return Probe("x+x");
+        default:
+            return Probe("+x+");
     }
-    if (kind == 'U') {
-        probe.addressByte.received = 0;
-    }
-    return probe;
 }
 
 class Watch : public testing::TestWithParam<WatchCase> {};
 
-TEST_P(Watch, CountsUnansweredProbesAndStopsOnlyOnSilenceInARow) {
+TEST_P(Watch, CountsWhatIsUnknownAndStopsOnlyOnAddressBytesUnansweredInARow) {
     ScanWatch watch;
     for (const char* kind = GetParam().probes; *kind != '\0'; ++kind) {
-        watch.Add(Probe(*kind));
+        watch.Add(WatchProbe(*kind));
     }
     EXPECT_EQ(watch.Unanswered(), GetParam().unanswered);
+    EXPECT_EQ(watch.NotUnderstood(), GetParam().notUnderstood);
     EXPECT_EQ(watch.AdapterStopped(), GetParam().stopped);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rule, Watch,
-                         testing::Values(WatchCase{"AllAnswered", "AAAAAA", 0, false},
-                                         WatchCase{"ThreeSilentInARow", "ASSSA", 3, false},
-                                         WatchCase{"FourSilentInARow", "ASSSS", 4, true},
-                                         WatchCase{"SilenceBrokenByAnAnswer", "SSSASSS", 6, false},
-                                         WatchCase{"AddressBytesUnansweredAlone", "UUUUUU", 6,
-                                                   false}),
-                         test::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Rule, Watch,
+    testing::Values(WatchCase{"AllAnswered", "AAAAAA", 0, 0, false},
+                    WatchCase{"ThreeSilentInARow", "ASSSA", 3, 0, false},
+                    WatchCase{"FourSilentInARow", "ASSSS", 4, 0, true},
+                    WatchCase{"SilenceBrokenByAnAnswer", "SSSASSS", 6, 0, false},
+                    WatchCase{"AddressBytesUnansweredAlone", "UUUU", 4, 0, true},
+                    WatchCase{"SilentAndUnansweredMixed", "SUSU", 4, 0, true},
+                    WatchCase{"NonsenseNeverStops", "WWWWWW", 0, 6, false}),
+    test::CaseName());
 
 TEST(ScanText, TheFoundListInTheStatusLinesWords) {
     EXPECT_EQ(FoundAddressesText({}), "No Addresses Found");

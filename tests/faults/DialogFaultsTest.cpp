@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "tests/support/CaseName.h"
@@ -37,72 +40,96 @@ nanoseconds ThreadCpu() {
     return std::chrono::seconds(now.tv_sec) + nanoseconds(now.tv_nsec);
 }
 
-struct Press {
+const QString kDisconnected = QStringLiteral("Board Disconnected");
+const QString kDisconnectedBox = QStringLiteral(
+    "The VORN Board Was Disconnected\n\nPlug it in again; the next button pressed searches for "
+    "it.");
+const QString kNotFound = QStringLiteral("VORN Board Not Found");
+
+// A board whose serial device goes away at the first command of the press.
+sim::SimConfig GoesAwayAtOnce() {
+    sim::SimConfig config;
+    config.disconnectAfter = 0;
+    return config;
+}
+
+struct GoneCase {
+    const char* name;
     const char* button;
-    std::size_t exchanges;
-    BoxTexts boxes;
-    QString status;  // the status line afterwards
 };
 
-TEST(DialogFaults, BoardVanishedEveryHandlerShowsItsFailureAndTheDialogGoesOn) {
-    sim::SimConfig config;
-    config.disconnectAfter = 1;
-    DialogHarness harness(config);
+class BoardGone : public testing::TestWithParam<GoneCase> {};
+
+TEST_P(BoardGone, APressSaysTheBoardWasDisconnectedOnceAndTheNextSearchesAgain) {
+    DialogHarness harness(GoesAwayAtOnce());
+    harness.SetText("IDC_ADDRESS", QStringLiteral("A0"));
+    harness.SetText("IDC_WRITE_DATA1", QStringLiteral("0102030405060708"));
+    harness.SetText("IDC_WRITE_DATA2", QStringLiteral("0102"));
+    harness.SetText("IDC_ACK_COUNT", QStringLiteral("08"));
+    const auto wallStart = std::chrono::steady_clock::now();
+    const nanoseconds cpuStart = ThreadCpu();
+    harness.Click(GetParam().button);
+    const auto wall = std::chrono::steady_clock::now() - wallStart;
+    const nanoseconds cpu = ThreadCpu() - cpuStart;
+    // One box however many exchanges the press had left, and nothing else said after it.
+    EXPECT_EQ(harness.TakeBoxTexts(), (BoxTexts{{kDisconnectedBox, kError}}));
+    EXPECT_EQ(harness.Text("IDC_STATUS"), kDisconnected);
+    EXPECT_LT(wall, kExchangeBound * 2);
+    EXPECT_LT(cpu, wall / kCpuShareDivisor + kCpuAllowance);
+    ASSERT_TRUE(harness.Sim()->WaitForLog("disconnect"));
+
+    // The board's device is no more: the next press searches, finds nothing and sends nothing.
+    harness.Click(GetParam().button);
+    EXPECT_EQ(harness.TakeBoxTexts(), (BoxTexts{{kNotFound, kThisProgram}}));
+    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Board Not Found"));
+    EXPECT_TRUE(harness.Dialog().isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, BoardGone,
+    testing::Values(GoneCase{"Start", "IDC_START"}, GoneCase{"Stop", "IDC_STOP"},
+                    GoneCase{"WriteAddr", "IDC_WRITE_ADDR"}, GoneCase{"ReadAddr", "IDC_READ_ADDR"},
+                    GoneCase{"WriteBytes1", "IDC_WRITE_BYTES1"},
+                    GoneCase{"WriteBytes2", "IDC_WRITE_BYTES2"},
+                    GoneCase{"ReadNack", "IDC_READ_NACK"}, GoneCase{"ReadAck", "IDC_READ_ACK"},
+                    GoneCase{"ResetBus", "IDC_RESET_BUS"},
+                    GoneCase{"FindDevices", "IDC_FIND_DEVICES"}),
+    vorn::test::CaseName());
+
+TEST(DialogFaults, ABoardPluggedInAgainUnderTheSameNameIsFoundByTheNextPress) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const std::filesystem::path link = scratch.filePath(QStringLiteral("ttyVORN")).toStdString();
+    sim::SimConfig unplugged;
+    unplugged.disconnectAfter = 1;
+    auto first = std::make_unique<vorn::test::RunningSim>(unplugged);
+    std::filesystem::create_symlink(first->SlavePath(), link);
+    DialogHarness harness(link.string());
+    ASSERT_TRUE(harness.Adapter().IsFound());
+
     harness.Click("IDC_START");
     EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Start"));
-    ASSERT_TRUE(harness.TakeBoxTexts().empty());
+    harness.Click("IDC_STOP");
+    EXPECT_EQ(harness.TakeBoxTexts(), (BoxTexts{{kDisconnectedBox, kError}}));
+    ASSERT_TRUE(first->WaitForLog("disconnect"));
+    first.reset();
 
-    harness.SetText("IDC_ADDRESS", QStringLiteral("A0"));
-    harness.SetText("IDC_WRITE_DATA1", QStringLiteral("0102"));
-    harness.SetText("IDC_ACK_COUNT", QStringLiteral("02"));
-    const Press presses[] = {
-        {"IDC_STOP", 1, {{QStringLiteral("Stop Failed"), kError}}, QStringLiteral("Stop Failed")},
-        {"IDC_START",
-         1,
-         {{QStringLiteral("Start Failed"), kError}},
-         QStringLiteral("Start Failed")},
-        {"IDC_WRITE_ADDR", 1, {{kTxFailed, kError}}, QStringLiteral("Write Address Failed")},
-        {"IDC_READ_ADDR", 1, {{kTxFailed, kError}}, QStringLiteral("Read Address Failed")},
-        {"IDC_WRITE_BYTES1",
-         2,
-         {{kTxFailed, kError}, {kTxFailed, kError}},
-         QStringLiteral("Write Data Failed")},
-        {"IDC_READ_NACK", 1, {{kRxFailed, kComError}}, QStringLiteral("Read w/NACK Failed")},
-        {"IDC_READ_ACK",
-         2,
-         {{kRxFailed, kComError}, {kRxFailed, kComError}},
-         QStringLiteral("Read w/ACK Failed")},
-        {"IDC_RESET_BUS",
-         2,
-         {{QStringLiteral("2-Wire bus could not be reset"), QStringLiteral("ERROR")}},
-         QStringLiteral("2-Wire Bus Reset Failed")},
-        // A gone board answers nothing: the scan says so after a few probes, not "none found"
-        // after all 384 exchanges.
-        {"IDC_FIND_DEVICES",
-         3 * 4,
-         {{QStringLiteral("The Adapter Stopped Answering: No Reply To 128 Of 128 Probes"), kError}},
-         QStringLiteral("Scan Stopped: No Reply To 128 Of 128 Probes")},
-        // Still there and still answering the operator after all of it.
-        {"IDC_START",
-         1,
-         {{QStringLiteral("Start Failed"), kError}},
-         QStringLiteral("Start Failed")},
-    };
-    for (const Press& press : presses) {
-        const auto wallStart = std::chrono::steady_clock::now();
-        const nanoseconds cpuStart = ThreadCpu();
-        harness.Click(press.button);
-        const auto wall = std::chrono::steady_clock::now() - wallStart;
-        const nanoseconds cpu = ThreadCpu() - cpuStart;
-        EXPECT_EQ(harness.TakeBoxTexts(), press.boxes) << press.button;
-        EXPECT_EQ(harness.Text("IDC_STATUS"), press.status) << press.button;
-        EXPECT_LT(wall, press.exchanges * kExchangeBound) << press.button;
-        EXPECT_LT(cpu, wall / kCpuShareDivisor + kCpuAllowance) << press.button;
-        EXPECT_TRUE(harness.Dialog().isEnabled());
-        EXPECT_TRUE(harness.Button(press.button)->isEnabled());
-    }
-    EXPECT_EQ(harness.Text("IDC_ACK_DATA"), QStringLiteral("h"));
-    EXPECT_TRUE(harness.Sim()->WaitForLog("disconnect"));
+    // Plugged in again: the same name now leads to another device.
+    const vorn::test::RunningSim second;
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(second.SlavePath(), link);
+    QSignalSpy statuses(harness.Field("IDC_STATUS"), &QLineEdit::textChanged);
+    harness.Click("IDC_START");
+    EXPECT_TRUE(harness.TakeBoxTexts().empty());
+    ASSERT_EQ(statuses.count(), 2);
+    EXPECT_EQ(statuses.at(0).at(0).toString(),
+              QStringLiteral("Welcome to VORN, COM Port Initialized"));
+    EXPECT_EQ(statuses.at(1).at(0).toString(), QStringLiteral("Start")) << "the press went on";
+    EXPECT_TRUE(second.WaitForLog("cmd a0 00 -> b0"));
+    // And the board goes on answering the presses that follow.
+    harness.Click("IDC_STOP");
+    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Stop"));
+    EXPECT_TRUE(second.WaitForLog("cmd a3 00 -> b3"));
 }
 
 TEST(DialogFaults, FloodedLineScansAsAQuietOneAndStaleSuccessCodesNeverCount) {
@@ -120,7 +147,13 @@ TEST(DialogFaults, FloodedLineScansAsAQuietOneAndStaleSuccessCodesNeverCount) {
     wrongReplies.floodBytes = kBurst;
     DialogHarness harness(wrongReplies);
     harness.Click("IDC_FIND_DEVICES");
-    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("No Addresses Found"));
+    // Wrong codes behind a flood are still wrong codes: nothing found, and not the bus either.
+    EXPECT_EQ(harness.Text("IDC_STATUS"),
+              QStringLiteral("Scan Incomplete: Replies Not Understood On 128 Of 128 Probes"));
+    EXPECT_EQ(harness.TakeBoxTexts(),
+              (BoxTexts{{QStringLiteral("The Adapter's Replies Were Not Understood On 128 Of 128 "
+                                        "Probes"),
+                         kError}}));
     constexpr int kPresses = 10;
     for (int i = 0; i < kPresses; ++i) {
         harness.Click("IDC_START");

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,8 +18,10 @@
 
 #include "base/UniqueFd.h"
 #include "serial/CommPort.h"
+#include "serial/CommSearch.h"
 #include "serial/CommSlots.h"
 #include "serial/platform/UucpLock.h"
+#include "tests/serial/BoundedChild.h"
 #include "tests/serial/SlotOnPeer.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
@@ -30,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::kSlot;
+using vorn::test::PrintTo;
 constexpr tcflag_t kSpeedBits = CBAUD | CIBAUD;
 
 class PortHoldingTest : public test::SlotOnPeer {
@@ -206,8 +210,154 @@ TEST_P(UucpLockTest, IsHonouredTakenOverWhenStaleAndRemovedAtClose) {
     EXPECT_FALSE(fs::exists(LockFile()));
 }
 
-using vorn::test::PrintTo;
 INSTANTIATE_TEST_SUITE_P(Locks, UucpLockTest, testing::ValuesIn(kLockCases), test::CaseName());
+
+// ---- Files planted in the lock folder ----
+
+// Anyone may write the lock folder (/run/lock is 1777). Whatever stands under the lock's name
+// that is no lock of a live process neither hangs the open nor keeps the port: it is taken over.
+struct PlantedLock {
+    const char* name;
+    void (*plant)(const fs::path& lock);
+    bool taken;  // the open holds a lock file of its own
+};
+
+const PlantedLock kPlantedLocks[] = {
+    {"Fifo", [](const fs::path& lock) { ::mkfifo(lock.c_str(), 0644); }, true},
+    {"DanglingLink", [](const fs::path& lock) { fs::create_symlink("/nonexistent/lock", lock); },
+     true},
+    {"LinkLoop", [](const fs::path& lock) { fs::create_symlink(lock.filename(), lock); }, true},
+    {"LinkToALiveProcessLock",
+     [](const fs::path& lock) {
+         const fs::path elsewhere = lock.string() + ".elsewhere";
+         std::ofstream(elsewhere) << LockText(::getppid());
+         fs::create_symlink(elsewhere, lock);
+     },
+     true},
+    {"PidBeyondThirtyTwoBits",  // 2^32 + 1: process 1 once cut to a pid_t
+     [](const fs::path& lock) { std::ofstream(lock) << "4294967297\n"; }, true},
+    {"PidBeyondSixtyFourBits",
+     [](const fs::path& lock) { std::ofstream(lock) << "99999999999999999999\n"; }, true},
+    {"HugeFileEndingInALivePid",
+     [](const fs::path& lock) {
+         std::ofstream(lock) << std::string(8 << 20, ' ') << LockText(::getppid());
+     },
+     true},
+    {"DirectoryInItsPlace", [](const fs::path& lock) { fs::create_directory(lock); }, false},
+    {"FileAtTheDraftNameOfAnEarlierScheme",
+     [](const fs::path& lock) {
+         // The pid and the lock's name were all it took to guess it.
+         fs::create_symlink("/nonexistent/draft",
+                            lock.parent_path() / (".vorn-" + std::to_string(::getpid()) + "-" +
+                                                  lock.filename().string()));
+     },
+     true},
+};
+
+class PlantedLockTest : public PortHoldingTest,
+                        public ::testing::WithParamInterface<PlantedLock> {};
+
+TEST_P(PlantedLockTest, NeitherHangsTheOpenNorKeepsThePort) {
+    // In a child: a plant that hangs the open ends it at the alarm, not the suite.
+    const auto opened = test::RunBounded(10, [this] {
+        GetParam().plant(LockFile());
+        if (!Open()) {
+            return false;
+        }
+        const bool ours = FileText(LockFile()) == LockText(::getpid());
+        Close();
+        return ours == GetParam().taken && (!ours || !fs::exists(LockFile()));
+    });
+    EXPECT_EQ(opened, test::ChildEnd::Passed)
+        << (opened == test::ChildEnd::HungUp ? "the open hung" : "not opened, or the lock wrong");
+    EXPECT_FALSE(Exclusive(Observer()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Plants, PlantedLockTest, ::testing::ValuesIn(kPlantedLocks),
+                         test::CaseName());
+
+TEST_F(PortHoldingTest, AStaleLockOfAnotherUserInAStickyFolderIsReportedAndThePortStillOpens) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to plant another user's lock and to open as a second user";
+    }
+    constexpr uid_t kOwner = 1;       // daemon: the stale lock's owner
+    constexpr uid_t kOpener = 65534;  // nobody: who opens the port
+    const fs::path sticky = fs::path(m_environment.LockDir()) / "sticky";
+    fs::create_directory(sticky);
+    fs::permissions(m_environment.LockDir(), fs::perms(0755));
+    fs::permissions(sticky, fs::perms(01777));
+    ::setenv("VORN_LOCK_DIR", sticky.c_str(), 1);  // the environment restores it
+    const fs::path lock = sticky / platform::UucpLockName(m_peer.SlavePath());
+    const long dead = DeadPid();
+    std::ofstream(lock) << LockText(dead);
+    ASSERT_EQ(::chown(lock.c_str(), kOwner, kOwner), 0);
+    ASSERT_EQ(::chmod(m_peer.SlavePath().c_str(), 0666), 0);
+
+    const auto opened = test::RunBounded(10, [&] {
+        if (::setgid(kOpener) != 0 || ::setuid(kOpener) != 0 || !Open()) {
+            return false;
+        }
+        const CommStaleLock& stale = CommStaleLockOf(kSlot);
+        const bool reported = stale.file == lock.string() && stale.owner == dead &&
+                              stale.sysError == EPERM &&
+                              DescribeStaleLock(stale).find(lock.string()) != std::string::npos;
+        Close();
+        return reported;
+    });
+    EXPECT_EQ(opened, test::ChildEnd::Passed);
+    EXPECT_EQ(FileText(lock), LockText(dead)) << "another user's file was changed";
+}
+
+TEST_F(PortHoldingTest, ALockThatCannotBeReadIsTakenForALiveOneAndLeftAlone) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to plant another user's lock and to open as a second user";
+    }
+    constexpr uid_t kOpener = 65534;  // nobody, who may write the folder but not read the lock
+    const fs::path open = fs::path(m_environment.LockDir()) / "open";
+    fs::create_directory(open);
+    fs::permissions(m_environment.LockDir(), fs::perms(0755));
+    fs::permissions(open, fs::perms(0777));
+    ::setenv("VORN_LOCK_DIR", open.c_str(), 1);  // the environment restores it
+    const fs::path lock = open / platform::UucpLockName(m_peer.SlavePath());
+    std::ofstream(lock) << LockText(::getpid());
+    fs::permissions(lock, fs::perms(0600));
+    ASSERT_EQ(::chmod(m_peer.SlavePath().c_str(), 0666), 0);
+
+    const auto opened = test::RunBounded(10, [&] {
+        return ::setgid(kOpener) == 0 && ::setuid(kOpener) == 0 && !Open() &&
+               CommLastOpenFailure(kSlot).reason == CommOpenFailure::Locked;
+    });
+    EXPECT_EQ(opened, test::ChildEnd::Passed) << "the port was taken past a lock it could not read";
+    EXPECT_EQ(FileText(lock), LockText(::getpid())) << "a lock that may be live was removed";
+}
+
+TEST(LockPid, OnlyAPlainDecimalPidInRangeNamesAProcess) {
+    struct Case {
+        const char* text;
+        std::optional<long> pid;
+    };
+    const Case cases[] = {
+        {"      1234\n", 1234},
+        {"1234\n", 1234},
+        {"1234", 1234},
+        {"2147483647\n", 2147483647},
+        {"", std::nullopt},
+        {"          \n", std::nullopt},
+        {"0\n", std::nullopt},
+        {"-5\n", std::nullopt},
+        {"+5\n", std::nullopt},
+        {"12a4\n", std::nullopt},
+        {"1234\n\n", std::nullopt},
+        {"1234 \n", std::nullopt},
+        {"2147483648\n", std::nullopt},
+        {"4294967297\n", std::nullopt},
+        {"99999999999999999999\n", std::nullopt},
+        {"\x01\x02", std::nullopt},  // the binary form of old
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::ParseLockPid(c.text), c.pid) << '"' << c.text << '"';
+    }
+}
 
 TEST_F(PortHoldingTest, WithoutAWritableLockDirectoryThePortStillOpens) {
     ::setenv("VORN_LOCK_DIR", "/nonexistent/vorn-locks", 1);  // the environment restores it
@@ -270,6 +420,15 @@ TEST_F(PortHoldingTest, TerminalsASessionRunsOnAreRefused) {
     EXPECT_FALSE(Open());
     EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::SessionTerminal);
     EXPECT_EQ(PeerSpeed(), before) << "another session's terminal was set up";
+    {
+        // A search looks at the sessions once, at its first open, and refuses the same way.
+        const CommSearchScope search;
+        for (int open = 0; open < 2; ++open) {
+            EXPECT_FALSE(Open());
+            EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::SessionTerminal);
+        }
+        EXPECT_EQ(PeerSpeed(), before);
+    }
     EXPECT_TRUE(own.Passed()) << "the child opened its own controlling terminal";
     EXPECT_FALSE(Exclusive(Observer()));
 }

@@ -3,6 +3,8 @@
 #include "serial/SerialDiscovery.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "serial/PortNames.h"
+#include "tests/serial/BoundedChild.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/MachineTree.h"
 #include "tests/support/PortEnvironment.h"
 
@@ -18,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::MachineTree;
+using vorn::test::PrintTo;
 
 // A typical PC with a USB converter and a board behind a CDC-ACM link: ttyS0 is the console,
 // ttyS1 a legacy port without hardware, ttyS2 and ttyS10 real, plus a virtual console and an
@@ -172,6 +177,71 @@ TEST(SerialDiscovery, ConsolesAreKnownThroughAnyPathToTheirNode) {
     EXPECT_FALSE(IsKernelConsole(machine.Node("ttyS2"), machine.Roots()));
     EXPECT_FALSE(IsKernelConsole(machine.Node("ttyUSB0"), machine.Roots()));
 }
+
+// ---- Files planted in the tree ----
+
+// A fixture tree (and the programs' system root) may hold anything where a file is read: a FIFO
+// whose open would block, a link that leads elsewhere, a file of gigabytes.
+struct PlantedTree {
+    const char* name;
+    void (*plant)(const fs::path& root);
+    LeftOut console;  // what becomes of ttyS0, a console by the file a link leads to
+    bool probed;      // its UART type was asked of the device: the sysfs attribute was not taken
+};
+
+void Fifo(const fs::path& file) {
+    fs::remove(file);
+    ::mkfifo(file.c_str(), 0644);
+}
+
+// The real file beside it, and the link in its place.
+void LinkTo(const fs::path& file, const std::string& text) {
+    const fs::path target = file.string() + ".real";
+    std::ofstream(target) << text;
+    fs::remove(file);
+    fs::create_symlink(target, file);
+}
+
+const PlantedTree kPlantedTrees[] = {
+    {"ConsolesFifo", [](const fs::path& root) { Fifo(root / "proc/consoles"); }, LeftOut::No,
+     false},
+    {"ConsolesLink",
+     [](const fs::path& root) { LinkTo(root / "proc/consoles", "ttyS0 -W- (EC p a) 4:64\n"); },
+     LeftOut::No, false},
+    {"ConsolesOfFourGigabytes",
+     [](const fs::path& root) { fs::resize_file(root / "proc/consoles", 4ULL << 30); }, LeftOut::No,
+     false},
+    {"UartTypeFifo", [](const fs::path& root) { Fifo(root / "sys/class/tty/ttyS0/type"); },
+     LeftOut::No, true},
+    {"UartTypeLink", [](const fs::path& root) { LinkTo(root / "sys/class/tty/ttyS0/type", "0\n"); },
+     LeftOut::No, true},
+    {"UartTypeNotANumber",
+     [](const fs::path& root) { std::ofstream(root / "sys/class/tty/ttyS0/type") << "4x\n"; },
+     LeftOut::No, true},
+};
+
+class PlantedTreeTest : public ::testing::TestWithParam<PlantedTree> {};
+
+TEST_P(PlantedTreeTest, DiscoveryEndsAndTakesOnlyRegularFilesAsTheyAre) {
+    MachineTree machine;
+    machine.Tty("ttyS0", "serial8250", 4);
+    GetParam().plant(machine.Root());
+    const auto discovered = test::RunBounded(10, [&] {
+        bool probed = false;
+        const auto devices = DiscoverSerialDevices(machine.Roots(), [&](const fs::path&) {
+            probed = true;
+            return std::optional<int>(4);
+        });
+        return devices.size() == 1 && devices[0].leftOut == GetParam().console &&
+               probed == GetParam().probed &&
+               !IsKernelConsole(machine.Node("ttyS0"), machine.Roots());
+    });
+    EXPECT_EQ(discovered, test::ChildEnd::Passed)
+        << (discovered == test::ChildEnd::HungUp ? "hung" : "wrong devices or console");
+}
+
+INSTANTIATE_TEST_SUITE_P(Plants, PlantedTreeTest, ::testing::ValuesIn(kPlantedTrees),
+                         test::CaseName());
 
 }  // namespace
 }  // namespace vorn

@@ -49,6 +49,15 @@ DialogHarness::DialogHarness(std::optional<sim::SimConfig> board, bool initialis
         m_sim = std::make_unique<vorn::test::RunningSim>(std::move(*board));
         m_ports.Set(1, m_sim->SlavePath());
     }
+    Open(initialise);
+}
+
+DialogHarness::DialogHarness(const std::string& com1, bool initialise) {
+    m_ports.Set(1, com1);
+    Open(initialise);
+}
+
+void DialogHarness::Open(bool initialise) {
     m_adapter = std::make_unique<CBusAdapter>();
     m_dlg = std::make_unique<CUtilityDlg>(*m_adapter);
     m_dlg->SetMessageSink([this](QMessageBox& box) {

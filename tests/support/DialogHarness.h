@@ -46,6 +46,9 @@ class DialogHarness {
     // initialise, the dialog has run OnInitDialog; without, it is left to DoModal.
     explicit DialogHarness(std::optional<sim::SimConfig> board = sim::SimConfig{},
                            bool initialise = true);
+    // COM1 is this path, where the test serves a board of its own (or none); COM2 to COM4 are
+    // missing.
+    explicit DialogHarness(const std::string& com1, bool initialise = true);
     ~DialogHarness();
 
     CUtilityDlg& Dialog() { return *m_dlg; }
@@ -73,6 +76,8 @@ class DialogHarness {
     void LoadEepromForReading(const std::vector<std::uint8_t>& bytes);
 
   private:
+    void Open(bool initialise);
+
     vorn::test::PortEnvironment m_ports;
     std::unique_ptr<vorn::test::RunningSim> m_sim;
     std::unique_ptr<CBusAdapter> m_adapter;

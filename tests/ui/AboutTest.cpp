@@ -42,6 +42,33 @@ TEST(AboutItem, RightClickOnTheDialogOpensTheWindowMenu) {
     EXPECT_EQ(popup, harness.Dialog().SystemMenu());
 }
 
+TEST(AboutItem, ShiftF10OpensTheWindowMenuAtTheFocusedControl) {
+    DialogHarness harness;
+    CUtilityDlg& dlg = harness.Dialog();
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QPushButton* stop = harness.Button("IDC_STOP");
+    stop->setFocus();
+    QWidget* popup = nullptr;
+    QPoint at;
+    QTimer watch;  // the menu comes up at the F10 itself, after the Shift that leads it
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* up = QApplication::activePopupWidget(); up != nullptr) {
+            popup = up;
+            at = up->pos();
+            up->close();
+        }
+    });
+    watch.start(0);
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+    watch.stop();
+    ASSERT_EQ(popup, dlg.SystemMenu());
+    EXPECT_EQ(at, stop->mapToGlobal(stop->rect().center()));
+    EXPECT_TRUE(harness.TakeCommands().empty()) << "the focused button was not pressed";
+    EXPECT_TRUE(dlg.isVisible());
+}
+
 TEST(AboutItem, CommandIds16To31OpenTheAboutBoxAndNoOthers) {
     DialogHarness harness;
     harness.Dialog().show();

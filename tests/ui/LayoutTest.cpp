@@ -10,15 +10,19 @@
 #include <QPushButton>
 #include <array>
 
+#include "tests/support/CaseName.h"
 #include "tests/support/DialogHarness.h"
 #include "ui/Artwork.h"
 #include "ui/DialogBuilder.h"
+#include "ui/DialogFont.h"
 #include "ui/DialogTemplates.h"
 #include "ui/DialogUnits.h"
 #include "ui/ResourceIds.h"
 
 namespace vorn::ui::test {
 namespace {
+
+using vorn::test::PrintTo;
 
 // ---- The template: checked once against the numbers the operator's window must keep ----
 
@@ -206,20 +210,32 @@ TEST(Layout, ArtworkIsDrawnToItsDescription) {
 
 // ---- The layout in every font set the dialog may pick ----
 
-// Families the dialog font may fall to on an ordinary machine; each that is installed (the
-// project's install script brings them) is laid out and checked.
-constexpr std::array kFontFamilies{"DejaVu Sans", "DejaVu Sans Condensed", "Liberation Sans",
-                                   "Noto Sans"};
+// Families the dialog font may fall to on an ordinary machine, at the template's 8 points and at
+// a desktop's large 16; each family that is installed (the project's install script brings them)
+// is laid out and checked.
+struct FontSet {
+    const char* name;
+    const char* family;
+    int pointSize;
+};
 
-class FontLayoutTest : public ::testing::TestWithParam<const char*> {};
+constexpr FontSet kFontSets[] = {
+    {"DejaVuSans", "DejaVu Sans", 8},         {"DejaVuSansCondensed", "DejaVu Sans Condensed", 8},
+    {"LiberationSans", "Liberation Sans", 8}, {"NotoSans", "Noto Sans", 8},
+    {"DejaVuSansAt16", "DejaVu Sans", 16},    {"LiberationSansAt16", "Liberation Sans", 16},
+    {"NotoSansAt16", "Noto Sans", 16},
+};
+
+class FontLayoutTest : public ::testing::TestWithParam<FontSet> {};
 
 TEST_P(FontLayoutTest, ControlsFitTheirTextsAndNeitherOverlapNorLeaveTheDialog) {
-    const QString family = QString::fromLatin1(GetParam());
+    const QString family = QString::fromLatin1(GetParam().family);
     if (!QFontDatabase::hasFamily(family)) {
-        GTEST_SKIP() << GetParam() << " is not installed (scripts/install-deps.sh brings it)";
+        GTEST_SKIP() << GetParam().family
+                     << " is not installed (scripts/install-deps.sh brings it)";
     }
     QFont font(family);
-    font.setPointSize(8);
+    font.setPointSize(GetParam().pointSize);
     QDialog dialog;
     dialog.setFont(font);
     ASSERT_EQ(QFontInfo(dialog.font()).family(), family);
@@ -254,12 +270,35 @@ TEST_P(FontLayoutTest, ControlsFitTheirTextsAndNeitherOverlapNorLeaveTheDialog) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, FontLayoutTest, ::testing::ValuesIn(kFontFamilies),
-                         [](const auto& font) {
-                             std::string name = font.param;
-                             std::erase(name, ' ');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fonts, FontLayoutTest, ::testing::ValuesIn(kFontSets),
+                         vorn::test::CaseName());
+
+// The desktop's font decides the size where it is larger than the template's 8 points; the family
+// is always one that is installed, so that no text goes through a list of absent ones.
+TEST(DialogFont, TakesTheDesktopsSizeWhereLargerAndAnInstalledFamily) {
+    struct Case {
+        qreal desktop;
+        qreal dialog;
+    };
+    for (const Case& c : {Case{6, 8}, Case{8, 8}, Case{9, 9}, Case{10.5, 10.5}, Case{16, 16}}) {
+        QFont desktop(QStringLiteral("DejaVu Sans"));
+        desktop.setPointSizeF(c.desktop);
+        const QFont font = DialogFontFor(desktop);
+        EXPECT_EQ(font.pointSizeF(), c.dialog) << "desktop at " << c.desktop << " pt";
+        EXPECT_TRUE(QFontDatabase::hasFamily(font.family())) << font.family().toStdString();
+        EXPECT_LE(font.families().size(), 1) << "a single family, not a list to fall through";
+    }
+    QFont pixels(QStringLiteral("DejaVu Sans"));
+    pixels.setPixelSize(40);  // far above 8 pt at any resolution
+    EXPECT_GT(DialogFontFor(pixels).pointSizeF(), 16);
+}
+
+TEST(DialogFont, TheDialogTakesTheDesktopsSize) {
+    DialogHarness harness;
+    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    ASSERT_GT(desktop.pointSizeF(), 0);
+    EXPECT_EQ(harness.Dialog().font().pointSizeF(), std::max<qreal>(8, desktop.pointSizeF()));
+}
 
 // ---- Dialog units ----
 

@@ -2,8 +2,11 @@
 // centred on the screen, the ordinary pointer while one waits.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCursor>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextEdit>
 
 #include "tests/support/DialogHarness.h"
 #include "tests/support/PortEnvironment.h"
@@ -76,6 +79,45 @@ TEST(MessageBox, TheNotFoundDetailsShowAPortNameWithItsControlBytesEscaped) {
         QStringLiteral("COM2 (/nonexistent/\\x1b[2Jtty): could not open: missing")))
         << details.toStdString();
     EXPECT_FALSE(details.contains(QChar(0x1b)));
+}
+
+TEST(MessageBox, ShowDetailsFitsALongDevicePathOnOneLineAndStaysCentred) {
+    vorn::test::PortEnvironment ports;
+    // As long as a /dev/serial/by-id/ name, and on no machine.
+    const std::string byId = "/nonexistent/usb-FTDI_FT232R_USB_UART_A5069RR4-if00-port0";
+    ports.Set(2, byId);
+    CBusAdapter adapter;
+    CUtilityDlg dlg(adapter);
+    dlg.SetMessageSink({});
+    QRect before;
+    QRect after;
+    QTextEdit* details = nullptr;
+    const auto seen =
+        ModalDuring([&] { dlg.OnInitDialog(); },
+                    [&](QDialog& box) {
+                        before = box.frameGeometry();
+                        for (QAbstractButton* button : box.findChildren<QAbstractButton*>()) {
+                            if (button->text().startsWith(QStringLiteral("Show Details"))) {
+                                button->click();
+                            }
+                        }
+                        QCoreApplication::processEvents();
+                        after = box.frameGeometry();
+                        details = box.findChild<QTextEdit*>();
+                        ASSERT_NE(details, nullptr);
+                        ASSERT_TRUE(details->isVisible());
+                        EXPECT_TRUE(details->toPlainText().contains(QString::fromStdString(byId)));
+                        // Every line whole and in view: no wrapping, nothing to scroll sideways.
+                        EXPECT_EQ(details->lineWrapMode(), QTextEdit::NoWrap);
+                        EXPECT_EQ(details->horizontalScrollBar()->maximum(), 0);
+                        box.reject();
+                    });
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_GT(after.height(), before.height()) << "the details never showed";
+    const QPoint centre = dlg.screen()->availableGeometry().center();
+    EXPECT_LE((after.center() - centre).manhattanLength(), 2)
+        << "box grew to " << after.x() << "," << after.y() << " " << after.width() << "x"
+        << after.height();
 }
 
 TEST(MessageBox, ShowsTheOrdinaryPointerAndTheWaitCursorComesBack) {

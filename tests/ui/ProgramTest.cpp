@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -15,17 +16,27 @@ namespace {
 
 constexpr int kStartTimeoutMs = 10000;
 constexpr char kShownLine[] = "shown";
+constexpr char kRaisedLine[] = "raised";
 
 // The program, offscreen, with the trace hook (and any others) switched on.
 class Program {
   public:
+    // `variables`: more of the environment; an empty value takes the variable out.
     explicit Program(const QString& path = QStringLiteral(VORN_BINARY),
-                     const QStringList& hooks = {}, const QStringList& arguments = {}) {
+                     const QStringList& hooks = {}, const QStringList& arguments = {},
+                     const QMap<QString, QString>& variables = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("VORN_UI_TRACE"), QStringLiteral("1"));
         for (const QString& hook : hooks) {
             environment.insert(hook, QStringLiteral("1"));
+        }
+        for (auto variable = variables.begin(); variable != variables.end(); ++variable) {
+            if (variable.value().isEmpty()) {
+                environment.remove(variable.key());
+            } else {
+                environment.insert(variable.key(), variable.value());
+            }
         }
         m_process.setProcessEnvironment(environment);
         m_process.setReadChannel(QProcess::StandardError);  // where the trace goes
@@ -52,11 +63,17 @@ class Program {
         m_stderr += m_process.readAllStandardError();
         QStringList lines;
         for (const QString& line : QString::fromLocal8Bit(m_stderr).split(u'\n')) {
-            if (line.startsWith(QStringLiteral("box\t")) || line == QLatin1String(kShownLine)) {
+            if (line.startsWith(QStringLiteral("box\t")) || line == QLatin1String(kShownLine) ||
+                line == QLatin1String(kRaisedLine)) {
                 lines << line;
             }
         }
         return lines;
+    }
+    // Everything written to standard error so far, a box's text of several lines included.
+    QString ErrorOutput() {
+        TraceLines();
+        return QString::fromLocal8Bit(m_stderr);
     }
     bool Finish() { return m_process.waitForFinished(kStartTimeoutMs); }
     QProcess& Process() { return m_process; }
@@ -94,6 +111,54 @@ TEST(Program, FindsTheAdapterGreetsAndClosesThePortWhenTerminated) {
     EXPECT_EQ(vorn.Process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(vorn.Process().exitCode(), 0);
     EXPECT_TRUE(board.WaitForLog("close"));
+}
+
+// A second start while the first holds the board: the same user's first window comes to the
+// front, and the second start ends without a window or a box of its own.
+TEST(Program, ASecondStartOnTheSameBoardBringsTheFirstWindowToTheFront) {
+    vorn::test::PortEnvironment ports;
+    vorn::test::RunningSim board;
+    ports.Set(1, board.SlavePath());
+    QTemporaryDir runtime;  // the user's private runtime folder: 0700
+    ASSERT_TRUE(runtime.isValid());
+    const QMap<QString, QString> session{{QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()}};
+    Program first(QStringLiteral(VORN_BINARY), {}, {}, session);
+    ASSERT_TRUE(first.WaitForLine(QString::fromLatin1(kShownLine)));
+
+    Program second(QStringLiteral(VORN_BINARY), {}, {}, session);
+    ASSERT_TRUE(second.Finish()) << "the second start opened a window of its own";
+    EXPECT_EQ(second.Process().exitCode(), 0);
+    EXPECT_TRUE(second.TraceLines().isEmpty()) << second.ErrorOutput().toStdString();
+    EXPECT_TRUE(first.WaitForLine(QString::fromLatin1(kRaisedLine)));
+    EXPECT_EQ(Matching(board.LogLines(), "open").size(), 1u) << "the second touched the board";
+
+    first.Process().terminate();
+    ASSERT_TRUE(first.Finish());
+    EXPECT_TRUE(board.WaitForLog("close"));
+}
+
+// Without a way to reach the first (another session, no runtime folder), the second start says
+// in its box which program holds the board.
+TEST(Program, ABusyBoardsBoxNamesTheProgramHoldingIt) {
+    vorn::test::PortEnvironment ports;
+    vorn::test::RunningSim board;
+    ports.Set(1, board.SlavePath());
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    Program first(QStringLiteral(VORN_BINARY), {}, {},
+                  {{QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()}});
+    ASSERT_TRUE(first.WaitForLine(QString::fromLatin1(kShownLine)));
+
+    Program second(QStringLiteral(VORN_BINARY), {QStringLiteral("VORN_UI_QUIT_ON_SHOW")}, {},
+                   {{QStringLiteral("XDG_RUNTIME_DIR"), QString()}});
+    ASSERT_TRUE(second.Finish());
+    const QString holder = QStringLiteral(
+                               "box\tvorn\tVORN Board Not Found\n\nCOM1 (%1) is in use "
+                               "by vorn (process %2)\n")
+                               .arg(QString::fromStdString(board.SlavePath()))
+                               .arg(first.Process().processId());
+    EXPECT_TRUE(second.ErrorOutput().contains(holder)) << second.ErrorOutput().toStdString();
+    EXPECT_FALSE(first.TraceLines().contains(QString::fromLatin1(kRaisedLine)));
 }
 
 TEST(Program, ExitPathClosesThePortOnceAfterTheDialog) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <optional>
 
 #include "tests/support/CaseName.h"
@@ -52,7 +54,13 @@ TEST_P(ScanTest, ProbesEveryEvenAddressAndListsThoseThatAnswered) {
     harness.Click("IDC_FIND_DEVICES");
 
     EXPECT_EQ(harness.Text("IDC_STATUS"), c.status);
-    EXPECT_EQ(statusChanges.count(), 1) << "the status line is set once, at the end";
+    // While it runs the status line shows the address reached, then the result, once.
+    ASSERT_GE(statusChanges.count(), 2);
+    for (qsizetype i = 0; i + 1 < statusChanges.count(); ++i) {
+        EXPECT_EQ(statusChanges.at(i).at(0).toString(),
+                  QString::fromStdString("Scanning: " + Hex(static_cast<int>(2 * i)) + "h"));
+    }
+    EXPECT_EQ(statusChanges.back().at(0).toString(), c.status);
     EXPECT_EQ(harness.Text("IDC_ADDRESS"), c.address);
     EXPECT_EQ(harness.TakeBoxTexts(), c.boxes);
 
@@ -101,20 +109,6 @@ INSTANTIATE_TEST_SUITE_P(
                                {0x90, 0xA0, 0xD0},
                                "b0",
                                "b3"},
-                      ScanCase{"FailingStartsAreIgnored",
-                               FaultOn(Devices({{"rtc", 0x68}}), 0xA0),
-                               kHeading + QStringLiteral("68h "),
-                               QStringLiteral("68"),
-                               {0x68},
-                               "b1",
-                               "b3"},
-                      ScanCase{"FailingStopsAreIgnored",
-                               FaultOn(Devices({{"rtc", 0x68}}), 0xA3),
-                               kHeading + QStringLiteral("68h "),
-                               QStringLiteral("68"),
-                               {0x68},
-                               "b0",
-                               "b2"},
                       // Without an adapter nothing answers: the scan says so, not "none found".
                       ScanCase{"NoAdapter",
                                std::nullopt,
@@ -178,11 +172,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   "90h a0h d0h "),
                    {{QStringLiteral("The Adapter Did Not Reply To 2 Of 128 Probes"), kError}},
                    kProbes* kCommandsPerProbe},
-        // One exchange of a probe answered is a reply: the probe counts as answered.
+        // The address byte was answered, but the stop after it was not: its address is unknown.
         SilentCase{"OnlyTheStopUnanswered",
                    FaultyBoardAt(sim::CommandFault::NoReply, {0xA3}, 5),
-                   kHeading + QStringLiteral("90h a0h d0h "),
-                   {},
+                   QStringLiteral("Scan Incomplete: No Reply To 1 Of 128 Probes - Answered: "
+                                  "90h a0h d0h "),
+                   {{QStringLiteral("The Adapter Did Not Reply To 1 Of 128 Probes"), kError}},
                    kProbes* kCommandsPerProbe},
         SilentCase{"SilentFromTheStart",
                    FaultyBoard(sim::CommandFault::NoReply),
@@ -198,6 +193,97 @@ INSTANTIATE_TEST_SUITE_P(
                      kError}},
                    14 * kCommandsPerProbe}),
     vorn::test::CaseName());
+
+// Boards that answer starts or stops with something else than their success code: no address
+// of theirs is found or absent, and the scan says on how many probes it did not understand them.
+struct NonsenseCase {
+    const char* name;
+    sim::SimConfig board;
+    QString status;
+    QString address;  // IDC_ADDRESS afterwards
+    QString box;
+};
+
+sim::SimConfig AnswersB1() {
+    sim::SimConfig config = FaultyBoard(sim::CommandFault::FixedReply);
+    config.fixedReply.Push(0xB1);
+    return config;
+}
+
+const QString kNoneUnderstood = QStringLiteral(
+    "Scan Incomplete: Replies Not Understood On 128 Of "
+    "128 Probes");
+const QString kNoneUnderstoodBox =
+    QStringLiteral("The Adapter's Replies Were Not Understood On 128 Of 128 Probes");
+
+class NonsenseScanTest : public ::testing::TestWithParam<NonsenseCase> {};
+
+TEST_P(NonsenseScanTest, IsNeitherAnEmptyNorAFullBus) {
+    const NonsenseCase& c = GetParam();
+    DialogHarness harness(c.board);
+    harness.SetText("IDC_ADDRESS", kOperatorAddress);
+    harness.Click("IDC_FIND_DEVICES");
+    EXPECT_EQ(harness.Text("IDC_STATUS"), c.status);
+    EXPECT_EQ(harness.Text("IDC_ADDRESS"), c.address);
+    EXPECT_EQ(harness.TakeBoxTexts(), (BoxTexts{{c.box, kError}}));
+    EXPECT_EQ(harness.TakeCommands(kProbes * kCommandsPerProbe).size(),
+              kProbes * kCommandsPerProbe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, NonsenseScanTest,
+    ::testing::Values(
+        NonsenseCase{"EchoesItsCommands", FaultyBoard(sim::CommandFault::Echo), kNoneUnderstood,
+                     kOperatorAddress, kNoneUnderstoodBox},
+        NonsenseCase{"WrongStatusToEverything", FaultyBoard(sim::CommandFault::WrongStatus),
+                     kNoneUnderstood, kOperatorAddress, kNoneUnderstoodBox},
+        NonsenseCase{"B1ToEverything", AnswersB1(), kNoneUnderstood, kOperatorAddress,
+                     kNoneUnderstoodBox},
+        NonsenseCase{"WrongStatusToStarts", FaultOn(Devices({{"rtc", 0x68}}), 0xA0),
+                     kNoneUnderstood, kOperatorAddress, kNoneUnderstoodBox},
+        NonsenseCase{"WrongStatusToStops", FaultOn(Devices({{"rtc", 0x68}}), 0xA3),
+                     kNoneUnderstood, kOperatorAddress, kNoneUnderstoodBox},
+        // The 81st start is A0's: the EEPROM acknowledged, but between a start not confirmed.
+        NonsenseCase{"OneStartAnsweredWrongly",
+                     FaultyBoardAt(sim::CommandFault::WrongStatus, {0xA0}, 81),
+                     QStringLiteral("Scan Incomplete: Replies Not Understood On 1 Of 128 Probes - "
+                                    "Answered: 90h d0h "),
+                     QStringLiteral("d0"),
+                     QStringLiteral("The Adapter's Replies Were Not Understood On 1 Of 128 "
+                                    "Probes")}),
+    vorn::test::CaseName());
+
+// A board at the real byte time: the scan takes a while, and the status line follows it.
+TEST(Scan, OnASlowBoardTheStatusLineShowsTheAddressReached) {
+    sim::SimConfig slow;
+    slow.pace = true;
+    DialogHarness harness(slow);
+    harness.Dialog().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&harness.Dialog()));
+    QStringList seen;  // what an observer of the screen reads, sampled from the dialog's loop
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const QString status = harness.Text("IDC_STATUS");
+        if (seen.isEmpty() || seen.back() != status) {
+            seen << status;
+        }
+    });
+    sampler.start(1);
+    harness.Click("IDC_FIND_DEVICES");
+    sampler.stop();
+    ASSERT_GE(seen.size(), 3) << "the status line stood still during the scan";
+    int last = -1;
+    for (const QString& status : seen.mid(1)) {
+        if (!status.startsWith(QStringLiteral("Scanning: "))) {
+            break;
+        }
+        const int address = status.mid(10, 2).toInt(nullptr, 16);
+        EXPECT_GT(address, last) << status.toStdString();
+        last = address;
+    }
+    EXPECT_GT(last, 0);
+    EXPECT_EQ(harness.Text("IDC_STATUS"), kHeading + QStringLiteral("90h a0h d0h "));
+}
 
 TEST(Scan, AddressFieldTakesEachFoundAddressInTurn) {
     DialogHarness harness(Devices({{"eeprom", 0x10}, {"rtc", 0x20}}));

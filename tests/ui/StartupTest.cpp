@@ -127,16 +127,19 @@ TEST(Keys, EnterInAFieldDoesNothingAndOnAButtonPressesIt) {
     EXPECT_TRUE(harness.Dialog().isVisible());
 }
 
-TEST(Keys, F1ReportsThatHelpCannotBeLaunched) {
+TEST(Keys, F1LaunchesNoHelpAndSaysNothing) {
     DialogHarness harness;
     ShowActive(harness.Dialog());
-    QTest::keyClick(harness.Field("IDC_WRITE_DATA1"), Qt::Key_F1);
-    EXPECT_EQ(harness.TakeBoxTexts(),
-              (BoxTexts{{QStringLiteral("Failed to launch help."), kTestAppName}}));
-    QTest::keyClick(harness.Field("IDC_WRITE_DATA1"), Qt::Key_F1, Qt::ShiftModifier);
-    QTest::keyClick(harness.Field("IDC_WRITE_DATA1"), Qt::Key_F1, Qt::ControlModifier);
+    QLineEdit* field = harness.Field("IDC_WRITE_DATA1");
+    field->setFocus();
+    for (const auto modifiers : {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier}) {
+        QTest::keyClick(harness.Dialog().windowHandle(), Qt::Key_F1, modifiers);
+    }
     EXPECT_TRUE(harness.TakeBoxes().empty());
+    EXPECT_TRUE(harness.TakeCommands().empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(harness.Dialog().isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 // ---- Ending the program ----

@@ -2,7 +2,7 @@
 # The dialog under a real X server (Xvfb) and window manager (openbox), driven with real input
 # (xdotool): during a long scan the window still takes the close request and Escape, drops the
 # keys pressed meanwhile, and ends the scan at its next address; it is never left frozen until
-# the scan is over.
+# the scan is over; a key held on a button presses it once.
 #   window-manager-test.sh VORN VORN_SIM
 set -uo pipefail
 vorn=$1
@@ -106,8 +106,33 @@ startup_box() {
     wait "$vorn_pid" 2>/dev/null
 }
 
+# Enter held on Start for 1.5 s, with the server's own auto-repeat: one keystroke, one start.
+held_enter() {
+    : >"$work/sim.log"
+    "$vorn" >"$work/vorn.log" 2>&1 &
+    local vorn_pid=$!
+    local window
+    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^VORN$' | head -1)
+    [ -n "$window" ] || { fail "held Enter: the dialog never showed"; kill "$vorn_pid"; return; }
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    sleep 0.3
+    # The fourth tab stop after the address field is Start.
+    xdotool key --delay 30 Tab Tab Tab Tab
+    xdotool keydown Return
+    sleep 1.5
+    xdotool keyup Return
+    sleep 0.5
+    local starts
+    starts=$(grep -c '^cmd a0' "$work/sim.log")
+    [ "$starts" -eq 1 ] || fail "held Enter: $starts starts for one keystroke"
+    echo "held Enter: $starts start"
+    kill "$vorn_pid" 2>/dev/null
+    wait "$vorn_pid" 2>/dev/null
+}
+
 failed=0
 startup_box
+held_enter
 exercise Escape
 exercise alt+F4
 exit $failed

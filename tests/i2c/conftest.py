@@ -43,6 +43,8 @@ class Board:
                         VORN_COM3=str(tmp_path / "no-com3"), VORN_COM4=str(tmp_path / "no-com4"),
                         VORN_LOCK_DIR=str(self.locks), VORN_SYSTEM_ROOT=str(self.root))
         self.env.pop("LD_PRELOAD", None)
+        # i2c-tools live in /usr/sbin, which an ordinary user's PATH may lack.
+        self.env["PATH"] = self.env.get("PATH", "/usr/bin:/bin") + ":/usr/sbin:/sbin"
         self.mark = 0
 
     def __repr__(self):

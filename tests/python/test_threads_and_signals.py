@@ -56,6 +56,7 @@ def test_sigint_ends_the_transfer_at_the_next_exchange_with_the_bus_released(sta
         # the data line, then the stop released the bus.
         assert commands[-1] == "cmd a3 00 -> b3"
         assert commands[-2].startswith("cmd a2 00 ")
+        assert "stop-while-sending" not in lines
         assert 10 <= reads_in(commands) < LONGEST
         assert took < 3.0
         # The bus and the session are fine afterwards.
@@ -139,6 +140,7 @@ def test_close_ends_every_thread_inside_a_call_with_value_error(start_sim, threa
     commands = [line for line in lines if line.startswith("cmd ")]
     assert commands[-1] == "cmd a3 00 -> b3"
     assert commands[-2].startswith("cmd a2 00 ")
+    assert "stop-while-sending" not in lines
     assert reads_in(lines) - mark_reads < LONGEST
     assert lines[-1] == "close" and "dtr-drop" in lines[-3:-1]
     with pytest.raises(ValueError):

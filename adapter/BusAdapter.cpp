@@ -2,6 +2,7 @@
 #include "adapter/BusAdapter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -24,6 +25,9 @@ constexpr std::chrono::milliseconds kSettleBeforePulse{50};
 constexpr std::chrono::milliseconds kLeastSettleAfterSetUp{10};
 constexpr int kPortsSearched = 4;
 
+// Port slot 0 has one owner: the instance alive, if any.
+std::atomic<bool> g_slotOwned{false};
+
 }  // namespace
 
 CBusAdapter::CBusAdapter() : CBusAdapter(SearchRequest{}) {}
@@ -31,6 +35,12 @@ CBusAdapter::CBusAdapter() : CBusAdapter(SearchRequest{}) {}
 CBusAdapter::CBusAdapter(const char* portName) : CBusAdapter(SearchRequest{portName, {}}) {}
 
 CBusAdapter::CBusAdapter(const SearchRequest& request) : m_searchPort(request.port) {
+    // A second instance would take the slot over: the first would never close its port (no
+    // DTR drop, its lock left behind).
+    if (g_slotOwned.exchange(true)) {
+        return;
+    }
+    m_ownsSlot = true;
     Search(request.cancelled);
 }
 
@@ -60,6 +70,9 @@ void CBusAdapter::Search(const std::function<bool()>& cancelled) {
 
 CBusAdapter::~CBusAdapter() {
     ClosePort();
+    if (m_ownsSlot) {
+        g_slotOwned = false;
+    }
 }
 
 void CBusAdapter::ClosePort() {
@@ -80,6 +93,9 @@ void CBusAdapter::ForgetPortAfterFork() {
 }
 
 bool CBusAdapter::SearchAgain(const std::function<bool()>& cancelled) {
+    if (!m_ownsSlot) {
+        return false;  // refused: the slot is another instance's
+    }
     ClosePort();
     m_attempts.clear();
     m_untried.clear();

@@ -56,7 +56,8 @@ struct ExchangeRecord {
     bool GotFullReply() const { return received >= replyLength && !stale; }
 };
 
-// Exactly one instance may be alive at a time: it owns port slot 0.
+// Exactly one instance may be alive at a time: it owns port slot 0. One made while another is
+// alive is refused: it touches no port, finds nothing and says so (Refused()).
 class CBusAdapter {
   public:
     // Searches COM1, COM2, COM3, COM4 in this order and keeps the first port that answers.
@@ -96,6 +97,8 @@ class CBusAdapter {
     // The ports a cancelled search did not reach, in order; empty when it ran to its end.
     const std::vector<std::string>& Untried() const { return m_untried; }
     bool SearchCancelled() const { return !m_untried.empty(); }
+    // Made while another instance held the port slot: no port was tried.
+    bool Refused() const { return !m_ownsSlot; }
     // The open port is a kernel console (it was named explicitly): front ends warn.
     bool OnConsole() const;
     std::span<const std::uint8_t> Ident() const;  // as received, zero bytes included
@@ -108,6 +111,7 @@ class CBusAdapter {
     bool PulseDtr();
     Judgement Exchange(std::uint8_t command, std::uint8_t argument);
 
+    bool m_ownsSlot = false;
     std::string m_searchPort;  // empty: COM1 to COM4
     std::uint8_t m_bPortOpen = 0;
     std::uint8_t m_bFound = 0;

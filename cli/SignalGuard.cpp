@@ -24,8 +24,8 @@ SignalGuard::SignalGuard() {
     g_pendingSignal = 0;
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
         const int signal = kSignals[i];
-        if (signal == SIGPIPE && InheritedAsIgnored(signal)) {
-            continue;
+        if (InheritedAsIgnored(signal)) {
+            continue;  // nohup's SIGHUP, a background job's SIGINT: the caller's choice
         }
         struct sigaction action {};
         action.sa_handler = RecordSignal;

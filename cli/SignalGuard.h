@@ -9,9 +9,9 @@ namespace vorn::cli {
 
 // While alive, SIGINT, SIGTERM, SIGHUP (the terminal closed) and SIGPIPE (the reader of the
 // output went away) only set the flag, so that the command can release the bus with a stop and
-// the adapter's destructor can close the port (dropping DTR). A SIGPIPE that the program
-// inherited as ignored stays ignored: a closed pipe is then a write error like any other.
-// Restores the previous handlers.
+// the adapter's destructor can close the port (dropping DTR). A signal that the program
+// inherited as ignored stays ignored (nohup's SIGHUP; with SIGPIPE ignored a closed pipe is a
+// write error like any other). Restores the previous handlers.
 class SignalGuard {
   public:
     SignalGuard();

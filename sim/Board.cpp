@@ -9,10 +9,15 @@ constexpr std::uint8_t kWrongStatusFlip = 0x01;
 
 Board::Board(Bus& bus, const SimConfig& config) : m_bus(bus), m_config(config) {}
 
-Reply Board::Execute(std::uint8_t code, std::uint8_t argument) {
+Reply Board::Execute(std::uint8_t code, std::uint8_t argument, Answer& answer) {
     Reply reply;
     switch (code) {
         case kCmdStart:
+            if (m_stuck) {
+                // No start can be made while a device holds the data line low.
+                reply.Push(kStatusBusHeld);
+                break;
+            }
             m_bus.Start();
             reply.Push(SuccessCode(code));
             break;
@@ -24,10 +29,12 @@ Reply Board::Execute(std::uint8_t code, std::uint8_t argument) {
             reply.Push(SuccessCode(code));
             break;
         case kCmdStop:
-            m_bus.Stop();
+            answer.stopWhileSending = !m_bus.Stop();
+            m_stuck = m_stuck || (answer.stopWhileSending && m_config.stuckBus);
             reply.Push(SuccessCode(code));
             break;
         case kCmdReset:
+            m_stuck = false;
             m_bus.Reset();
             reply.Push(SuccessCode(code));
             break;
@@ -50,7 +57,8 @@ bool Board::FaultApplies(std::uint8_t code) {
 
 Answer Board::Handle(std::uint8_t code, std::uint8_t argument) {
     // The bus operation happens even when the reply goes wrong: the board did the work.
-    Answer answer{Execute(code, argument)};
+    Answer answer;
+    answer.reply = Execute(code, argument, answer);
     if (!FaultApplies(code)) {
         return answer;
     }

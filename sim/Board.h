@@ -13,6 +13,8 @@ namespace vorn::sim {
 struct Answer {
     Reply reply;
     bool late = false;  // send the reply only after the configured delay
+    // A stop came while the addressed device was still sending (no NACK ended its read).
+    bool stopWhileSending = false;
 };
 
 class Board {
@@ -23,12 +25,14 @@ class Board {
     Answer Handle(std::uint8_t code, std::uint8_t argument);
 
   private:
-    Reply Execute(std::uint8_t code, std::uint8_t argument);
+    Reply Execute(std::uint8_t code, std::uint8_t argument, Answer& answer);
     bool FaultApplies(std::uint8_t code);
 
     Bus& m_bus;
     const SimConfig& m_config;
     unsigned m_faultCandidates = 0;  // commands so far that the fault's codes select
+    // With stuckBus: a stop while a device was sending left the data line low until a reset.
+    bool m_stuck = false;
 };
 
 }  // namespace vorn::sim

@@ -21,6 +21,8 @@ inline constexpr std::uint8_t kReadAck = 0x01;  // read argument: acknowledge, t
 inline constexpr std::uint8_t kSuccessOffset = 0x10;
 // A write the addressed device did not acknowledge.
 inline constexpr std::uint8_t kStatusNack = 0xE1;
+// A start that could not be made: a device holds the data line low (the bus is stuck).
+inline constexpr std::uint8_t kStatusBusHeld = 0xE0;
 // A command code the board does not know; it still answers, so the program never waits for it.
 inline constexpr std::uint8_t kStatusUnknownCommand = 0xEE;
 

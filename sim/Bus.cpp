@@ -130,10 +130,12 @@ std::uint8_t Bus::Read(bool ack) {
     return byte;
 }
 
-void Bus::Stop() {
+bool Bus::Stop() {
+    const bool released = m_phase != Phase::Reading;
     EndTransaction(true);
     m_lastTenBit.reset();
     m_phase = Phase::Idle;
+    return released;
 }
 
 void Bus::Reset() {

@@ -41,7 +41,10 @@ class Bus {
     bool Write(std::uint8_t byte);
     // Reads one byte; ack=false tells the device it was the last one.
     std::uint8_t Read(bool ack);
-    void Stop();
+    // False when the addressed device was still sending (its read address or its last byte
+    // acknowledged): on a real bus it drives the data line and may hold it low, so that the
+    // stop does not happen. The simulated bus stops all the same.
+    bool Stop();
     void Reset();
 
   private:

@@ -42,10 +42,12 @@ EventLog::EventLog(const std::optional<std::string>& path, bool keepInMemory)
         m_text.reserve(kInitialCapacity);
     }
     if (path) {
-        m_file = std::fopen(path->c_str(), "w");
+        // Close-on-exec: a host that runs programs (a test) keeps the log to itself.
+        m_file = std::fopen(path->c_str(), "we");
         if (m_file == nullptr) {
             throw std::system_error(errno, std::generic_category(), "open log " + *path);
         }
+        m_path = *path;
     }
 }
 
@@ -60,7 +62,13 @@ void EventLog::Add(std::string_view line) {
         // Flushed per line: a reader of the file sees each event as it happens.
         std::fwrite(line.data(), 1, line.size(), m_file);
         std::fputc('\n', m_file);
-        std::fflush(m_file);
+        if (std::fflush(m_file) != 0 || std::ferror(m_file) != 0) {
+            const int error = errno != 0 ? errno : EIO;
+            std::fclose(m_file);
+            m_file = nullptr;
+            throw std::system_error(error, std::generic_category(),
+                                    "cannot write the log " + m_path);
+        }
     }
     if (m_keep) {
         const std::scoped_lock lock(m_mutex);

@@ -22,6 +22,8 @@ class EventLog {
     EventLog(const EventLog&) = delete;
     EventLog& operator=(const EventLog&) = delete;
 
+    // Throws std::system_error when the file cannot take the line (a full disk): a log with
+    // holes would tell a test or a user that events never happened.
     void Add(std::string_view line);
     // "cmd a2 01 -> 5a b2", "cmd a0 00 -> -", with " (late)" for a delayed reply.
     void Command(std::uint8_t code, std::uint8_t argument, const Reply& reply, bool late);
@@ -37,6 +39,7 @@ class EventLog {
     // Lines joined by '\n' in one buffer, so a command's line costs no allocation of its own.
     std::string m_text;
     std::FILE* m_file = nullptr;
+    std::string m_path;
 };
 
 }  // namespace vorn::sim

@@ -43,8 +43,9 @@ PseudoTerminal::PseudoTerminal()
     }
     RestoreExtproc();
     // Until the slave has been opened once, the master does not report that nobody holds
-    // it; open and close it so a hang-up shows until the program opens it.
-    if (!base::UniqueFd(open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))) {
+    // it; once this descriptor is let go, a hang-up shows until the program opens it.
+    m_keptSlave.Reset(open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!m_keptSlave) {
         ThrowErrno("open slave");
     }
     ParkLine();
@@ -113,7 +114,14 @@ void PseudoTerminal::ParkLine() {
 }
 
 void PseudoTerminal::Close() {
+    m_keptSlave.Reset();
     m_master.Reset();
+}
+
+void PseudoTerminal::ClearExclusive() {
+    if (m_keptSlave) {
+        ioctl(m_keptSlave.Get(), TIOCNXCL);
+    }
 }
 
 }  // namespace vorn::sim

@@ -41,10 +41,21 @@ class PseudoTerminal {
     // Closes the master: the program sees a hang-up.
     void Close();
 
+    // The board keeps a descriptor of the slave side from the start, so that it can clear the
+    // exclusive flag of a program that was killed before it could: the flag outlives every
+    // close, and an unprivileged board could never open the slave again to clear it. While it
+    // is kept, the master shows no hang-up: only where the opens and closes are watched some
+    // other way can it be kept.
+    void LetGoOfSlave() { m_keptSlave.Reset(); }
+    bool KeepsSlave() const { return m_keptSlave.IsValid(); }
+    // Clears the exclusive flag on the slave side; does nothing once the slave was let go.
+    void ClearExclusive();
+
   private:
     static constexpr std::size_t kBufferSize = 4096;
 
     base::UniqueFd m_master;
+    base::UniqueFd m_keptSlave;
     std::string m_slavePath;
     std::uint8_t m_buffer[kBufferSize]{};
 };

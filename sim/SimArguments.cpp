@@ -38,6 +38,7 @@ constexpr std::array kSections = {
         Section::CommandFaults, "Command faults (one at a time):",
         "\nUnknown command codes are answered with the single status byte ee. A read while "
         "no\ndevice drives the bus returns ff with status b2, as a pulled-up line reads.\n"},
+    SectionText{Section::BusFaults, "Bus faults (with any of the above):", ""},
     SectionText{Section::Timing, "Timing:", ""},
     SectionText{Section::Output, "Output:", ""},
 };
@@ -145,6 +146,11 @@ Outcome SetIdentFault(Parsing& p, std::string_view) {
     return std::nullopt;
 }
 
+Outcome SetStuckBus(Parsing& p, std::string_view) {
+    p.result.config.stuckBus = true;
+    return std::nullopt;
+}
+
 Outcome SetFixedReply(Parsing& p, std::string_view argument) {
     if (auto taken = SetCommandFault<CommandFault::FixedReply>(p, argument)) {
         return taken;
@@ -181,6 +187,11 @@ constexpr std::array kFaults = {
                SetCommandFault<CommandFault::Late>},
     FaultEntry{"reply=", "reply=HH[,HH]", Section::CommandFaults,
                "send these one or two bytes instead of the reply", SetFixedReply},
+    FaultEntry{"stuck-bus", "stuck-bus", Section::BusFaults,
+               "a stop while a device still sends (its last byte read, or its\n"
+               "read address, acknowledged) leaves the data line held: every\n"
+               "start fails (status e0) until a bus reset",
+               SetStuckBus},
 };
 
 Outcome ApplyFault(Parsing& p, std::string_view value) {
@@ -297,12 +308,13 @@ constexpr std::array kOptions = {
               ApplyDisconnectAfter},
     SimOption{"--link", "PATH", Section::Output,
               "also make a symlink PATH to the terminal (removed at exit;\n"
-              "an existing file that is not a symlink is never replaced)",
+              "an existing file that is not a symlink, or the link of a\n"
+              "board still running, is never replaced)",
               ApplyLink},
     SimOption{"--log", "FILE", Section::Output,
               "one line per event: open, purge, dtr-pulse, ident <hex>|-,\n"
-              "cmd <code> <arg> -> <reply hex>|- [(late)], dtr-drop, close,\n"
-              "disconnect",
+              "cmd <code> <arg> -> <reply hex>|- [(late)], stop-while-sending,\n"
+              "dtr-drop, close, disconnect",
               ApplyLog},
     SimOption{"--help", "", Section::Output, "this text", SetAction<SimAction::Help>},
     SimOption{"--version", "", Section::Output, "the version", SetAction<SimAction::Version>},
@@ -423,8 +435,8 @@ std::string MakeUsage() {
     std::string text =
         "Usage: vorn-sim [options]\n\n"
         "A virtual VORN 2-Wire adapter board on a pseudo-terminal. It prints the terminal's\n"
-        "path as its first line, then serves the program that opens it until SIGINT or "
-        "SIGTERM.\n";
+        "path as its first line, then serves the program that opens it until SIGINT,\n"
+        "SIGTERM or SIGHUP.\n";
     const std::vector<HelpLine> lines = HelpLines();
     for (const SectionText& section : kSections) {
         text += "\n";

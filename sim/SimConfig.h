@@ -82,6 +82,9 @@ struct SimConfig {
     // input that is stale by the program's next command, which must purge it. 0: none.
     std::size_t floodBytes = 0;
     std::uint32_t floodSeed = kDefaultFloodSeed;
+    // A stop while a device is still sending (its read not ended with a NACK) leaves the bus
+    // stuck: every start fails until a bus reset.
+    bool stuckBus = false;
     // Answer this many commands, then close the board's side when the next one arrives.
     std::optional<unsigned> disconnectAfter;
     bool pace = false;

@@ -16,7 +16,7 @@ namespace vorn::sim {
 struct SimConfig;
 
 // Where an option stands in --help, in this order.
-enum class OptionSection { Devices, Identification, CommandFaults, Timing, Output };
+enum class OptionSection { Devices, Identification, CommandFaults, BusFaults, Timing, Output };
 
 // What is wrong with an option's value, in words; nullopt when it was taken. The parser puts the
 // option's name in front.

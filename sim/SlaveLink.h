@@ -7,8 +7,9 @@ namespace vorn::sim {
 
 class SlaveLink {
   public:
-    // Replaces an existing symlink at linkPath; throws std::system_error when linkPath exists
-    // and is not a symlink, or the link cannot be made.
+    // Replaces a symlink left at linkPath by a board that is gone; throws std::system_error
+    // when linkPath exists and is not a symlink, is the link of a board still running (it
+    // points at a terminal older than the link itself), or the link cannot be made.
     SlaveLink(std::string linkPath, const std::string& target);
     ~SlaveLink();
     SlaveLink(const SlaveLink&) = delete;

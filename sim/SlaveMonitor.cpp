@@ -47,6 +47,10 @@ void SlaveMonitor::Notice(short watchEvents, std::optional<short> masterEvents,
 }
 
 bool SlaveMonitor::NobodyHolds() const {
+    if (m_pty.KeepsSlave()) {
+        pollfd watch{m_watch.Fd(), POLLIN, 0};
+        return !m_held && poll(&watch, 1, 0) == 0;
+    }
     pollfd p{m_pty.Fd(), 0, 0};
     return poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
 }

@@ -29,8 +29,11 @@ class SlaveMonitor {
                 std::vector<SlaveEvent>& events);
     // The board closed its side: nobody can hold the slave any more.
     void Lost() { m_held = false; }
-    // Whether the slave is free at this moment (the master shows the hang-up now).
+    // Whether the slave is free at this moment: the master shows the hang-up now, or where the
+    // board keeps a slave descriptor of its own, no open is known or waiting to be read.
     bool NobodyHolds() const;
+    // Opens and closes are watched (inotify), not only read from the hang-up flag.
+    bool Watching() const { return m_watch.Available(); }
 
   private:
     const PseudoTerminal& m_pty;

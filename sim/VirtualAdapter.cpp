@@ -38,6 +38,9 @@ class VirtualAdapter::Server {
           m_ident(IdentBytes(m_config)),
           m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
         AttachDevices(m_bus, m_config, m_clock, HostTime());
+        if (!m_monitor.Watching()) {
+            m_pty.LetGoOfSlave();  // the hang-up flag is all there is to go by
+        }
         if (!m_wakeFd) {
             throw std::system_error(errno, std::generic_category(), "eventfd");
         }
@@ -135,12 +138,17 @@ void VirtualAdapter::Server::OnOpened() {
 void VirtualAdapter::Server::OnClosed() {
     DrainMaster();
     m_session.Close();
-    m_log.Add("close");
-    // The program drops DTR when it closes; if it did not, drop it here, but only while the
-    // slave is still free, so a program that has just reopened keeps its settings.
-    if (!m_pty.IsClosed() && m_pty.LineIsUp() && m_monitor.NobodyHolds()) {
-        m_pty.ParkLine();
+    // The program drops DTR and clears the exclusive flag when it closes; if it did not (it
+    // was killed), do it here, but only while the slave is still free, so a program that has
+    // just reopened keeps its settings and its flag.
+    if (!m_pty.IsClosed() && m_monitor.NobodyHolds()) {
+        m_pty.ClearExclusive();
+        if (m_pty.LineIsUp()) {
+            m_pty.ParkLine();
+        }
     }
+    // After the clean-up: whoever waits for this line finds the terminal free.
+    m_log.Add("close");
 }
 
 void VirtualAdapter::Server::DrainMaster() {
@@ -200,6 +208,9 @@ bool VirtualAdapter::Server::HandleCommand(std::uint8_t code, std::uint8_t argum
     }
     // Logged before the reply goes out: whoever holds the reply finds its command in the log.
     m_log.Command(code, argument, answer.reply, answer.late);
+    if (answer.stopWhileSending) {
+        m_log.Add("stop-while-sending");
+    }
     m_writer.Send({answer.reply.bytes.data(), answer.reply.size});
     return !m_pty.IsClosed() && !m_stop.stop_requested();
 }

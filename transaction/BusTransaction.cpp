@@ -1,6 +1,8 @@
 // Start, address phase, data, stop, each judged and recorded for the front end's message.
 #include "transaction/BusTransaction.h"
 
+#include <utility>
+
 namespace vorn::transaction {
 
 bool BusTransaction::CheckInterrupt() {
@@ -32,6 +34,7 @@ bool BusTransaction::Start() {
     const StepKind kind = m_open ? StepKind::RepeatedStart : StepKind::Start;
     // Even a start that failed may have reached the bus: from here on a stop is owed.
     m_open = true;
+    m_deviceSending = false;
     return Observed(m_bus.SendStart()) || Fail({.kind = kind}, false);
 }
 
@@ -40,6 +43,12 @@ bool BusTransaction::WriteAddressByte(std::uint8_t byte, StepKind kind) {
 }
 
 bool BusTransaction::Address(const DeviceAddress& device, bool read) {
+    const bool addressed = AddressPhase(device, read);
+    m_deviceSending = addressed && read;
+    return addressed;
+}
+
+bool BusTransaction::AddressPhase(const DeviceAddress& device, bool read) {
     if (!device.tenBit) {
         m_tenBitAddressed.reset();
         return WriteAddressByte(AddressByte7(device.value, read), StepKind::AddressByte);
@@ -67,6 +76,7 @@ bool BusTransaction::Write(std::uint8_t byte, Step step) {
         return false;
     }
     step.byte = byte;
+    m_deviceSending = false;
     return Observed(m_bus.WriteByte(byte)) || Fail(step, true);
 }
 
@@ -74,6 +84,7 @@ bool BusTransaction::Read(std::uint8_t& byte, bool last, const Step& step) {
     if (CheckInterrupt()) {
         return false;
     }
+    m_deviceSending = !last;
     return Observed(m_bus.ReadByte(byte, last ? protocol::kNack : protocol::kAck)) ||
            Fail(step, false);
 }
@@ -83,6 +94,7 @@ bool BusTransaction::Stop() {
         return false;
     }
     m_open = false;
+    m_deviceSending = false;
     m_tenBitAddressed.reset();
     return Observed(m_bus.SendStop()) || Fail({.kind = StepKind::Stop}, false);
 }
@@ -93,6 +105,12 @@ bool BusTransaction::Release() {
     }
     m_open = false;
     m_tenBitAddressed.reset();
+    if (std::exchange(m_deviceSending, false)) {
+        // The byte is thrown away; only the NACK matters. Its failure is not the release's:
+        // the stop's reply says whether the bus is free.
+        std::uint8_t ignored = 0;
+        Observed(m_bus.ReadByte(ignored, protocol::kNack));
+    }
     return Observed(m_bus.SendStop());
 }
 

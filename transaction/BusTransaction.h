@@ -36,8 +36,11 @@ class BusTransaction {
     // The stop that ends the transaction; it is owed no longer, whatever its outcome.
     bool Stop();
 
-    // The stop that releases the bus after a failure, when one is owed; false when it failed
-    // (the adapter's LastExchange() says how).
+    // The stop that releases the bus after a failure or an interruption, when one is owed;
+    // false when it failed (the adapter's LastExchange() says how). Where the device may still
+    // be sending (its read address acknowledged, or the last byte read acknowledged), one byte
+    // is read without acknowledge first: an acknowledged slave goes on driving the data line
+    // and can hold it low, so that the stop never happens.
     bool Release();
 
     // The first failing step; meaningless while every step succeeded or after an interruption.
@@ -49,6 +52,7 @@ class BusTransaction {
     bool CheckInterrupt();
     bool Fail(const Step& step, bool wasWrite);
     bool WriteAddressByte(std::uint8_t byte, StepKind kind);
+    bool AddressPhase(const DeviceAddress& device, bool read);
     // Passes the adapter's record of the exchange just made to the observer; returns ok.
     bool Observed(bool ok);
 
@@ -57,6 +61,9 @@ class BusTransaction {
     ExchangeObserver m_observer;
     bool m_wasInterrupted = false;
     bool m_open = false;  // a start went out (perhaps only partly) and no stop since
+    // The addressed device may be sending: its read address went through, or the master
+    // acknowledged the last byte it read (whatever became of that read's reply).
+    bool m_deviceSending = false;
     // The 10-bit device addressed in full since the stop: it answers 11110xx1 alone.
     std::optional<std::uint16_t> m_tenBitAddressed;
     StepFailure m_failure;

@@ -2,39 +2,77 @@
 #include "ui/EndSignals.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QSocketNotifier>
-#include <array>
+#include <cerrno>
 
 #include "ui/UtilityDlg.h"
 
 namespace vorn::ui {
 namespace {
 
-constexpr std::array kEndSignals{SIGTERM, SIGINT, SIGHUP};
-
 // The pipe's write end, for the signal handler; owned by the EndSignals object.
 int g_signalWrite = -1;
+volatile std::sig_atomic_t g_caught = 0;
 
 void OnEndSignal(int) {
+    // Nothing but async-signal-safe work here, and errno as the interrupted code left it; the
+    // event loop does the rest.
+    const int savedErrno = errno;
+    g_caught = 1;
     const char byte = 0;
-    // Nothing but an async-signal-safe write here; the event loop does the rest.
     [[maybe_unused]] const ssize_t written = ::write(g_signalWrite, &byte, 1);
+    errno = savedErrno;
+}
+
+bool InheritedAsIgnored(int signal) {
+    struct sigaction current {};
+    return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 }  // namespace
 
-EndSignals::EndSignals(CUtilityDlg& dlg) {
+EndSignals::EndSignals() {
     int ends[2] = {-1, -1};
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;
     }
     m_readEnd.Reset(ends[0]);
     m_writeEnd.Reset(ends[1]);
+    g_caught = 0;
     g_signalWrite = m_writeEnd.Get();
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    // The search's waits go on after the handler; each port is asked about between them.
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        if (!InheritedAsIgnored(kSignals[i])) {
+            m_installed[i] = ::sigaction(kSignals[i], &action, &m_previous[i]) == 0;
+        }
+    }
+}
+
+EndSignals::~EndSignals() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        if (m_installed[i]) {
+            ::sigaction(kSignals[i], &m_previous[i], nullptr);
+        }
+    }
+    m_notifier.reset();
+    g_signalWrite = -1;  // the pipe closes with its owners
+}
+
+bool EndSignals::Caught() const {
+    return g_caught != 0;
+}
+
+void EndSignals::Connect(CUtilityDlg& dlg) {
+    if (!m_readEnd) {
+        return;
+    }
     m_notifier = std::make_unique<QSocketNotifier>(m_readEnd.Get(), QSocketNotifier::Read);
     const int readEnd = m_readEnd.Get();
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, &dlg, [&dlg, readEnd] {
@@ -48,25 +86,6 @@ EndSignals::EndSignals(CUtilityDlg& dlg) {
         }
         dlg.OnCancel();
     });
-    struct sigaction action {};
-    action.sa_handler = OnEndSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : kEndSignals) {
-        ::sigaction(signal, &action, nullptr);
-    }
-}
-
-EndSignals::~EndSignals() {
-    if (!m_notifier) {
-        return;
-    }
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    for (const int signal : kEndSignals) {
-        ::sigaction(signal, &action, nullptr);
-    }
-    m_notifier.reset();
-    g_signalWrite = -1;  // the pipe closes with its owners
 }
 
 }  // namespace vorn::ui

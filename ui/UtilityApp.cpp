@@ -40,7 +40,7 @@ CUtilityApp::CUtilityApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 CUtilityApp::~CUtilityApp() = default;
 
-bool CUtilityApp::InitInstance(CBusAdapter& adapter) {
+bool CUtilityApp::InitInstance(CBusAdapter& adapter, EndSignals& endSignals) {
     if (HandedOver(adapter)) {
         return false;
     }
@@ -49,7 +49,7 @@ bool CUtilityApp::InitInstance(CBusAdapter& adapter) {
     QObject::connect(&handOver, &HandOverServer::ComeForward, &dlg, &CUtilityDlg::BringToFront);
     const ProgramHooks hooks = ProgramHooks::FromEnvironment();
     hooks.Attach(dlg);
-    const EndSignals endSignals(dlg);
+    endSignals.Connect(dlg);
     dlg.DoModal();
     return false;
 }

@@ -7,6 +7,8 @@
 
 namespace vorn::ui {
 
+class EndSignals;
+
 class CUtilityApp : public QApplication {
     Q_OBJECT
 
@@ -14,9 +16,10 @@ class CUtilityApp : public QApplication {
     CUtilityApp(int& argc, char** argv);
     ~CUtilityApp() override;
 
-    // Runs the main dialog on the adapter until it ends. Returns false: there is no further
-    // message loop, the program ends when the dialog has gone.
-    bool InitInstance(CBusAdapter& adapter);
+    // Runs the main dialog on the adapter until it ends, the end signals connected to it.
+    // Returns false: there is no further message loop, the program ends when the dialog has
+    // gone.
+    bool InitInstance(CBusAdapter& adapter, EndSignals& endSignals);
 };
 
 }  // namespace vorn::ui

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "adapter/BusAdapter.h"
+#include "base/StandardStreams.h"
 #include "ui/CommandLine.h"
+#include "ui/EndSignals.h"
 #include "ui/UtilityApp.h"
 
 namespace {
@@ -13,6 +15,9 @@ constexpr int kUsageError = 2;
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (!vorn::base::OpenStandardStreams()) {
+        return 1;
+    }
     using vorn::ui::CommandLine;
     // Help and version are answered before the toolkit starts: they need no display.
     QStringList words;
@@ -38,11 +43,17 @@ int main(int argc, char* argv[]) {
                      line.error.toLocal8Bit().constData());
         return kUsageError;
     }
+    // An end signal from here on ends the program as Exit does; during the search, before the
+    // next port, without showing anything.
+    vorn::ui::EndSignals endSignals;
     // The search runs before anything is on the screen; the port stays open until the dialog
     // has gone and this object goes out of scope.
-    const QByteArray port = line.port.value_or(QString()).toLocal8Bit();
-    const auto theAdapter = line.port ? std::make_unique<vorn::CBusAdapter>(port.constData())
-                                      : std::make_unique<vorn::CBusAdapter>();
-    theApp.InitInstance(*theAdapter);
+    const auto theAdapter = std::make_unique<vorn::CBusAdapter>(vorn::SearchRequest{
+        .port = line.port.value_or(QString()).toLocal8Bit().toStdString(),
+        .cancelled = [&endSignals] { return endSignals.Caught(); },
+    });
+    if (!endSignals.Caught()) {
+        theApp.InitInstance(*theAdapter, endSignals);
+    }
     return 0;
 }

@@ -2,11 +2,13 @@
 #include "cli/commands/Commands.h"
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "cli/BusSteps.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
+#include "cli/JsonReport.h"
 
 namespace vorn::cli {
 namespace {
@@ -52,6 +54,74 @@ bool IsRead(const RawOp& op) {
     return op.kind == RawOpKind::ReadAck || op.kind == RawOpKind::ReadNack;
 }
 
+// What the operations so far leave on the bus, for releasing it when the run ends early.
+class BusState {
+  public:
+    void After(const RawOp& op, bool succeeded) {
+        switch (op.kind) {
+            case RawOpKind::Start:
+                m_owesStop = true;
+                m_addressNext = true;
+                m_deviceSending = false;
+                return;
+            case RawOpKind::Stop:
+            case RawOpKind::Reset:
+                m_owesStop = false;
+                m_deviceSending = false;
+                break;
+            case RawOpKind::Write:
+                // The byte after a start is an address: with its read bit, the device that
+                // acknowledged it starts sending.
+                m_deviceSending = m_addressNext && (op.byte & 1) != 0 && succeeded;
+                break;
+            case RawOpKind::ReadAck:
+                m_deviceSending = true;
+                break;
+            case RawOpKind::ReadNack:
+                m_deviceSending = false;
+                break;
+        }
+        m_addressNext = false;
+    }
+    bool OwesStop() const { return m_owesStop; }
+    bool DeviceSending() const { return m_deviceSending; }
+
+  private:
+    bool m_owesStop = false;  // a start went out and no stop or reset since
+    bool m_addressNext = false;
+    bool m_deviceSending = false;
+};
+
+// The stop owed by a run that ended early; an acknowledged device first gets one byte read
+// without acknowledge, so that it lets go of the data line.
+void Release(const CommandContext& context, const BusState& state) {
+    if (!state.OwesStop()) {
+        return;
+    }
+    if (state.DeviceSending()) {
+        std::uint8_t ignored = 0;
+        context.bus.ReadByte(ignored, protocol::kNack);
+        Exchanged(context);
+    }
+    const bool stopped = context.bus.SendStop();
+    Exchanged(context);
+    if (!stopped) {
+        ErrorLine(context) << "raw: stop (to release the bus): "
+                           << DescribeFailure(context.bus.LastExchange()) << '\n';
+    }
+}
+
+void AddJsonStep(const CommandContext& context, const RawOp& op, bool succeeded,
+                 std::uint8_t byte) {
+    if (context.json == nullptr) {
+        return;
+    }
+    context.json->Result()["steps"].push_back(
+        {{"operation", OpName(op)},
+         {"ok", succeeded},
+         {"byte", succeeded && IsRead(op) ? nlohmann::json(byte) : nullptr}});
+}
+
 }  // namespace
 
 // Carries out every operation whatever became of the ones before, like the dialog's buttons,
@@ -61,7 +131,10 @@ int Run(const CommandContext& context, const RawRequest& request) {
     const std::vector<RawOp>& ops = request.ops;
     std::size_t failures = 0;
     std::size_t done = 0;
-    bool owesStop = false;  // a start went out and no stop or reset since
+    BusState state;
+    if (context.json != nullptr) {
+        context.json->Result()["steps"] = nlohmann::json::array();
+    }
     for (const RawOp& op : ops) {
         if (MustStop(context)) {
             break;
@@ -69,12 +142,10 @@ int Run(const CommandContext& context, const RawRequest& request) {
         std::uint8_t byte = 0;
         context.out << OpName(op) << ": ";
         const bool succeeded = Perform(context.bus, op, byte);
+        Exchanged(context);
+        AddJsonStep(context, op, succeeded, byte);
         ++done;
-        if (op.kind == RawOpKind::Start) {
-            owesStop = true;
-        } else if (op.kind == RawOpKind::Stop || op.kind == RawOpKind::Reset) {
-            owesStop = false;
-        }
+        state.After(op, succeeded);
         if (!succeeded) {
             ++failures;
             context.out << "failed (" << DescribeFailure(context.bus.LastExchange()) << ")\n";
@@ -91,10 +162,7 @@ int Run(const CommandContext& context, const RawRequest& request) {
         }
     }
     if (done < ops.size()) {
-        if (owesStop && !context.bus.SendStop()) {
-            ErrorLine(context) << "raw: stop (to release the bus): "
-                               << DescribeFailure(context.bus.LastExchange()) << '\n';
-        }
+        Release(context, state);
         const int signal = context.pendingSignal();
         return signal != 0 ? kExitSignalBase + signal : kExitBusFailure;
     }
@@ -113,7 +181,9 @@ extern const CommandEntry kRawEntry{
 they go on the wire (8-bit addresses):
   start, stop, reset, write HH, read-ack, read-nack
 every operation is carried out whatever became of the ones
-before; one line of outcome each.
+before; one line of outcome each. A run cut short (a signal,
+lost output) ends with the stop a start is owed, after one
+read-nack where a device was left sending.
   vorn-cli raw start write a0 write 00 start write a1 read-nack stop
 )",
     .parse = ParseRawRequest,

@@ -99,7 +99,18 @@ bool LacksModemLines(int error) {
 
 OpenResult OpenDevice(const char* devicePath) {
     const int fd = ::open(devicePath, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    return fd < 0 ? OpenResult{kNoPort, errno} : OpenResult{fd, 0};
+    if (fd < 0) {
+        return {kNoPort, errno};
+    }
+    if (fd > STDERR_FILENO) {
+        return {fd, 0};
+    }
+    // A host that closed a standard stream (a library's host, a daemon) would write its output
+    // into the port: it is moved above them.
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
+    ::close(fd);
+    return moved < 0 ? OpenResult{kNoPort, error} : OpenResult{moved, 0};
 }
 
 bool IsTerminal(PortHandle port) {

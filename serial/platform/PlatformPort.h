@@ -20,7 +20,8 @@ struct OpenResult {
     int sysError = 0;  // errno of the failed open, 0 on success
 };
 
-// Opens the device for reading and writing, non-blocking, never as controlling terminal.
+// Opens the device for reading and writing, non-blocking, never as controlling terminal, on a
+// descriptor above the standard streams, closed on exec.
 OpenResult OpenDevice(const char* devicePath);
 
 bool IsTerminal(PortHandle port);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "adapter/BusAdapter.h"
+#include "adapter/SearchReport.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/PtyPeer.h"
 #include "tests/support/RunningSim.h"
@@ -174,6 +175,34 @@ TEST(AdapterSearch, AGivenPortIsTheOnlyOneTried) {
     EXPECT_TRUE(adapter.IsFound());
     EXPECT_EQ(adapter.PortName(), board.SlavePath());
     ASSERT_EQ(adapter.Attempts().size(), 1u);
+}
+
+TEST(AdapterSearch, ASecondAdapterWhileOneIsAliveIsRefusedAndTouchesNoPort) {
+    test::PortEnvironment ports;
+    test::RunningSim board;
+    test::RunningSim other;
+    ports.Set(1, board.SlavePath());
+    ports.Set(2, other.SlavePath());
+    {
+        CBusAdapter first;
+        ASSERT_TRUE(first.IsFound());
+        const CBusAdapter second;
+        EXPECT_TRUE(second.Refused());
+        EXPECT_FALSE(second.IsFound());
+        EXPECT_TRUE(second.Attempts().empty());
+        EXPECT_EQ(NoAdapterMessage(second),
+                  "no adapter found\n  not searched: this program has the adapter open already, "
+                  "and only one can be open at a time");
+        EXPECT_STREQ(second.PortName(), "");
+        EXPECT_TRUE(first.SendStart()) << "the first one still holds its port";
+        EXPECT_FALSE(first.Refused());
+    }
+    ASSERT_TRUE(board.WaitForLog("close"));
+    EXPECT_EQ(Count(board.LogLines(), "open"), 1) << "the second adapter opened the port again";
+    EXPECT_TRUE(other.LogLines().empty());
+
+    const CBusAdapter later;  // the first one gone, the slot is free again
+    EXPECT_TRUE(later.IsFound());
 }
 
 // The open's own checks (the look at every process's session) run inside the pause before the

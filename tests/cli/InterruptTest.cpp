@@ -40,8 +40,8 @@ const InterruptCase kCases[] = {
     {"ScanBetweenProbes", ScanRequest{.first = 0, .last = 0x7f}, 5, SIGTERM, ExpectedProbes(5), ""},
     {"TransferBetweenBytes",
      TransferRequest{ParseTransferMessages(std::vector<std::string>{"r8@0x50"})},
-     4,  // start, address, two reads
-     SIGINT, Commands{"a0 00", "a1 a1", "a2 01", "a2 01", "a3 00"}, ""},
+     4,  // start, address, two reads; the read cut short ends with a NACKed byte
+     SIGINT, Commands{"a0 00", "a1 a1", "a2 01", "a2 01", "a2 00", "a3 00"}, ""},
     {"DumpBetweenRegisters", DumpRequest{{0x50, false}, 0x00, 0xFF, false},
      7 * 17 + 2,  // 17 registers, then start and address
      SIGINT, Joined(RegisterByRegister(0x00, 0x10), {"a0 00", "a1 a0", "a3 00"}),

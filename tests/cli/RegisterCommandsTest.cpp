@@ -69,8 +69,9 @@ TEST(GetCommand, FailureNamesTheStepAndReleasesTheBus) {
     const CliResult noReply = silent.Run({"get", "-y", "0x50", "0", "w"});
     EXPECT_EQ(noReply.status, kExitBusFailure);
     EXPECT_EQ(noReply.err, "vorn-cli: get: read 1 of 2: no reply\n");
+    // The acknowledged read left the device sending: one byte with NACK before the stop.
     EXPECT_EQ(silent.Commands(),
-              (Commands{"a0 00", "a1 a0", "a1 00", "a0 00", "a1 a1", "a2 01", "a3 00"}));
+              (Commands{"a0 00", "a1 a0", "a1 00", "a0 00", "a1 a1", "a2 01", "a2 00", "a3 00"}));
 }
 
 TEST(SetCommand, WritesByteAndWordLowByteFirst) {

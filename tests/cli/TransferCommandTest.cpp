@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WithFault(CommandFault::NoReply, {protocol::kCmdRead}),
                     {"transfer", "-y", "w1@0x50", "0", "r2"},
                     "message 2 (r2): data byte 1 of 2: no reply",
-                    {"a0 00", "a1 a0", "a1 00", "a0 00", "a1 a1", "a2 01", "a3 00"}},
+                    {"a0 00", "a1 a0", "a1 00", "a0 00", "a1 a1", "a2 01", "a2 00", "a3 00"}},
         FailureCase{"WrongStatusOnStart",
                     WithFault(CommandFault::WrongStatus, {protocol::kCmdStart}),
                     {"transfer", "-y", "r1@0x50"},

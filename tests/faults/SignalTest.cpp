@@ -1,6 +1,7 @@
 // The signals that end vorn-cli (SIGINT, SIGTERM, SIGHUP, SIGPIPE) during a scan, part-way
-// through a transaction and during the search: a stop releases the bus where one is owed, DTR
-// drops before the port closes, no further port is opened, and the exit status names the signal.
+// through a transaction and during the search: a stop releases the bus where one is owed (a read
+// cut short NACKs one more byte first), DTR drops before the port closes, no further port is
+// opened, and the exit status names the signal. Signals inherited as ignored stay ignored.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,7 @@ std::vector<std::string> RawReads(std::size_t count) {
 
 const OpenTransaction kOpenTransactions[] = {
     {"TransferRead", SlowReads(), {"transfer", "-y", "r200@0x50"}, "cmd a2 01"},
+    {"SequentialDump", SlowReads(), {"dump", "-y", "-s", "0x50"}, "cmd a2 01"},
     // raw goes on through failures, so that only the signal ends it.
     {"RawReads", UnansweredReads(), RawReads(200), "cmd a2 01"},
 };
@@ -141,6 +143,12 @@ TEST_P(SignalDuringTransaction, AStopReleasesTheBusThenDtrDrops) {
                      [](const std::string& line) { return line.starts_with("cmd "); });
     ASSERT_NE(lastCommand, log.rend());
     EXPECT_EQ(*lastCommand, "cmd a3 00 -> b3") << "the bus was not released before DTR dropped";
+    const auto before = std::find_if(lastCommand + 1, log.rend(), [](const std::string& line) {
+        return line.starts_with("cmd ");
+    });
+    ASSERT_NE(before, log.rend());
+    EXPECT_TRUE(before->starts_with("cmd a2 00")) << *before << ": the stop came after an ACK";
+    EXPECT_EQ(CountLines(log, "stop-while-sending"), 0u);
     EXPECT_LT(CountLines(log, transaction.slowCommand), 200u / 2) << "the reads went on";
 }
 
@@ -151,6 +159,36 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTransaction,
                              return std::string(std::get<0>(run.param).name) + "_SIG" +
                                     sigabbrev_np(std::get<1>(run.param));
                          });
+
+class InheritedIgnoredSignal : public testing::TestWithParam<int> {};
+
+TEST_P(InheritedIgnoredSignal, StaysIgnoredAndTheCommandGoesOn) {
+    test::PortEnvironment ports;
+    test::RunningSim board(SlowReads());
+    ports.Set(1, board.SlavePath());
+    const int ignored = GetParam();
+    std::vector<std::string> argv{"/usr/bin/env",
+                                  std::string("--ignore-signal=") + sigabbrev_np(ignored)};
+    const std::vector<std::string> cli = CliArgv({"transfer", "-y", "r200@0x50"});
+    argv.insert(argv.end(), cli.begin(), cli.end());
+    vorn::test::ChildProcess child(argv);
+
+    const auto readsAtLeast = [&board](std::size_t count) {
+        return board.WaitForLog(
+            [&](const std::string&) { return CountLines(board.LogLines(), "cmd a2 01") >= count; },
+            kRunLimit);
+    };
+    constexpr std::size_t kReadsSeen = 3;
+    ASSERT_TRUE(readsAtLeast(kReadsSeen));
+    child.Signal(ignored);
+    const std::size_t readsThen = CountLines(board.LogLines(), "cmd a2 01");
+    EXPECT_TRUE(readsAtLeast(readsThen + kReadsSeen)) << "the reads stopped at the signal";
+    child.Signal(SIGTERM);
+    ExpectEndedBy(child, SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InheritedIgnoredSignal, testing::Values(SIGHUP, SIGINT),
+                         SignalName);
 
 TEST(SignalDuringSearch, CtrlCStopsTheSearchBeforeTheNextPort) {
     // Boards that never answer the DTR pulse: each port holds the search for its time-out.

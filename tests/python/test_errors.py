@@ -15,7 +15,7 @@ FAILURES = [
      (0x68, 0x08, 0x01), errno.EREMOTEIO, "data byte (0x01): not acknowledged (status 0xe1)",
      "S Wd0 W08 W01 P"),
     (("--fault", "no-reply", "--fault-on", "a2"), "read_word_data", (0x48, 0x00),
-     errno.ETIMEDOUT, "read 1 of 2: no reply", "S W90 W00 S W91 R+ P"),
+     errno.ETIMEDOUT, "read 1 of 2: no reply", "S W90 W00 S W91 R+ R- P"),
     (("--fault", "wrong-status", "--fault-on", "a2"), "read_byte", (0x48,), errno.EIO,
      "read: wrong status 0xb3", "S W91 R- P"),
     (("--fault", "reply=b2", "--fault-on", "a2"), "read_byte", (0x48,), errno.EIO,

@@ -33,11 +33,13 @@ def test_sigint_ends_the_transfer_at_the_next_exchange_with_the_bus_released(sta
             bus.i2c_rdwr(*long_reads())
         took = time.monotonic() - started
         timer.join()
-        commands = sim.wait_for(lambda lines: lines[-1].startswith("cmd a3"))
-        commands = [line for line in commands if line.startswith("cmd ")][mark:]
-        # The stop that releases the bus came right after the interrupted read.
+        lines = sim.wait_for(lambda lines: lines[-1].startswith("cmd a3"))
+        commands = [line for line in lines if line.startswith("cmd ")][mark:]
+        # The stop that releases the bus came right after the interrupted read, which ended
+        # with one byte not acknowledged, so that the EEPROM let go of the data line.
         assert commands[-1] == "cmd a3 00 -> b3"
-        assert commands[-2].startswith("cmd a2 ")
+        assert commands[-2].startswith("cmd a2 00 ")
+        assert "stop-while-sending" not in lines
         reads = sum(line.startswith("cmd a2") for line in commands)
         assert 0 < reads < MESSAGES * LENGTH
         assert 0.3 <= took < 2.0

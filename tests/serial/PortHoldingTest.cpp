@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/UniqueFd.h"
 #include "serial/CommPort.h"
@@ -153,6 +154,35 @@ TEST_F(PortHoldingTest, AHolderThatOnlySetTheExclusiveFlagKeepsThePortAndItsFlag
     ::ioctl(holder.Get(), TIOCNXCL);
     holder.Reset();
     EXPECT_TRUE(Open());
+}
+
+// The descriptors of this process open on the device.
+std::vector<int> DescriptorsOn(const std::string& device) {
+    std::vector<int> found;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error) == device) {
+            found.push_back(std::stoi(entry.path().filename().string()));
+        }
+    }
+    return found;
+}
+
+TEST_F(PortHoldingTest, ThePortNeverTakesTheDescriptorOfAClosedStandardStream) {
+    // A host of the layer (a Python program, a daemon) may run with its standard input closed.
+    const int savedInput = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ASSERT_GE(savedInput, 0);
+    ::close(STDIN_FILENO);
+    const bool opened = Open();
+    const bool inputStillClosed = ::fcntl(STDIN_FILENO, F_GETFD) < 0;
+    ::dup2(savedInput, STDIN_FILENO);
+    ::close(savedInput);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(inputStillClosed) << "the port went onto descriptor 0";
+    const std::vector<int> port = DescriptorsOn(m_peer.SlavePath());
+    ASSERT_EQ(port.size(), 1u);
+    EXPECT_GT(port.front(), STDERR_FILENO);
+    EXPECT_NE(::fcntl(port.front(), F_GETFD) & FD_CLOEXEC, 0) << "handed on to programs run";
 }
 
 enum class LockBefore { None, LiveOther, Dead, NoProcess, Own };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "sim/DeviceFactory.h"
 #include "tests/sim/FakeClock.h"
@@ -137,6 +139,59 @@ TEST_F(BoardTest, BusWorkIsDoneEvenWhenTheReplyIsLost) {
     Send(kCmdStart, 0);
     Send(kCmdWrite, 0x91);
     EXPECT_EQ(Send(kCmdRead, 0), R({0x42, 0xB2}));
+}
+
+// A bus transaction as (code, argument) commands, the last of them a stop.
+struct StopCase {
+    const char* name;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> commands;
+    bool whileSending;
+};
+
+const StopCase kStopCases[] = {
+    {"AfterAnAcknowledgedRead",
+     {{kCmdStart, 0}, {kCmdWrite, 0xA1}, {kCmdRead, kReadAck}, {kCmdStop, 0}},
+     true},
+    {"AfterTheReadAddressAlone", {{kCmdStart, 0}, {kCmdWrite, 0xA1}, {kCmdStop, 0}}, true},
+    {"AfterARefusedReadAddress", {{kCmdStart, 0}, {kCmdWrite, 0xA3}, {kCmdStop, 0}}, false},
+    {"AfterANackedRead",
+     {{kCmdStart, 0}, {kCmdWrite, 0xA1}, {kCmdRead, kReadAck}, {kCmdRead, 0}, {kCmdStop, 0}},
+     false},
+    {"AfterAWrite", {{kCmdStart, 0}, {kCmdWrite, 0xA0}, {kCmdWrite, 0x00}, {kCmdStop, 0}}, false},
+};
+
+class BoardStopTest : public BoardTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(BoardStopTest, TellsAStopWhileTheDeviceStillSends) {
+    Build();
+    Answer last;
+    for (const auto& [code, argument] : GetParam().commands) {
+        last = board->Handle(code, argument);
+    }
+    EXPECT_EQ(last.reply, R({0xB3}));
+    EXPECT_EQ(last.stopWhileSending, GetParam().whileSending);
+    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0})) << "without stuck-bus the bus goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, BoardStopTest, ::testing::ValuesIn(kStopCases),
+                         vorn::test::CaseName());
+
+TEST_F(BoardTest, StuckBusFailsEveryStartAfterSuchAStopUntilAReset) {
+    config.stuckBus = true;
+    Build();
+    Send(kCmdStart, 0);
+    Send(kCmdWrite, 0xA1);
+    Send(kCmdRead, 0);  // NACKed: the device lets go
+    EXPECT_EQ(Send(kCmdStop, 0), R({0xB3}));
+    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0})) << "a stop after a NACK is harmless";
+    Send(kCmdWrite, 0xA1);
+    Send(kCmdRead, kReadAck);
+    EXPECT_EQ(Send(kCmdStop, 0), R({0xB3}));
+    EXPECT_EQ(Send(kCmdStart, 0), R({kStatusBusHeld}));
+    EXPECT_EQ(Send(kCmdStart, 0), R({kStatusBusHeld})) << "until a reset";
+    EXPECT_EQ(Send(kCmdReset, 0), R({0xB4}));
+    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0}));
+    EXPECT_EQ(Send(kCmdWrite, 0xA1), R({0xB1})) << "the reset freed the device";
 }
 
 }  // namespace

@@ -81,6 +81,9 @@ TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
              return a.config.commandFault == CommandFault::Echo &&
                     a.config.identFault == IdentFault::Silent;
          }},
+        {{"--fault", "stuck-bus", "--fault", "echo"},
+         [](auto& a) { return a.config.stuckBus && a.config.commandFault == CommandFault::Echo; }},
+        {{}, [](auto& a) { return !a.config.stuckBus; }},
         {{"--fault", "long-ident", "--ident", "X"},
          [](auto& a) { return IdentBytes(a.config).size() == kTooLongIdentLength; }},
         {{"--fault", "zero-ident"},
@@ -140,6 +143,7 @@ TEST(SimArgumentsTest, RejectsBadCommandLines) {
         {"--fault", "echo", "--fault", "reply=b0"},
         {"--fault", "no-ident", "--fault", "zero-ident"},
         {"--fault-on", "a3"},
+        {"--fault", "stuck-bus", "--fault-on", "a3"},
         {"--flood", "-1"},
         {"--flood", "1023"},
         {"--flood", "many"},
@@ -289,6 +293,7 @@ TEST(SimArgumentsTest, HelpShowsEveryOptionAndEveryValueItsTableKnows) {
                                         "--fault echo",
                                         "--fault late",
                                         "--fault reply=HH[,HH]",
+                                        "--fault stuck-bus",
                                         "--fault-on CODES",
                                         "--fault-at N[,N...]",
                                         "--late-ms MS",

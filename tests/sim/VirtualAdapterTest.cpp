@@ -209,6 +209,29 @@ INSTANTIATE_TEST_SUITE_P(
             "UnknownCode", SimConfig{}, 0x55, {kStatusUnknownCommand}, "cmd 55 00 -> ee"}),
     vorn::test::CaseName());
 
+TEST(VirtualAdapterTest, NotesAStopWhileTheDeviceSendsAndWithStuckBusFailsTheStarts) {
+    SimConfig config;
+    config.stuckBus = true;
+    RunningSim sim(config);
+    SimClient client(sim.SlavePath());
+    ASSERT_EQ(client.Identify(), kIdent);
+    EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
+    EXPECT_EQ(client.Command(kCmdWrite, 0xA1, 1), Bytes{0xB1});
+    EXPECT_EQ(client.Command(kCmdRead, kReadAck, 2).size(), 2u);
+    EXPECT_EQ(client.Command(kCmdStop, 0, 1), Bytes{0xB3});
+    EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{kStatusBusHeld});
+    EXPECT_EQ(client.Command(kCmdReset, 0, 1), Bytes{0xB4});
+    EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
+    ASSERT_TRUE(sim.WaitForLog("cmd a0 00 -> b0"));
+    const auto lines = sim.LogLines();
+    const auto stop = std::find(lines.begin(), lines.end(), "cmd a3 00 -> b3");
+    ASSERT_NE(stop, lines.end());
+    ASSERT_NE(stop + 1, lines.end());
+    EXPECT_EQ(*(stop + 1), "stop-while-sending");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "stop-while-sending"), 1);
+    EXPECT_NE(std::find(stop, lines.end(), "cmd a0 00 -> e0"), lines.end());
+}
+
 TEST(VirtualAdapterTest, LateReplyComesAfterTheProgramGaveUp) {
     RunningSim sim(WithFault(CommandFault::Late));
     SimClient client(sim.SlavePath());

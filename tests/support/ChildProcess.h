@@ -30,6 +30,7 @@ class ChildProcess {
     // One line of standard output, without its newline; nullopt at end of output or time-out.
     std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
     void Signal(int signal) const;
+    pid_t Pid() const { return m_pid; }
     // The wait status once the child has ended, nullopt when it still runs after the time-out.
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
     // What is left on standard output and error; call after the child has ended.

@@ -1,11 +1,13 @@
 // What a front end gets back from a transaction: the bytes read, and which step failed how.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "adapter/BusAdapter.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
 #include "transaction/RegisterOps.h"
@@ -15,6 +17,7 @@ namespace vorn::transaction {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using vorn::test::PrintTo;
 
 constexpr DeviceAddress kEeprom{0x50};
 constexpr DeviceAddress kNobody{0x51};
@@ -27,6 +30,18 @@ Message Read(DeviceAddress address, std::size_t length) {
     return {true, address, length, {}};
 }
 
+// The commands the board received since the last call.
+std::vector<std::string> SentTo(vorn::test::RunningSim& sim) {
+    std::vector<std::string> commands;
+    for (const std::string& line : sim.LogLines()) {
+        if (line.starts_with("cmd ")) {
+            commands.push_back(line.substr(4, line.find(" ->") - 4));
+        }
+    }
+    sim.ClearLog();
+    return commands;
+}
+
 // The simulator's board, opened directly by its path; every COMn points nowhere.
 class Transaction : public testing::Test {
   protected:
@@ -34,17 +49,7 @@ class Transaction : public testing::Test {
     vorn::test::RunningSim m_sim;
     CBusAdapter m_bus{m_sim.SlavePath().c_str()};
 
-    // The commands the board received since the last call.
-    std::vector<std::string> Sent() {
-        std::vector<std::string> commands;
-        for (const std::string& line : m_sim.LogLines()) {
-            if (line.starts_with("cmd ")) {
-                commands.push_back(line.substr(4, line.find(" ->") - 4));
-            }
-        }
-        m_sim.ClearLog();
-        return commands;
-    }
+    std::vector<std::string> Sent() { return SentTo(m_sim); }
 };
 
 TEST_F(Transaction, TransferReturnsEveryReadAndNamesTheMessageThatFailed) {
@@ -103,6 +108,83 @@ TEST_F(Transaction, AnInterruptStopsBeforeTheNextStepAndOnlyTheReleaseGoesOut) {
     EXPECT_TRUE(bus.Release());
     EXPECT_EQ(Sent(), (std::vector<std::string>{"a0 00", "a1 a0", "a3 00"}));
 }
+
+// A register read that ends before its last byte, and what its release sends.
+struct EarlyEnd {
+    const char* name;
+    sim::SimConfig board;
+    DeviceAddress device;
+    std::optional<std::uint8_t> reg;
+    std::size_t count;
+    int stepsBeforeInterrupt;  // -1: never interrupted
+    std::vector<std::string> sent;
+};
+
+sim::SimConfig FirstReadUnanswered() {
+    sim::SimConfig config;
+    config.commandFault = sim::CommandFault::NoReply;
+    config.faultCodes = {0xA2};
+    config.faultAt = {1};
+    return config;
+}
+
+const EarlyEnd kEarlyEnds[] = {
+    {"InterruptedAfterAnAcknowledgedRead",
+     {},
+     kEeprom,
+     0x00,
+     4,
+     6,
+     {"a0 00", "a1 a0", "a1 00", "a0 00", "a1 a1", "a2 01", "a2 00", "a3 00"}},
+    {"InterruptedOnceTheReadAddressWasAcknowledged",
+     {},
+     kEeprom,
+     0x00,
+     4,
+     5,
+     {"a0 00", "a1 a0", "a1 00", "a0 00", "a1 a1", "a2 00", "a3 00"}},
+    {"AnAcknowledgedReadWithoutReply",
+     FirstReadUnanswered(),
+     kEeprom,
+     std::nullopt,
+     3,
+     -1,
+     {"a0 00", "a1 a1", "a2 01", "a2 00", "a3 00"}},
+    {"InterruptedBeforeTheStopOfAReadEndedWithNack",
+     {},
+     kEeprom,
+     0x00,
+     1,
+     6,
+     {"a0 00", "a1 a0", "a1 00", "a0 00", "a1 a1", "a2 00", "a3 00"}},
+    {"ReadAddressNotAcknowledged", {}, kNobody, std::nullopt, 2, -1, {"a0 00", "a1 a3", "a3 00"}},
+};
+
+class ReadEndingEarly : public testing::TestWithParam<EarlyEnd> {};
+
+TEST_P(ReadEndingEarly, TheReleaseNacksOneMoreByteOnlyWhereTheDeviceMayStillSend) {
+    const EarlyEnd& c = GetParam();
+    vorn::test::PortEnvironment ports;
+    vorn::test::RunningSim sim(c.board);
+    CBusAdapter adapter(sim.SlavePath().c_str());
+    ASSERT_TRUE(adapter.IsFound());
+    int steps = 0;
+    InterruptCheck interrupted;
+    if (c.stepsBeforeInterrupt >= 0) {
+        interrupted = [&steps, limit = c.stepsBeforeInterrupt] { return ++steps > limit; };
+    }
+    BusTransaction bus(adapter, interrupted);
+    Bytes bytes;
+    ASSERT_FALSE(ReadRegister(bus, c.device, c.reg, c.count, bytes));
+    EXPECT_TRUE(bus.Release());
+    const std::vector<std::string> log = sim.LogLines();
+    EXPECT_EQ(SentTo(sim), c.sent);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "stop-while-sending"), 0)
+        << "the board saw a stop while its device was sending";
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, ReadEndingEarly, testing::ValuesIn(kEarlyEnds),
+                         vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::transaction

@@ -7,12 +7,19 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
 
+#include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
+#include "ui/EndSignals.h"
 
 namespace vorn::ui::test {
 namespace {
+
+using vorn::test::PrintTo;
 
 constexpr int kStartTimeoutMs = 10000;
 constexpr char kShownLine[] = "shown";
@@ -216,6 +223,130 @@ TEST(Program, ARenamedExecutableCaptionsItsBoxesWithItsNewName) {
     Program vorn(renamed, {QStringLiteral("VORN_UI_QUIT_ON_SHOW")});
     ASSERT_TRUE(vorn.Finish());
     EXPECT_EQ(vorn.TraceLines().value(0), QStringLiteral("box\tBus Tool\tVORN Board Not Found"));
+}
+
+// A board whose identification is shorter than the 19 bytes read: the search waits out the
+// read's time-out on it, long enough for a signal to come meanwhile.
+sim::SimConfig ShortIdent() {
+    sim::SimConfig config;
+    config.ident = {'V', 'O', 'R', 'N'};
+    return config;
+}
+
+sim::SimConfig SilentBoard() {
+    sim::SimConfig config;
+    config.identFault = sim::IdentFault::Silent;
+    return config;
+}
+
+struct SearchSignal {
+    const char* name;
+    int signal;
+    sim::SimConfig com1;
+    bool found;  // COM1 answers
+};
+
+const SearchSignal kSearchSignals[] = {
+    {"SigtermOnTheBoard", SIGTERM, ShortIdent(), true},
+    {"SigintOnTheBoard", SIGINT, ShortIdent(), true},
+    {"SighupOnTheBoard", SIGHUP, ShortIdent(), true},
+    {"SigtermOnASilentPort", SIGTERM, SilentBoard(), false},
+};
+
+class SignalDuringSearch : public testing::TestWithParam<SearchSignal> {};
+
+TEST_P(SignalDuringSearch, EndsItBeforeTheNextPortWithThePortGivenBackAndNoDialog) {
+    const SearchSignal& c = GetParam();
+    vorn::test::PortEnvironment ports;
+    vorn::test::RunningSim com1(c.com1);
+    vorn::test::RunningSim com2;
+    ports.Set(1, com1.SlavePath());
+    ports.Set(2, com2.SlavePath());
+    Program vorn;
+    ASSERT_TRUE(com1.WaitForLog("dtr-pulse", std::chrono::milliseconds(kStartTimeoutMs)));
+    ::kill(static_cast<pid_t>(vorn.Process().processId()), c.signal);
+    ASSERT_TRUE(vorn.Finish());
+    EXPECT_EQ(vorn.Process().exitStatus(), QProcess::NormalExit) << "killed by the signal";
+    EXPECT_EQ(vorn.Process().exitCode(), 0);
+    EXPECT_TRUE(vorn.TraceLines().isEmpty()) << "the dialog or a box was shown";
+    ASSERT_TRUE(com1.WaitForLog("close"));
+    const std::vector<std::string> log = com1.LogLines();
+    if (c.found) {
+        const auto drop = std::find(log.begin(), log.end(), "dtr-drop");
+        EXPECT_LT(drop, std::find(log.begin(), log.end(), "close")) << "DTR was not dropped";
+    }
+    EXPECT_TRUE(com2.LogLines().empty()) << "COM2 was tried after the signal";
+    EXPECT_TRUE(std::filesystem::is_empty(ports.LockDir())) << "a lock file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringSearch, testing::ValuesIn(kSearchSignals),
+                         vorn::test::CaseName());
+
+std::string FdTarget(qint64 pid, int fd) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(
+        "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error);
+    return error ? "(closed)" : target.string();
+}
+
+TEST(Program, StartedWithoutStandardInputAndOutputKeepsThePortOffThem) {
+    vorn::test::PortEnvironment ports;
+    vorn::test::RunningSim board;
+    ports.Set(1, board.SlavePath());
+    Program vorn(QStringLiteral("/bin/sh"), {},
+                 {QStringLiteral("-c"), QStringLiteral(R"(exec "$0" <&- >&-)"),
+                  QStringLiteral(VORN_BINARY)});
+    ASSERT_TRUE(vorn.WaitForLine(QString::fromLatin1(kShownLine)));
+    const qint64 pid = vorn.Process().processId();
+    EXPECT_EQ(FdTarget(pid, STDIN_FILENO), "/dev/null");
+    EXPECT_EQ(FdTarget(pid, STDOUT_FILENO), "/dev/null");
+    vorn.Process().terminate();
+    ASSERT_TRUE(vorn.Finish());
+    EXPECT_EQ(vorn.Process().exitCode(), 0);
+}
+
+// The handlers themselves, in this process.
+class EndSignalsHandlers : public testing::Test {
+  protected:
+    void SetUp() override {
+        ::sigaction(SIGHUP, nullptr, &m_savedHangUp);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGHUP, &ignore, nullptr);  // as nohup hands it on
+    }
+    void TearDown() override { ::sigaction(SIGHUP, &m_savedHangUp, nullptr); }
+
+    static void* Handler(int signal) {
+        struct sigaction current {};
+        ::sigaction(signal, nullptr, &current);
+        return reinterpret_cast<void*>(current.sa_handler);
+    }
+
+    struct sigaction m_savedHangUp {};
+};
+
+TEST_F(EndSignalsHandlers, AnInheritedIgnoredSignalStaysIgnoredAndTheRestAreRestored) {
+    void* const before = Handler(SIGTERM);
+    {
+        const EndSignals endSignals;
+        EXPECT_EQ(Handler(SIGHUP), reinterpret_cast<void*>(SIG_IGN));
+        EXPECT_NE(Handler(SIGTERM), before);
+        EXPECT_NE(Handler(SIGINT), reinterpret_cast<void*>(SIG_DFL));
+        EXPECT_FALSE(endSignals.Caught());
+    }
+    EXPECT_EQ(Handler(SIGTERM), before);
+}
+
+TEST_F(EndSignalsHandlers, TheHandlerKeepsErrnoEvenWhenItsPipeIsFull) {
+    const EndSignals endSignals;
+    // Nobody reads the pipe: once it is full, the handler's write fails with EAGAIN.
+    constexpr int kMoreThanAPipeHolds = 70000;
+    for (int i = 0; i < kMoreThanAPipeHolds; ++i) {
+        errno = EDOM;
+        std::raise(SIGTERM);
+        ASSERT_EQ(errno, EDOM) << "after " << i << " signals";
+    }
+    EXPECT_TRUE(endSignals.Caught());
 }
 
 }  // namespace

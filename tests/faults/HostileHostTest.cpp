@@ -1,0 +1,245 @@
+// The programs on a host that does not play along: started with the standard streams closed,
+// a client killed outright, a second simulator on a live link, a log that cannot be written.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/ExitCodes.h"
+#include "sim/SimConfig.h"
+#include "tests/faults/CliRun.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PortEnvironment.h"
+#include "tests/support/RunningSim.h"
+
+namespace vorn::faults {
+namespace {
+
+namespace fs = std::filesystem;
+using vorn::test::ChildProcess;
+using vorn::test::PrintTo;
+
+constexpr std::chrono::milliseconds kPoll{10};
+constexpr std::chrono::seconds kStartLimit{10};
+
+// A scratch folder of the test's own, removed with everything in it.
+class ScratchDir {
+  public:
+    ScratchDir() {
+        char name[] = "/tmp/vorn-hostile-XXXXXX";
+        m_path = ::mkdtemp(name);
+    }
+    ~ScratchDir() { fs::remove_all(m_path); }
+    fs::path operator/(const std::string& name) const { return m_path / name; }
+
+  private:
+    fs::path m_path;
+};
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    return true;
+}
+
+std::string FdTarget(pid_t pid, int fd) {
+    std::error_code error;
+    const fs::path target =
+        fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error);
+    return error ? std::string("(closed)") : target.string();
+}
+
+// The descriptors of a process that are not closed on exec, 0 to 2 left out.
+std::map<int, std::string> InheritedDescriptors(pid_t pid) {
+    std::map<int, std::string> inherited;
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fdinfo";
+    for (const auto& entry : fs::directory_iterator(fds)) {
+        const int fd = std::stoi(entry.path().filename().string());
+        std::ifstream info(entry.path());
+        std::string key;
+        std::string flags;
+        while (info >> key >> flags && key != "flags:") {
+        }
+        if (fd > STDERR_FILENO && (std::stoul(flags, nullptr, 8) & O_CLOEXEC) == 0) {
+            inherited.emplace(fd, FdTarget(pid, fd));
+        }
+    }
+    return inherited;
+}
+
+// Those of a child that it did not get from this process (ctest's and make's go on down).
+std::vector<std::string> OwnInheritableDescriptors(pid_t child) {
+    const std::map<int, std::string> ours = InheritedDescriptors(::getpid());
+    std::vector<std::string> own;
+    for (const auto& [fd, target] : InheritedDescriptors(child)) {
+        if (!ours.contains(fd)) {
+            own.push_back(std::to_string(fd) + " -> " + target);
+        }
+    }
+    return own;
+}
+
+// The program as exec'd from a shell that closed its standard streams first.
+std::vector<std::string> WithStreamsClosed(std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"/bin/sh", "-c", R"(exec "$0" "$@" <&- >&- 2>&-)"});
+    return argv;
+}
+
+struct ClosedStreamsCase {
+    const char* name;
+    // The command line, given the board's terminal and a scratch folder.
+    std::function<std::vector<std::string>(const std::string&, const ScratchDir&)> argv;
+    // True once the program holds what it holds while it works.
+    std::function<bool(const test::RunningSim&, const ScratchDir&)> working;
+    int status;  // after SIGTERM
+};
+
+const ClosedStreamsCase kClosedStreams[] = {
+    {"CliDuringAScan", [](const std::string&, const ScratchDir&) { return CliArgv({"scan"}); },
+     [](const test::RunningSim& board, const ScratchDir&) {
+         return CountLines(board.LogLines(), "cmd a1") >= 2;
+     },
+     cli::kExitSignalBase + SIGTERM},
+    {"Simulator",
+     [](const std::string&, const ScratchDir& dir) {
+         return std::vector<std::string>{VORN_SIM_PATH, "--link", (dir / "link").string(), "--log",
+                                         (dir / "log").string()};
+     },
+     [](const test::RunningSim&, const ScratchDir& dir) { return fs::is_symlink(dir / "link"); },
+     0},
+};
+
+class ClosedStandardStreams : public testing::TestWithParam<ClosedStreamsCase> {};
+
+TEST_P(ClosedStandardStreams, AreOpenedOnDevNullAndNoDescriptorIsInherited) {
+    const ClosedStreamsCase& c = GetParam();
+    sim::SimConfig slowScan;  // address bytes go unanswered: every probe waits out its time-out
+    slowScan.commandFault = sim::CommandFault::NoReply;
+    slowScan.faultCodes = {0xA1};
+    test::PortEnvironment ports;
+    test::RunningSim board(slowScan);
+    ports.Set(1, board.SlavePath());
+    ScratchDir dir;
+
+    ChildProcess child(WithStreamsClosed(c.argv(board.SlavePath(), dir)));
+    ASSERT_TRUE(WaitUntil([&] { return c.working(board, dir); }, kStartLimit));
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        EXPECT_EQ(FdTarget(child.Pid(), fd), "/dev/null") << "descriptor " << fd;
+    }
+    EXPECT_EQ(OwnInheritableDescriptors(child.Pid()), std::vector<std::string>{});
+    child.Signal(SIGTERM);
+    const auto wait = child.WaitForExit(kRunLimit);
+    ASSERT_TRUE(wait && WIFEXITED(*wait));
+    EXPECT_EQ(WEXITSTATUS(*wait), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ClosedStandardStreams, testing::ValuesIn(kClosedStreams),
+                         vorn::test::CaseName());
+
+TEST(KilledClient, TheSimulatorClearsTheExclusiveFlagItLeft) {
+    sim::SimConfig slowReads;
+    slowReads.commandFault = sim::CommandFault::Late;
+    slowReads.faultCodes = {0xA2};
+    slowReads.lateReply = std::chrono::milliseconds(30);
+    test::PortEnvironment ports;
+    test::RunningSim board(slowReads);
+    ports.Set(1, board.SlavePath());
+
+    {
+        ChildProcess reader(CliArgv({"transfer", "-y", "r200@0x50"}));
+        ASSERT_TRUE(board.WaitForLog("cmd a2 01 -> ff b2 (late)", kRunLimit));
+        reader.Signal(SIGKILL);  // no chance to clear its flag or drop DTR
+        ASSERT_TRUE(reader.WaitForExit(kRunLimit));
+    }
+    ASSERT_TRUE(board.WaitForLog("close"));
+    const CliRun next = RunCli({"get", "-y", "0x48", "0"});
+    EXPECT_EQ(next.status, cli::kExitOk) << next.err;
+    EXPECT_EQ(next.out, "0x19\n");
+}
+
+// The first line a simulator prints: its terminal.
+std::string TerminalOf(ChildProcess& sim) {
+    return sim.ReadLine(kStartLimit).value_or("(none)");
+}
+
+TEST(SimulatorLink, ALiveLinkIsRefusedALeftOneReplaced) {
+    ScratchDir dir;
+    const std::string link = (dir / "link").string();
+    std::vector<std::string> argv{VORN_SIM_PATH, "--link", link};
+
+    ChildProcess first(argv);
+    const std::string firstTerminal = TerminalOf(first);
+    ASSERT_EQ(fs::read_symlink(link), firstTerminal);
+    ChildProcess second(argv);
+    const vorn::test::ChildEnd refused = second.RunToEnd(kRunLimit);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(
+        refused.err.find(link + " is the link of a board still running (to " + firstTerminal + ")"),
+        std::string::npos)
+        << refused.err;
+    EXPECT_EQ(fs::read_symlink(link), firstTerminal) << "the live link was taken over";
+
+    first.Signal(SIGKILL);  // the link is left behind
+    ASSERT_TRUE(first.WaitForExit(kRunLimit));
+    ChildProcess third(argv);
+    const std::string thirdTerminal = TerminalOf(third);
+    EXPECT_EQ(fs::read_symlink(link), thirdTerminal);
+    third.Signal(SIGTERM);
+    const auto wait = third.WaitForExit(kRunLimit);
+    ASSERT_TRUE(wait && WIFEXITED(*wait));
+    EXPECT_EQ(WEXITSTATUS(*wait), 0);
+    EXPECT_FALSE(fs::is_symlink(link)) << "removed at exit";
+}
+
+struct UnwritableLog {
+    const char* name;
+    const char* path;
+    bool openTheTerminal;  // the first event, an open, is what cannot be written
+    const char* message;
+};
+
+const UnwritableLog kUnwritableLogs[] = {
+    {"MissingFolder", "/nonexistent/vorn-sim.log", false,
+     "vorn-sim: open log /nonexistent/vorn-sim.log: No such file or directory"},
+    {"FullDevice", "/dev/full", true,
+     "vorn-sim: cannot write the log /dev/full: No space left on device"},
+};
+
+class SimulatorLog : public testing::TestWithParam<UnwritableLog> {};
+
+TEST_P(SimulatorLog, ThatCannotBeWrittenEndsTheBoardWithAnError) {
+    const UnwritableLog& c = GetParam();
+    ChildProcess sim({VORN_SIM_PATH, "--log", c.path});
+    if (c.openTheTerminal) {
+        const std::string terminal = TerminalOf(sim);
+        const int fd = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << terminal;
+        ::close(fd);
+    }
+    const vorn::test::ChildEnd end = sim.RunToEnd(kRunLimit);
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.err, std::string(c.message) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, SimulatorLog, testing::ValuesIn(kUnwritableLogs),
+                         vorn::test::CaseName());
+
+}  // namespace
+}  // namespace vorn::faults

@@ -41,7 +41,7 @@ bool Valid(const i2c_msg& message) {
 class Runner {
   public:
     Runner(CBusAdapter& adapter, const transaction::InterruptCheck& interrupted)
-        : m_adapter(adapter), m_bus(adapter, interrupted) {}
+        : m_bus(adapter, interrupted) {}
 
     Transfer Run(std::span<i2c_msg> messages) {
         for (std::size_t index = 0; index < messages.size(); ++index) {
@@ -120,13 +120,9 @@ class Runner {
             const bool ack = !lastOfRead && !noAck;
             const Step step{.kind = StepKind::MessageRead, .index = i, .count = count};
             std::uint8_t byte = 0;
-            // The device drives the line for this byte: until it was read without acknowledge,
-            // a stop cannot go out. A read that failed may have been acknowledged.
-            m_ackOwed = true;
             if (!m_bus.Read(byte, !ack, step)) {
                 return false;
             }
-            m_ackOwed = ack;
             message.buf[i] = byte;
             if (countByte) {
                 if (byte == 0 || byte > kBlockMax) {
@@ -151,18 +147,13 @@ class Runner {
             const Fault fault = FaultOf(m_bus.Failure());
             outcome = {-fault.errnum, where + fault.what};
         }
-        if (m_ackOwed) {
-            std::uint8_t ignored = 0;
-            m_adapter.ReadByte(ignored, protocol::kNack);
-        }
+        // Where a read ended early, the release reads one byte without acknowledge first.
         m_bus.Release();
         return outcome;
     }
 
-    CBusAdapter& m_adapter;
     BusTransaction m_bus;
-    bool m_open = false;     // a start went out and no stop since
-    bool m_ackOwed = false;  // a read under way: its device may hold the data line
+    bool m_open = false;  // a start went out and no stop since
     std::optional<unsigned> m_badCount;
 };
 

@@ -19,9 +19,10 @@ struct BoardRequest {
 };
 
 struct BoardOpening {
-    int error = 0;          // 0, or ENOENT (no port exists), EACCES (a port is forbidden), EBUSY
-                            // (another process holds it; the reason names the holder), ENODEV (no
-                            // board answered), EINTR (the search was stopped)
+    // 0, or ENOENT (no port exists), EACCES (a port is forbidden), EBUSY (another process holds
+    // it, the reason naming the holder, or another CBusAdapter of this process), ENODEV (no board
+    // answered), EINTR (the search was stopped)
+    int error = 0;
     std::string reason;     // for a failure: "no adapter found" and a line for each port tried
     std::string warning;    // a line each: the board sits on a kernel console, a stale lock in
                             // the way could not be removed; "" otherwise

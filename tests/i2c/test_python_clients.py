@@ -168,6 +168,7 @@ print(json.dumps({"parent": parent, "child": json.loads(os.read(to_parent[0], 40
                   "status": status}))
 """)
     assert got == {"parent": 0x5A, "child": ["ENODEV", "EBUSY", 0x5A], "status": 0}
-    # One give-back by the parent, one by the child after its own open: never the parent's port
-    # closed by the child.
-    assert board.lines().count("dtr-drop") == 2
+    # The parent's open and close, then the child's own: never the parent's port closed by the
+    # child.
+    lines = board.lines()
+    assert (lines.count("open"), lines.count("close")) == (2, 2)

@@ -110,6 +110,17 @@ TEST(OpenError, AForbiddenPortIsPermissionDenied) {
     EXPECT_NE(opening.reason.find("dialout"), std::string::npos) << opening.reason;
 }
 
+TEST(OpenError, AnotherAdapterOfThisProcessMakesTheBoardBusy) {
+    test::PortEnvironment ports;
+    test::RunningSim sim;
+    const CBusAdapter holder(sim.SlavePath().c_str());  // as a vorn.Adapter holds it
+    ASSERT_TRUE(holder.IsFound());
+    BoardOpening opening;
+    EXPECT_EQ(Client::Open({sim.SlavePath(), {}}, opening), nullptr);
+    EXPECT_EQ(opening.error, EBUSY);
+    EXPECT_NE(opening.reason.find("open already"), std::string::npos) << opening.reason;
+}
+
 TEST(OpenError, AnInterruptedSearchIsInterrupted) {
     test::PortEnvironment ports;
     BoardOpening opening;

@@ -16,14 +16,14 @@ FAILURES = [
     (("--fault", "reply=e1", "--fault-on", "a1", "--fault-at", "3"), "write_byte_data",
      (0x68, 0x08, 0x01), errno.EREMOTEIO, "data byte 2 of 2 (0x01): not acknowledged (status 0xe1)",
      "S Wd0 W08 W01 P"),
-    # A read that failed may have left the device driving the data line: one more byte is read
-    # without acknowledge before the stop.
+    # A read with acknowledge that failed may have left the device driving the data line: one
+    # more byte is read without acknowledge before the stop.
     (("--fault", "no-reply", "--fault-on", "a2"), "read_word_data", (0x48, 0x00),
      errno.ETIMEDOUT, "no reply", "S W90 W00 S W91 R+ R- P"),
     (("--fault", "wrong-status", "--fault-on", "a2"), "read_byte", (0x48,), errno.EIO,
-     "wrong status 0xb3", "S W91 R- R- P"),
+     "wrong status 0xb3", "S W91 R- P"),
     (("--fault", "reply=b2", "--fault-on", "a2"), "read_byte", (0x48,), errno.EIO,
-     "incomplete reply (1 of 2 bytes)", "S W91 R- R- P"),
+     "incomplete reply (1 of 2 bytes)", "S W91 R- P"),
     (("--fault", "no-reply", "--fault-on", "a0"), "write_byte", (0x48, 0x00), errno.ETIMEDOUT,
      "start: no reply", "S P"),
 ]

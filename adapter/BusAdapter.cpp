@@ -84,6 +84,14 @@ void CBusAdapter::ClosePort() {
     m_bFound = 0;
 }
 
+void CBusAdapter::ForgetPortAfterFork() {
+    if (m_bPortOpen != 0) {
+        CommForgetPort(kSlot);
+    }
+    m_bPortOpen = 0;
+    m_bFound = 0;
+}
+
 bool CBusAdapter::SearchAgain(const std::function<bool()>& cancelled) {
     if (!m_ownsSlot) {
         return false;  // refused: the slot is another instance's

@@ -73,6 +73,9 @@ class CBusAdapter {
 
     bool IsFound() const { return m_bFound != 0; }
 
+    // In a child process after fork: forgets the port the parent holds without touching it
+    // (CommForgetPort). The object then holds nothing, and destroying it touches no device.
+    void ForgetPortAfterFork();
     // For a board that went away: closes the port (its lock goes with it), then searches again as
     // this object first did (COM1 to COM4, or the one port given). cancelled is asked before each
     // port, as the search's own. True when the adapter was found.

@@ -54,14 +54,16 @@ for library in libc6 libstdc++6 libqt6widgets6; do
         die "Depends ($depends) lacks $library: were the dependencies computed from the programs?"
 done
 [[ $depends == *"python3 (>= 3."* ]] || die "Depends ($depends) lacks the Python the module is for"
-# Only the three programs, the Python module and the data files: no tests, benchmarks, libraries
-# or headers.
+# Only the four programs, the preload library, the Python module and the data files: no tests,
+# benchmarks, other libraries or headers.
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$')
-unexpected=$(grep -vE '^\./usr/(bin/vorn(-cli|-sim)?|share/(applications|bash-completion|icons|man|metainfo)/.*|lib/python3/dist-packages/vorn(\.cpython-[0-9]+-[a-z0-9_-]+\.so|\.pyi))$' \
+unexpected=$(grep -vE '^\./usr/(bin/vorn(-cli|-sim|-i2c)?|share/(applications|bash-completion|icons|man|metainfo)/.*|lib/vorn/libvorn-i2c\.so|lib/python3/dist-packages/vorn(\.cpython-[0-9]+-[a-z0-9_-]+\.so|\.pyi))$' \
     <<<"$contents" || true)
 [ -z "$unexpected" ] || die "the package holds files it should not: $unexpected"
-for path in usr/bin/vorn usr/bin/vorn-cli usr/bin/vorn-sim usr/share/applications/vorn.desktop \
+for path in usr/bin/vorn usr/bin/vorn-cli usr/bin/vorn-sim usr/bin/vorn-i2c \
+    usr/lib/vorn/libvorn-i2c.so usr/share/applications/vorn.desktop \
     usr/share/man/man1/vorn.1.gz usr/share/man/man1/vorn-cli.1.gz usr/share/man/man1/vorn-sim.1.gz \
+    usr/share/man/man1/vorn-i2c.1.gz usr/share/bash-completion/completions/vorn-i2c \
     usr/share/bash-completion/completions/vorn-cli usr/share/bash-completion/completions/vorn-sim \
     usr/share/icons/hicolor/32x32/apps/vorn.png usr/share/icons/hicolor/scalable/apps/vorn.svg \
     usr/share/metainfo/example.vorn.vorn.metainfo.xml usr/lib/python3/dist-packages/vorn.pyi; do
@@ -101,6 +103,11 @@ scan=$(VORN_COM1=$pty timeout 60 vorn-cli scan) || die "vorn-cli scan exits $?"
 echo "$scan"
 grep -qE '^50: 50 ' <<<"$scan" || die "vorn-cli scan did not find the eeprom at 0x50"
 
+step "i2cdetect through vorn-i2c on vorn-sim"
+grid=$(VORN_COM1=$pty VORN_SYSTEM_ROOT=$scratch timeout 60 vorn-i2c --bus 0 i2cdetect -y 0) ||
+    die "i2cdetect through vorn-i2c exits $?"
+grep -qE '^50: 50 ' <<<"$grid" || die "i2cdetect through vorn-i2c did not find the eeprom: $grid"
+
 step "vorn (offscreen) on vorn-sim"
 shown=$(VORN_COM1=$pty QT_QPA_PLATFORM=offscreen VORN_UI_QUIT_ON_SHOW=1 VORN_UI_TRACE=1 \
     timeout 60 vorn 2>&1 >/dev/null) || die "vorn exits $?: $shown"
@@ -110,7 +117,7 @@ grep -qx shown <<<"$shown" || die "the dialog did not show: $shown"
 step "the Python module under /usr/bin/python3 on vorn-sim"
 out=$(cd / && VORN_COM1=$pty timeout 60 /usr/bin/python3 -c '
 import vorn
-with vorn.SMBus() as bus:
+with vorn.SMBus(vorn.SEARCH) as bus:
     print(vorn.__file__, hex(bus.read_byte_data(0x48, 0)))
 ') || die "the installed module exits $?: $out"
 [[ $out == "/usr/lib/python3/dist-packages/vorn.cpython-"*".so 0x19" ]] ||
@@ -121,7 +128,7 @@ sim_pid=
 
 step "man, desktop entry, completion"
 [ "$(man -w vorn-cli)" = /usr/share/man/man1/vorn-cli.1.gz ] || die "man -w vorn-cli: $(man -w vorn-cli 2>&1)"
-for page in vorn vorn-cli vorn-sim; do
+for page in vorn vorn-cli vorn-sim vorn-i2c; do
     warnings=$(MANWIDTH=80 man --warnings "$page" 2>&1 >/dev/null) || die "man $page fails"
     [ -z "$warnings" ] || die "man $page warns: $warnings"
 done
@@ -132,8 +139,8 @@ grep -qx 'Exec=vorn' "$entry" || die "$entry does not start vorn"
 appstreamcli validate --no-net /usr/share/metainfo/example.vorn.vorn.metainfo.xml >/dev/null ||
     die "the installed metainfo does not validate"
 bash -c 'source /usr/share/bash-completion/bash_completion
-         __load_completion vorn-cli && __load_completion vorn-sim &&
-         complete -p vorn-cli vorn-sim' || die "bash-completion does not load the completions"
+         __load_completion vorn-cli && __load_completion vorn-sim && __load_completion vorn-i2c &&
+         complete -p vorn-cli vorn-sim vorn-i2c' || die "bash-completion does not load the completions"
 
 step "apt-get remove --purge vorn"
 apt-get remove -y -qq --purge vorn >/dev/null

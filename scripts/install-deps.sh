@@ -6,14 +6,14 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev dpkg-dev file man-db desktop-file-utils appstream bash-completion)
 # vorn-cli's --json.
 packages+=(nlohmann-json3-dev)
-# The Linux I2C tools, whose forms and man pages vorn-cli follows (never run on the machine's
-# /dev/i2c-*).
-packages+=(i2c-tools)
-# The Python module: pybind11 and the headers to build it, pytest to test it.
-packages+=(pybind11-dev python3-dev python3-pytest)
+# The Python module: pybind11 and the headers to build it, pytest to test it, and smbus2 itself,
+# whose argument rules and errors the module's SMBus is checked against.
+packages+=(pybind11-dev python3-dev python3-pytest python3-smbus2)
 # The dialog's layout is tested in the font sets ordinary machines have; its window-manager
 # tests run under Xvfb with a small window manager.
 packages+=(fonts-dejavu-core fonts-liberation fonts-noto-core xvfb openbox xdotool)
+# The i2c-dev programs and libraries that run on the board through vorn-i2c in the tests.
+packages+=(i2c-tools libi2c-dev python3-smbus python3-smbus2 python3-periphery)
 # Extra packages a caller needs for its job (for example the demo's terminal tools).
 packages+=("$@")
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "serial/CommEnvironment.h"
 #include "serial/CommSlots.h"
 #include "serial/PortNames.h"
 #include "serial/SerialDiscovery.h"
@@ -32,8 +33,8 @@ void WriteReport(CommReport& report, const char* format, ...) {
 }
 
 std::filesystem::path LockDirectory() {
-    const char* dir = std::getenv("VORN_LOCK_DIR");
-    return dir != nullptr && *dir != '\0' ? dir : kDefaultLockDir;
+    const std::string dir = CommEnvironmentValue("VORN_LOCK_DIR").value_or("");
+    return !dir.empty() ? std::filesystem::path(dir) : std::filesystem::path(kDefaultLockDir);
 }
 
 int Fail(CommSlot& record, CommOpenError error) {
@@ -134,6 +135,16 @@ void CommShutPort(int slot) {
         record.lockFile.clear();
     }
     record.hPort = platform::kNoPort;
+    record.console = false;
+}
+
+void CommForgetPort(int slot) {
+    CommSlot& record = CommSlotForUpdate(slot);
+    if (record.hPort != platform::kNoPort) {
+        platform::Close(record.hPort);
+    }
+    record.hPort = platform::kNoPort;
+    record.lockFile.clear();  // the parent's: it removes it when it closes
     record.console = false;
 }
 

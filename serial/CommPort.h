@@ -29,4 +29,9 @@ int CommInitPort(int slot, const char* name);
 // CommClosePort.
 void CommShutPort(int slot);
 
+// In a child process after fork: lets go of the parent's port without touching the device. Only
+// the child's copy of the descriptor is closed; DTR, the settings, the exclusive flag and the lock
+// file stay as the parent has them, and the parent keeps the port.
+void CommForgetPort(int slot);
+
 }  // namespace vorn

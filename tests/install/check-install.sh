@@ -9,7 +9,8 @@
 #   completion  bash-completion finds the completions in the prefix, and they complete
 #   python      Debian's python3 imports the installed module, which talks to the installed vorn-sim
 # The environment (set by CMakeLists.txt) names the prefix, the build tree, the version, the
-# install directories and VORN_COM1..VORN_COM4, which point nowhere. Exit 77 is a skip.
+# install directories, what was built (WITH_GUI, WITH_PYTHON, WITH_PRELOAD) and VORN_COM1..VORN_COM4,
+# which point nowhere. Exit 77 is a skip.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/vorn-sim.sh"
 
@@ -43,8 +44,9 @@ need_gui() {
     [ "$WITH_GUI" = 1 ] || skip "the dialog is not built (VORN_BUILD_GUI=OFF)"
 }
 
-programs=(vorn-cli vorn-sim)
+programs=(vorn-cli vorn-sim vorn-i2c)
 [ "$WITH_GUI" = 1 ] && programs+=(vorn)
+preload=$prefix/$LIBDIR/vorn/libvorn-i2c.so
 
 # The help text of an installed program, less the lines that show the other program's options.
 help_of() {
@@ -100,10 +102,13 @@ files)
     expected=(
         "$BINDIR/vorn-cli"
         "$BINDIR/vorn-sim"
+        "$BINDIR/vorn-i2c"
         "$DATADIR/bash-completion/completions/vorn-cli"
         "$DATADIR/bash-completion/completions/vorn-sim"
+        "$DATADIR/bash-completion/completions/vorn-i2c"
         "$MANDIR/man1/vorn-cli.1.gz"
         "$MANDIR/man1/vorn-sim.1.gz"
+        "$MANDIR/man1/vorn-i2c.1.gz"
     )
     if [ "$WITH_GUI" = 1 ]; then
         expected+=(
@@ -118,7 +123,9 @@ files)
     if [ "$WITH_PYTHON" = 1 ]; then
         expected+=("$PYTHONDIR/$PYTHON_MODULE" "$PYTHONDIR/vorn.pyi")
     fi
-    # Nothing more and nothing less: no test, benchmark, library or header comes along.
+    # Not in a sanitizer build: such a library cannot be preloaded into ordinary programs.
+    [ "$WITH_PRELOAD" = 1 ] && expected+=("$LIBDIR/vorn/libvorn-i2c.so")
+    # Nothing more and nothing less: no test, benchmark, header or library but the preload one.
     installed=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)
     wanted=$(printf '%s\n' "${expected[@]}" | sort)
     if [ "$installed" != "$wanted" ]; then
@@ -137,6 +144,12 @@ files)
             fi
         fi
     done
+    # The preload library shows the host program nothing but the calls it takes over.
+    if [ "$WITH_PRELOAD" = 1 ] && command -v nm >/dev/null; then
+        exported=$(nm -D --defined-only "$preload" | awk '{ print $3 }' | sort | xargs)
+        [ "$exported" = "__open64_2 __open_2 __openat64_2 __openat_2 close dup dup2 dup3 fcntl fcntl64 ioctl open open64 openat openat64 read write" ] ||
+            fail "$preload exports more or less than the calls it takes over: $exported"
+    fi
     for file in "$share"/bash-completion/completions/* "$man1"/* "$share"/applications/* \
         "$share"/icons/hicolor/*/apps/* "$share"/metainfo/*; do
         [ -e "$file" ] || continue
@@ -159,7 +172,7 @@ files)
     ;;
 
 programs)
-    for program in vorn-cli vorn-sim; do
+    for program in vorn-cli vorn-sim vorn-i2c; do
         out=$("$bin/$program" --help) || fail "$program --help exits $?"
         [[ $out == "Usage: $program "* ]] || fail "$program --help does not start with its usage"
         out=$("$bin/$program" --version) || fail "$program --version exits $?"
@@ -175,6 +188,12 @@ programs)
         out=$(VORN_COM1=$pty timeout 30 "$bin/vorn-cli" scan --list) ||
             fail "vorn-cli scan against vorn-sim exits $?"
         [[ $out == *a0h* ]] || fail "vorn-cli scan --list did not find the eeprom: $out"
+        # The installed vorn-i2c finds the installed preload library, and i2cget the board.
+        if [ "$WITH_PRELOAD" = 1 ] && command -v i2cget >/dev/null; then
+            out=$(VORN_COM1=$pty timeout 30 "$bin/vorn-i2c" --bus 0 i2cget -y 0 0x50 0x00 2>&1) ||
+                fail "i2cget through vorn-i2c exits $?: $out"
+            [ "$out" = 0xff ] || fail "i2cget through vorn-i2c read '$out', not the erased 0xff"
+        fi
         if [ "$WITH_GUI" = 1 ]; then
             # The dialog on the simulator: it shows, finds the board (no box), and ends.
             out=$(VORN_COM1=$pty QT_QPA_PLATFORM=offscreen VORN_UI_QUIT_ON_SHOW=1 \
@@ -253,7 +272,7 @@ man)
     done
 
     # Every option of vorn-cli and vorn-sim, as their help names them, is in their page.
-    for program in vorn-cli vorn-sim; do
+    for program in vorn-cli vorn-sim vorn-i2c; do
         text=$(render "$man1/$program.1.gz")
         for option in $(help_of "$program" | option_words); do
             grep -qF -- "$option" <<<"$text" || fail "$program(1) does not mention $option"
@@ -285,6 +304,16 @@ man)
         grep -qE "^[[:space:]]+${kind%@}([[:space:]]|\$)" <<<"$kinds_part" ||
             fail "vorn-sim(1) does not describe the device kind ${kind%@} under --device"
     done
+
+    text=$(render "$man1/vorn-i2c.1.gz")
+    for code in ENXIO EREMOTEIO ETIMEDOUT EIO EPROTO EBADMSG EINVAL ENODEV EBUSY; do
+        grep -qw "$code" <<<"$text" || fail "vorn-i2c(1) does not say when the bus gives $code"
+    done
+    for variable in VORN_I2C_BUS VORN_I2C_PORT LD_PRELOAD; do
+        grep -q "$variable" <<<"$(section ENVIRONMENT <<<"$text")" ||
+            fail "vorn-i2c(1) ENVIRONMENT does not name $variable"
+    done
+    grep -qi 'statically linked' <<<"$text" || fail "vorn-i2c(1) does not tell its limits"
 
     # The pages of the programs that open ports tell how COMn is found and who may open it.
     for program in vorn-cli vorn; do
@@ -333,6 +362,11 @@ vorn-sim --device |eeprom@ rtc@ sensor@
 vorn-sim --device-10bit s|sensor@
 vorn-sim --fault r|reply=
 vorn-sim --temperature |-
+vorn-i2c -|--port --bus -v --help --version
+vorn-i2c --port |COM1 COM2 COM3 COM4
+vorn-i2c --bus |-
+vorn-i2c --bus 1 pyth|python3
+vorn-i2c -v --port COM1 --bus=1 ls /dev/nul|/dev/null
 EOF
         # The same from the programs' help, so that a new option or command is not forgotten.
         echo "vorn-cli |$(cli_commands | xargs)"
@@ -352,7 +386,7 @@ EOF
         compopt() { :; }   # only a real completion can set its options
         failures=0
         declare -A funcs
-        for program in vorn-cli vorn-sim; do
+        for program in vorn-cli vorn-sim vorn-i2c; do
             # bash-completion looks in $XDG_DATA_DIRS/bash-completion/completions.
             __load_completion "$program"
             loaded=$(complete -p "$program" 2>/dev/null)
@@ -421,7 +455,7 @@ import pydoc, vorn
 print(vorn.__file__)
 print(vorn.__version__)
 assert "read_byte_data(i2c_addr, register, force=None)" in pydoc.render_doc(vorn.SMBus)
-with vorn.SMBus() as bus:
+with vorn.SMBus(vorn.SEARCH) as bus:
     print(bus.port, hex(bus.read_word_data(0x48, 0)))
 ') || fail "the installed module against the installed vorn-sim: $out"
         [ "$out" = "$module"$'\n'"$PROJECT_VERSION"$'\n'"COM2 0x8015" ] ||

@@ -1,0 +1,88 @@
+// Options up to the first word that is not one (or "--"); the rest is the command.
+#include "i2c/WrapperOptions.h"
+
+#include "i2c/BusVariables.h"
+#include "i2c/preload/BusPath.h"
+
+namespace vorn::i2c {
+
+ParsedWrapper ParseWrapperOptions(const std::vector<std::string>& args) {
+    WrapperOptions options;
+    std::size_t i = 0;
+    // The value of --name VALUE or --name=VALUE; nullopt when it is missing.
+    auto valueOf = [&](const std::string& word, const std::string& name,
+                       bool& matched) -> std::optional<std::string> {
+        matched = word == name || word.starts_with(name + "=");
+        if (!matched) {
+            return std::nullopt;
+        }
+        if (word.size() > name.size()) {
+            return word.substr(name.size() + 1);
+        }
+        if (i + 1 < args.size()) {
+            return args[++i];
+        }
+        return std::nullopt;
+    };
+    for (; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "--") {
+            ++i;
+            break;
+        }
+        if (word.empty() || word[0] != '-') {
+            break;
+        }
+        if (word == "--help" || word == "-h") {
+            return WrapperAction::Help;
+        }
+        if (word == "--version") {
+            return WrapperAction::Version;
+        }
+        if (word == "-v" || word == "--verbose") {
+            options.verbose = true;
+            continue;
+        }
+        bool matched = false;
+        if (const auto port = valueOf(word, "--port", matched); matched) {
+            if (!port || port->empty()) {
+                return std::string("--port needs a port name (COMn or a device path)");
+            }
+            options.port = *port;
+            continue;
+        }
+        if (const auto bus = valueOf(word, "--bus", matched); matched) {
+            const std::optional<unsigned long> number =
+                bus ? ParseBusNumber(bus->c_str()) : std::nullopt;
+            if (!number) {
+                return "--bus needs a bus number from 0 to " + std::to_string(kMaxBus) +
+                       (bus ? ", not '" + *bus + "'" : std::string());
+            }
+            options.bus = number;
+            continue;
+        }
+        return "unknown option '" + word + "'";
+    }
+    options.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+    if (options.command.empty()) {
+        return std::string("no command to run");
+    }
+    return options;
+}
+
+std::string WrapperHelp() {
+    return "Usage: vorn-i2c [--port NAME] [--bus N] [-v] COMMAND [ARG...]\n"
+           "Runs COMMAND with the VORN board as the I2C bus /dev/i2c-N, for i2c-tools, smbus2\n"
+           "and every program that speaks Linux's i2c-dev.\n"
+           "\n"
+           "  --port NAME  the board's port: COMn or a device path (default: COM1..COM4)\n"
+           "  --bus N      the bus number (default: the lowest N without a /dev/i2c-N here)\n"
+           "  -v           say which bus the board is\n"
+           "  --help       this text\n"
+           "  --version    the version\n"
+           "\n"
+           "COMMAND finds the number in VORN_I2C_BUS. Exit status: COMMAND's; 2 for a bad\n"
+           "command line, 126 when COMMAND cannot run, 127 when it is not found.\n";
+}
+
+}  // namespace vorn::i2c

@@ -1,0 +1,87 @@
+// vorn-i2c: runs a command with the board as /dev/i2c-N, through the preload library.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "i2c/BusVariables.h"
+#include "i2c/FreeBus.h"
+#include "i2c/WrapperOptions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vorn::i2c;
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitCannotRun = 126;
+constexpr int kExitNotFound = 127;
+
+// The library beside the program, where the build tree and every installation put it.
+fs::path PreloadLibrary() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return fs::weakly_canonical(self.parent_path() / VORN_PRELOAD_FROM_BINDIR, error);
+}
+
+int Run(const WrapperOptions& options) {
+    const fs::path library = PreloadLibrary();
+    if (library.empty() || !fs::exists(library)) {
+        std::cerr << "vorn-i2c: the preload library is missing: " << library.string() << "\n";
+        return kExitFailure;
+    }
+    const fs::path dev = MachineDevDirectory();
+    const unsigned long bus = options.bus.value_or(LowestFreeBus(dev));
+    const std::string busPath = "/dev/i2c-" + std::to_string(bus);
+    if (options.bus && MachineHasBus(dev, bus)) {
+        std::cerr << "vorn-i2c: " << busPath << " is an adapter of this machine; "
+                  << options.command[0] << " sees the board in its place\n";
+    }
+    if (options.verbose) {
+        std::cerr << "vorn-i2c: the board is " << busPath << "\n";
+    }
+    std::string preload = library.string();
+    if (const char* before = std::getenv("LD_PRELOAD"); before != nullptr && *before != '\0') {
+        preload += std::string(":") + before;
+    }
+    ::setenv("LD_PRELOAD", preload.c_str(), 1);
+    ::setenv(kBusVariable, std::to_string(bus).c_str(), 1);
+    if (options.port) {
+        ::setenv(kPortVariable, options.port->c_str(), 1);
+    }
+    std::vector<char*> argv;
+    for (const std::string& word : options.command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    const int error = errno;
+    std::cerr << "vorn-i2c: " << options.command[0] << ": " << std::strerror(error) << "\n";
+    return error == ENOENT ? kExitNotFound : kExitCannotRun;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ParsedWrapper parsed = ParseWrapperOptions({argv + 1, argv + argc});
+    if (const auto* problem = std::get_if<std::string>(&parsed)) {
+        std::cerr << "vorn-i2c: " << *problem << "\n"
+                  << "Usage: vorn-i2c [--port NAME] [--bus N] [-v] COMMAND [ARG...]\n";
+        return kExitUsage;
+    }
+    if (const auto* action = std::get_if<WrapperAction>(&parsed)) {
+        if (*action == WrapperAction::Help) {
+            std::cout << WrapperHelp();
+        } else {
+            std::cout << "vorn-i2c " VORN_VERSION "\n";
+        }
+        return std::cout.flush() ? 0 : kExitFailure;
+    }
+    return Run(std::get<WrapperOptions>(parsed));
+}

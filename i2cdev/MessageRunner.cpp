@@ -1,0 +1,172 @@
+// Each message's start, address and data on the board's steps, with the kernel's fault codes.
+#include "i2cdev/MessageRunner.h"
+
+#include <cerrno>
+
+#include "i2cdev/FaultCodes.h"
+#include "transaction/DeviceAddress.h"
+
+namespace vorn::i2cdev {
+namespace {
+
+using transaction::BusTransaction;
+using transaction::DeviceAddress;
+using transaction::Step;
+using transaction::StepKind;
+
+constexpr unsigned kBlockMax = I2C_SMBUS_BLOCK_MAX;
+
+bool IsRead(const i2c_msg& message) {
+    return (message.flags & I2C_M_RD) != 0;
+}
+
+bool Has(const i2c_msg& message, unsigned flag) {
+    return (message.flags & flag) != 0;
+}
+
+bool Valid(const i2c_msg& message) {
+    const bool tenBit = Has(message, I2C_M_TEN);
+    if (message.addr > (tenBit ? transaction::kMaxAddress10 : transaction::kMaxAddress7)) {
+        return false;
+    }
+    if (tenBit && Has(message, I2C_M_REV_DIR_ADDR)) {
+        return false;  // the board's 10-bit address phase has no inverted form
+    }
+    if (Has(message, I2C_M_RECV_LEN) && (!IsRead(message) || message.len == 0)) {
+        return false;
+    }
+    return message.len == 0 || message.buf != nullptr;
+}
+
+class Runner {
+  public:
+    Runner(CBusAdapter& adapter, const transaction::InterruptCheck& interrupted)
+        : m_bus(adapter, interrupted) {}
+
+    Transfer Run(std::span<i2c_msg> messages) {
+        for (std::size_t index = 0; index < messages.size(); ++index) {
+            const bool continued = index + 1 < messages.size() &&
+                                   Has(messages[index + 1], I2C_M_NOSTART) &&
+                                   IsRead(messages[index + 1]);
+            if (!RunMessage(messages[index], continued)) {
+                return Failed("message " + std::to_string(index + 1) + ": ");
+            }
+            if (Has(messages[index], I2C_M_STOP) && index + 1 < messages.size()) {
+                if (!m_bus.Stop()) {
+                    return Failed("message " + std::to_string(index + 1) + ": ");
+                }
+                m_open = false;
+            }
+        }
+        if (!m_bus.Stop()) {
+            return Failed("");
+        }
+        return {static_cast<int>(messages.size()), {}};
+    }
+
+  private:
+    // continued: the next message reads on without a start, so this one's last byte is not the
+    // read's last. A message without a start gets one all the same where none is open (the
+    // first message, or one after a stop), but never an address.
+    bool RunMessage(i2c_msg& message, bool continued) {
+        const bool noStart = Has(message, I2C_M_NOSTART);
+        if ((!m_open || !noStart) && !Start()) {
+            return false;
+        }
+        if (!noStart && !Address(message)) {
+            return false;
+        }
+        return IsRead(message) ? ReadData(message, continued) : WriteData(message);
+    }
+
+    bool Start() {
+        m_open = true;
+        return m_bus.Start();
+    }
+
+    bool Address(const i2c_msg& message) {
+        const bool read = IsRead(message);
+        if (Has(message, I2C_M_REV_DIR_ADDR)) {
+            const std::uint8_t byte = transaction::AddressByte7(message.addr, !read);
+            return Acknowledged(m_bus.Write(byte, {.kind = StepKind::AddressByte}), message);
+        }
+        const DeviceAddress device{message.addr, Has(message, I2C_M_TEN)};
+        return Acknowledged(m_bus.Address(device, read), message);
+    }
+
+    // A byte written is taken as acknowledged when the message ignores NACKs and it was one.
+    bool Acknowledged(bool ok, const i2c_msg& message) {
+        return ok || (Has(message, I2C_M_IGNORE_NAK) && !m_bus.WasInterrupted() &&
+                      m_bus.Failure().refused);
+    }
+
+    bool WriteData(const i2c_msg& message) {
+        for (std::size_t i = 0; i < message.len; ++i) {
+            const Step step{.kind = StepKind::MessageWrite, .index = i, .count = message.len};
+            if (!Acknowledged(m_bus.Write(message.buf[i], step), message)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool ReadData(i2c_msg& message, bool continued) {
+        const bool noAck = Has(message, I2C_M_NO_RD_ACK);
+        std::size_t count = message.len;
+        for (std::size_t i = 0; i < count; ++i) {
+            // A block's count is never its last byte: 1 to 32 bytes follow it.
+            const bool countByte = i == 0 && Has(message, I2C_M_RECV_LEN);
+            const bool lastOfRead = i + 1 == count && !continued && !countByte;
+            const bool ack = !lastOfRead && !noAck;
+            const Step step{.kind = StepKind::MessageRead, .index = i, .count = count};
+            std::uint8_t byte = 0;
+            if (!m_bus.Read(byte, !ack, step)) {
+                return false;
+            }
+            message.buf[i] = byte;
+            if (countByte) {
+                if (byte == 0 || byte > kBlockMax) {
+                    m_badCount = byte;
+                    return false;
+                }
+                count += byte;
+                message.len = static_cast<__u16>(count);
+            }
+        }
+        return true;
+    }
+
+    Transfer Failed(const std::string& where) {
+        Transfer outcome;
+        if (m_bus.WasInterrupted()) {
+            outcome = {-EINTR, "interrupted"};
+        } else if (m_badCount) {
+            outcome = {-EPROTO, where + "block count " + std::to_string(*m_badCount) +
+                                    " out of range (1 to " + std::to_string(kBlockMax) + ")"};
+        } else {
+            const Fault fault = FaultOf(m_bus.Failure());
+            outcome = {-fault.errnum, where + fault.what};
+        }
+        // Where a read ended early, the release reads one byte without acknowledge first.
+        m_bus.Release();
+        return outcome;
+    }
+
+    BusTransaction m_bus;
+    bool m_open = false;  // a start went out and no stop since
+    std::optional<unsigned> m_badCount;
+};
+
+}  // namespace
+
+Transfer RunMessages(CBusAdapter& adapter, std::span<i2c_msg> messages,
+                     const transaction::InterruptCheck& interrupted) {
+    for (const i2c_msg& message : messages) {
+        if (!Valid(message)) {
+            return {-EINVAL, "message not valid for this adapter"};
+        }
+    }
+    return Runner(adapter, interrupted).Run(messages);
+}
+
+}  // namespace vorn::i2cdev

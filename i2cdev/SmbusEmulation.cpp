@@ -1,0 +1,221 @@
+// The SMBus sizes as one or two I2C messages, the PEC added to writes and checked on reads.
+#include "i2cdev/SmbusEmulation.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <span>
+
+#include "i2cdev/Pec.h"
+
+namespace vorn::i2cdev {
+namespace {
+
+constexpr unsigned kBlockMax = I2C_SMBUS_BLOCK_MAX;
+
+// The address byte a message goes out with, as the PEC covers it.
+std::uint8_t AddressByteOf(const i2c_msg& message) {
+    return static_cast<std::uint8_t>(message.addr << 1 | (message.flags & I2C_M_RD));
+}
+
+std::uint8_t MessagePec(std::uint8_t crc, const i2c_msg& message) {
+    const std::uint8_t address = AddressByteOf(message);
+    crc = PecUpdate(crc, {&address, 1});
+    return PecUpdate(crc, {message.buf, message.len});
+}
+
+bool KnownSize(std::uint32_t size) {
+    switch (size) {
+        case I2C_SMBUS_QUICK:
+        case I2C_SMBUS_BYTE:
+        case I2C_SMBUS_BYTE_DATA:
+        case I2C_SMBUS_WORD_DATA:
+        case I2C_SMBUS_PROC_CALL:
+        case I2C_SMBUS_BLOCK_DATA:
+        case I2C_SMBUS_I2C_BLOCK_BROKEN:
+        case I2C_SMBUS_BLOCK_PROC_CALL:
+        case I2C_SMBUS_I2C_BLOCK_DATA:
+            return true;
+        default:
+            return false;
+    }
+}
+
+Transfer Invalid(const char* what) {
+    return {-EINVAL, what};
+}
+
+}  // namespace
+
+Transfer RunSmbus(CBusAdapter& adapter, const SmbusTarget& target,
+                  const i2c_smbus_ioctl_data& request,
+                  const transaction::InterruptCheck& interrupted) {
+    std::uint32_t size = request.size;
+    std::uint8_t readWrite = request.read_write;
+    if (!KnownSize(size)) {
+        return Invalid("no such SMBus transaction size");
+    }
+    if (readWrite != I2C_SMBUS_READ && readWrite != I2C_SMBUS_WRITE) {
+        return Invalid("neither a read nor a write");
+    }
+    // Quick and a written byte carry their one bit or byte in the request itself.
+    const bool usesData =
+        !(size == I2C_SMBUS_QUICK || (size == I2C_SMBUS_BYTE && readWrite == I2C_SMBUS_WRITE));
+    if (usesData && request.data == nullptr) {
+        return Invalid("no data");
+    }
+    i2c_smbus_data data{};
+    if (usesData) {
+        data = *request.data;
+    }
+    if (size == I2C_SMBUS_I2C_BLOCK_BROKEN) {
+        size = I2C_SMBUS_I2C_BLOCK_DATA;
+        if (readWrite == I2C_SMBUS_READ) {
+            data.block[0] = kBlockMax;
+        }
+    }
+
+    std::array<std::uint8_t, kBlockMax + 3> out{};
+    std::array<std::uint8_t, kBlockMax + 2> in{};
+    const __u16 flags = target.tenBit ? I2C_M_TEN : 0;
+    std::array<i2c_msg, 2> messages{
+        {{target.address, flags, 1, out.data()},
+         {target.address, static_cast<__u16>(flags | I2C_M_RD), 0, in.data()}}};
+    std::size_t count = readWrite == I2C_SMBUS_READ ? 2 : 1;
+    out[0] = request.command;
+    switch (size) {
+        case I2C_SMBUS_QUICK:
+            // The read/write bit is the data.
+            messages[0].len = 0;
+            messages[0].flags =
+                static_cast<__u16>(flags | (readWrite == I2C_SMBUS_READ ? I2C_M_RD : 0));
+            count = 1;
+            break;
+        case I2C_SMBUS_BYTE:
+            if (readWrite == I2C_SMBUS_READ) {
+                // A read alone, from wherever the device points.
+                messages[0].flags = static_cast<__u16>(flags | I2C_M_RD);
+                count = 1;
+            }
+            break;
+        case I2C_SMBUS_BYTE_DATA:
+            if (readWrite == I2C_SMBUS_READ) {
+                messages[1].len = 1;
+            } else {
+                messages[0].len = 2;
+                out[1] = data.byte;
+            }
+            break;
+        case I2C_SMBUS_WORD_DATA:
+            if (readWrite == I2C_SMBUS_READ) {
+                messages[1].len = 2;
+            } else {
+                messages[0].len = 3;
+                out[1] = static_cast<std::uint8_t>(data.word & 0xFF);
+                out[2] = static_cast<std::uint8_t>(data.word >> 8);
+            }
+            break;
+        case I2C_SMBUS_PROC_CALL:
+            count = 2;
+            readWrite = I2C_SMBUS_READ;
+            messages[0].len = 3;
+            messages[1].len = 2;
+            out[1] = static_cast<std::uint8_t>(data.word & 0xFF);
+            out[2] = static_cast<std::uint8_t>(data.word >> 8);
+            break;
+        case I2C_SMBUS_BLOCK_DATA:
+            if (readWrite == I2C_SMBUS_READ) {
+                messages[1].flags |= I2C_M_RECV_LEN;
+                messages[1].len = 1;  // the count byte; the count's bytes are added to it
+            } else {
+                if (data.block[0] > kBlockMax) {
+                    return Invalid("block longer than 32 bytes");
+                }
+                messages[0].len = static_cast<__u16>(data.block[0] + 2);
+                std::memcpy(&out[1], data.block, data.block[0] + 1U);
+            }
+            break;
+        case I2C_SMBUS_BLOCK_PROC_CALL:
+            count = 2;
+            readWrite = I2C_SMBUS_READ;
+            if (data.block[0] > kBlockMax) {
+                return Invalid("block longer than 32 bytes");
+            }
+            messages[0].len = static_cast<__u16>(data.block[0] + 2);
+            std::memcpy(&out[1], data.block, data.block[0] + 1U);
+            messages[1].flags |= I2C_M_RECV_LEN;
+            messages[1].len = 1;
+            break;
+        case I2C_SMBUS_I2C_BLOCK_DATA:
+            if (data.block[0] > kBlockMax) {
+                return Invalid("block longer than 32 bytes");
+            }
+            if (readWrite == I2C_SMBUS_READ) {
+                messages[1].len = data.block[0];
+            } else {
+                messages[0].len = static_cast<__u16>(data.block[0] + 1);
+                std::memcpy(&out[1], &data.block[1], data.block[0]);
+            }
+            break;
+        default:
+            return Invalid("no such SMBus transaction size");
+    }
+
+    // Quick has no PEC, and an I2C block is plain I2C.
+    const bool wantsPec = target.pec && size != I2C_SMBUS_QUICK && size != I2C_SMBUS_I2C_BLOCK_DATA;
+    std::uint8_t partialPec = 0;
+    i2c_msg& last = messages[count - 1];
+    if (wantsPec) {
+        if ((messages[0].flags & I2C_M_RD) == 0) {
+            if (count == 1) {
+                out[messages[0].len] = MessagePec(0, messages[0]);
+                ++messages[0].len;
+            } else {
+                partialPec = MessagePec(0, messages[0]);
+            }
+        }
+        if ((last.flags & I2C_M_RD) != 0) {
+            ++last.len;
+        }
+    }
+
+    Transfer outcome = RunMessages(adapter, std::span(messages.data(), count), interrupted);
+    if (outcome.result < 0) {
+        return outcome;
+    }
+    outcome.result = 0;
+    if (wantsPec && (last.flags & I2C_M_RD) != 0) {
+        const std::uint8_t received = last.buf[--last.len];
+        if (received != MessagePec(partialPec, last)) {
+            return {-EBADMSG, "PEC mismatch"};
+        }
+    }
+    if (readWrite != I2C_SMBUS_READ) {
+        return outcome;
+    }
+    switch (size) {
+        case I2C_SMBUS_BYTE:
+            request.data->byte = out[0];
+            break;
+        case I2C_SMBUS_BYTE_DATA:
+            request.data->byte = in[0];
+            break;
+        case I2C_SMBUS_WORD_DATA:
+        case I2C_SMBUS_PROC_CALL:
+            request.data->word = static_cast<__u16>(in[0] | in[1] << 8);
+            break;
+        case I2C_SMBUS_I2C_BLOCK_DATA:
+            request.data->block[0] = data.block[0];
+            std::memcpy(&request.data->block[1], in.data(), data.block[0]);
+            break;
+        case I2C_SMBUS_BLOCK_DATA:
+        case I2C_SMBUS_BLOCK_PROC_CALL:
+            std::memcpy(request.data->block, in.data(), in[0] + 1U);
+            break;
+        default:
+            break;
+    }
+    return outcome;
+}
+
+}  // namespace vorn::i2cdev

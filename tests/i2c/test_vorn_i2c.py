@@ -1,0 +1,64 @@
+"""vorn-i2c itself: which bus it gives the board, what it says, what it hands its command."""
+
+import os
+
+import pytest
+
+SHOW = ["/bin/sh", "-c", 'echo "$VORN_I2C_BUS $VORN_I2C_PORT|$LD_PRELOAD"']
+
+
+def machine_buses(board, *names):
+    for name in names:
+        path = board.root / "dev" / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.touch()
+
+
+def test_without_bus_the_lowest_free_number_is_taken_and_exported(board):
+    machine_buses(board, "i2c-0", "i2c-1", "i2c/2", "i2c-4")
+    result = board.run("-v", *SHOW)
+    assert result.returncode == 0
+    assert result.stderr == "vorn-i2c: the board is /dev/i2c-3\n"
+    bus, preload = result.stdout.strip().split("|")
+    assert bus == "3 "
+    assert os.path.basename(preload.split(":")[0]) == "libvorn-i2c.so"
+    assert board.commands() == [], "a command that never opens the bus touches no port"
+
+
+def test_a_bus_that_hides_an_adapter_of_the_machine_is_said(board):
+    machine_buses(board, "i2c-1")
+    hidden = board.run("--bus", "1", *SHOW)
+    assert hidden.stderr == ("vorn-i2c: /dev/i2c-1 is an adapter of this machine; /bin/sh sees "
+                             "the board in its place\n")
+    assert hidden.stdout.startswith("1 ")
+    free = board.run("--bus=7", "--port", "COM1", *SHOW)
+    assert (free.stderr, free.stdout.split("|")[0]) == ("", "7 COM1")
+
+
+def test_the_commands_own_preload_and_port_are_kept(board):
+    env = dict(board.env, LD_PRELOAD="/nonexistent/other.so", VORN_I2C_PORT="COM3")
+    bus, preload = board.run(*SHOW, env=env).stdout.strip().split("|")
+    assert bus == "0 COM3"
+    assert preload.split(":")[1] == "/nonexistent/other.so"
+
+
+@pytest.mark.parametrize("argv, status, error", [
+    ([], 2, "vorn-i2c: no command to run"),
+    (["--bus", "x", "true"], 2, "vorn-i2c: --bus needs a bus number from 0 to 1048575, not 'x'"),
+    (["--bus"], 2, "vorn-i2c: --bus needs a bus number from 0 to 1048575"),
+    (["--port", "", "true"], 2, "vorn-i2c: --port needs a port name (COMn or a device path)"),
+    (["--frobnicate", "true"], 2, "vorn-i2c: unknown option '--frobnicate'"),
+    (["/nonexistent/program"], 127, "vorn-i2c: /nonexistent/program: No such file or directory"),
+    (["/dev/null"], 126, "vorn-i2c: /dev/null: Permission denied"),
+], ids=["no_command", "bad_bus", "bus_without_value", "empty_port", "unknown_option",
+        "missing_command", "not_runnable"])
+def test_refused_lines_and_commands_that_cannot_run(board, argv, status, error):
+    result = board.run(*argv)
+    assert (result.returncode, result.stderr.splitlines()[0]) == (status, error)
+
+
+def test_help_names_every_option(board):
+    result = board.run("--help")
+    assert result.returncode == 0
+    for option in ("--port NAME", "--bus N", "-v", "--version"):
+        assert option in result.stdout

@@ -152,7 +152,7 @@ BoardRef BoardRef::Acquire(const BoardRequest& request, BoardOpening& opening) {
             opening.reason = NoAdapterMessage(*adapter);
             return ref;
         }
-        opening.warning = ConsoleWarning(*adapter);
+        opening.warning = ConsoleWarning(*adapter) + StaleLockWarning(*adapter);
         registry.adapter = adapter.release();
         InstallExitHandlerOnce();
     }

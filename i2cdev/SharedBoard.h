@@ -24,7 +24,8 @@ struct BoardOpening {
     // answered), EINTR (the search was stopped)
     int error = 0;
     std::string reason;     // for a failure: "no adapter found" and a line for each port tried
-    std::string warning;    // the board sits on a kernel console; "" otherwise
+    std::string warning;    // a line each: the board sits on a kernel console, a stale lock in
+                            // the way could not be removed; "" otherwise
     bool searched = false;  // this opening ran the search (the first one)
 };
 

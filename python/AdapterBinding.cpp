@@ -24,8 +24,7 @@ struct ByteResult {
 
 template <bool (CBusAdapter::*Operation)()>
 bool Simple(BoardSession& board) {
-    return board.Run(
-        [](CBusAdapter& adapter, const Interrupted&) { return (adapter.*Operation)(); });
+    return board.Run([](CBusAdapter& adapter) { return (adapter.*Operation)(); });
 }
 
 }  // namespace
@@ -38,14 +37,16 @@ Adapter() searches COM1 to COM4 in this order, as the programs do, and
 keeps the first port on which the board answers the DTR pulse. Adapter(port)
 tries that port alone: "COM1" to "COM4", a number 1 to 4, or a device path
 such as "/dev/ttyUSB0". COMn is the device $VORN_COMn names when that is set
-and not empty. OSError(ENODEV) when no board answered, OSError(EBUSY) while
-another Adapter or SMBus of this process holds the board. Ctrl-C stops the
-search before the next port with KeyboardInterrupt.
+and not empty. OSError(ENODEV) when no board answered; a port that does not
+open raises its own error (FileNotFoundError, also when none of COM1 to COM4
+exists; PermissionError; OSError(EBUSY) naming the process that holds it);
+OSError(EBUSY) while another Adapter or an SMBus of this process holds the
+board. Ctrl-C stops the search before the next port with KeyboardInterrupt.
 
 Each operation is one exchange with the board. close(), or leaving a with
 block, closes the port, which drops DTR.)")
         .def(py::init([](py::handle port) {
-                 return std::make_unique<BoardSession>(PortArgument(port));
+                 return std::make_unique<BoardSession>(PortArgument(port), Holder::Adapter);
              }),
              py::arg("port") = py::none(),
              "__init__(port=None)\n\nOpens the board: the search without port, else that port.")
@@ -62,12 +63,13 @@ block, closes the port, which drops DTR.)")
         .def("stop", &Simple<&CBusAdapter::SendStop>,
              "stop()\n\nPuts a stop on the bus. True when the board confirmed it.")
         .def("reset", &Simple<&CBusAdapter::ResetBus>,
-             "reset()\n\nResets the bus and sends a stop. True when the board confirmed it.")
+             "reset()\n\nSends the board's bus reset, that one command alone (no stop follows). "
+             "True when the board confirmed it.")
         .def(
             "write",
             [](BoardSession& board, py::handle value) {
                 const auto byte = static_cast<std::uint8_t>(IntArgument(value, "byte", kByteMax));
-                const auto failure = board.Run([byte](CBusAdapter& adapter, const Interrupted&) {
+                const auto failure = board.Run([byte](CBusAdapter& adapter) {
                     return adapter.WriteByte(byte) ? std::optional<BusFailure>()
                                                    : FailureOf(adapter.LastExchange(), true);
                 });
@@ -85,14 +87,13 @@ Writes one byte (an address byte or data) to the bus.
         .def(
             "read",
             [](BoardSession& board, bool ack) {
-                const ByteResult result =
-                    board.Run([ack](CBusAdapter& adapter, const Interrupted&) {
-                        ByteResult read;
-                        if (!adapter.ReadByte(read.byte, ack ? protocol::kAck : protocol::kNack)) {
-                            read.failure = FailureOf(adapter.LastExchange(), false);
-                        }
-                        return read;
-                    });
+                const ByteResult result = board.Run([ack](CBusAdapter& adapter) {
+                    ByteResult read;
+                    if (!adapter.ReadByte(read.byte, ack ? protocol::kAck : protocol::kNack)) {
+                        read.failure = FailureOf(adapter.LastExchange(), false);
+                    }
+                    return read;
+                });
                 if (result.failure) {
                     Throw(*result.failure);
                 }

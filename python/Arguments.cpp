@@ -58,10 +58,17 @@ unsigned IntArgument(const pybind11::handle& value, const char* name, unsigned m
 }
 
 std::vector<std::uint8_t> BytesArgument(const pybind11::handle& data, const char* name,
-                                        std::size_t maxLength) {
+                                        std::size_t maxLength, BytesForm form) {
     std::vector<std::uint8_t> bytes;
     PyObject* object = data.ptr();
-    if (PyUnicode_Check(object)) {
+    const bool unordered = PyAnySet_Check(object) || PyDict_Check(object);
+    const bool text = PyUnicode_Check(object);
+    if (unordered || (text && form == BytesForm::Sequence)) {
+        throw pybind11::type_error(std::string(name) +
+                                   " must be bytes or a sequence of ints, not " +
+                                   Py_TYPE(object)->tp_name);
+    }
+    if (text) {
         for (Py_ssize_t i = 0; i < PyUnicode_GetLength(object); ++i) {
             const Py_UCS4 code = PyUnicode_ReadChar(object, i);
             if (code > kByteMax) {
@@ -76,18 +83,22 @@ std::vector<std::uint8_t> BytesArgument(const pybind11::handle& data, const char
     } else if (PyByteArray_Check(object)) {
         const auto* first = reinterpret_cast<const std::uint8_t*>(PyByteArray_AS_STRING(object));
         bytes.assign(first, first + PyByteArray_GET_SIZE(object));
-    } else if (pybind11::isinstance<pybind11::iterable>(data)) {
+    } else if (form == BytesForm::Sequence ? PySequence_Check(object) != 0
+                                           : pybind11::isinstance<pybind11::iterable>(data)) {
         for (const pybind11::handle item : data) {
             bytes.push_back(static_cast<std::uint8_t>(IntArgument(item, name, kByteMax)));
+            if (bytes.size() > maxLength) {
+                break;  // an endless iterable is refused as too long
+            }
         }
     } else {
         throw pybind11::type_error(std::string(name) +
-                                   " must be bytes or an iterable of ints, not " +
-                                   Py_TYPE(data.ptr())->tp_name);
+                                   " must be bytes or a sequence of ints, not " +
+                                   Py_TYPE(object)->tp_name);
     }
     if (bytes.size() > maxLength) {
-        throw pybind11::value_error(std::string(name) + " holds " + std::to_string(bytes.size()) +
-                                    " bytes, more than " + std::to_string(maxLength));
+        throw pybind11::value_error(std::string(name) + " holds more than " +
+                                    std::to_string(maxLength) + " bytes");
     }
     return bytes;
 }

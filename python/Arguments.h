@@ -18,9 +18,16 @@ std::optional<std::string> PortArgument(const pybind11::handle& port);
 // out of range. name is the parameter's, for the message.
 unsigned IntArgument(const pybind11::handle& value, const char* name, unsigned max);
 
-// The bytes of data: bytes, bytearray, a str (each character one byte, as smbus2 takes it) or
-// an iterable of ints 0..255; at most maxLength of them.
+// What a call takes as its bytes, as smbus2 takes them. Neither takes a set or a dict: their
+// order is no order of bytes on the wire.
+enum class BytesForm : std::uint8_t {
+    Sequence,  // the block calls: bytes, bytearray or a sequence of ints (a list, a tuple, ...)
+    Message,   // i2c_msg.write: also a str (each character one byte) and any iterable of ints
+};
+
+// The bytes of data, each 0..255, at most maxLength of them: TypeError for a kind the form does
+// not take, ValueError for a value.
 std::vector<std::uint8_t> BytesArgument(const pybind11::handle& data, const char* name,
-                                        std::size_t maxLength);
+                                        std::size_t maxLength, BytesForm form);
 
 }  // namespace vorn::python

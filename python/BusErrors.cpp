@@ -29,13 +29,6 @@ int ErrnoOf(const ExchangeRecord& exchange, bool refused) {
 
 }  // namespace
 
-BusFailure FailureOf(const transaction::StepFailure& failure, const std::string& where) {
-    const std::string gone = DeviceGoneText(failure.exchange);
-    const std::string what = gone.empty() ? transaction::DescribeStepFailure(failure)
-                                          : transaction::DescribeStep(failure.step) + ": " + gone;
-    return {ErrnoOf(failure.exchange, failure.refused), where.empty() ? what : where + ": " + what};
-}
-
 BusFailure FailureOf(const ExchangeRecord& exchange, bool wasWrite) {
     const bool refused = wasWrite && transaction::GotCompleteReply(exchange);
     std::string what = DeviceGoneText(exchange);

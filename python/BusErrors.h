@@ -1,10 +1,9 @@
-// Bus failures raised as the Linux I2C drivers report them through smbus2: OSError with an errno.
+// The Adapter's failures, and every failure raised as OSError with its errno.
 #pragma once
 
 #include <string>
 
 #include "adapter/BusAdapter.h"
-#include "transaction/StepFailure.h"
 
 namespace vorn::python {
 
@@ -14,8 +13,6 @@ struct BusFailure {
     std::string what;  // "address byte 0xa2: not acknowledged (status 0xe1)"
 };
 
-// A failed step of a transaction; where, when given, goes before the step ("message 2").
-BusFailure FailureOf(const transaction::StepFailure& failure, const std::string& where = {});
 // A failed single operation. wasWrite: a byte the master wrote, for which a full reply with a
 // wrong status is the device's NACK; for every other command it is a fault.
 BusFailure FailureOf(const ExchangeRecord& exchange, bool wasWrite);

@@ -18,25 +18,61 @@ py::bytes BytesOf(const I2cMsg& message) {
     return {reinterpret_cast<const char*>(message.data.data()), message.data.size()};
 }
 
+bool ReadsBlock(const I2cMsg& message) {
+    return message.IsRead() && (message.flags & I2C_M_RECV_LEN) != 0;
+}
+
 }  // namespace
 
+std::vector<std::uint8_t> I2cMsg::WireBuffer() const {
+    std::vector<std::uint8_t> buffer = data;
+    if (ReadsBlock(*this)) {
+        buffer.assign(WireLength(), 0);
+        buffer[0] = static_cast<std::uint8_t>(data.size());
+    }
+    return buffer;
+}
+
+std::size_t I2cMsg::WireLength() const {
+    return ReadsBlock(*this) ? data.size() + I2C_SMBUS_BLOCK_MAX : data.size();
+}
+
+void I2cMsg::TakeRead(const std::vector<std::uint8_t>& buffer) {
+    if (!IsRead()) {
+        return;
+    }
+    const std::size_t length = ReadsBlock(*this) ? data.size() + buffer[0] : data.size();
+    data.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
 void BindI2cMsg(py::module_& module) {
-    module.attr("I2C_M_RD") = kFlagRead;
-    module.attr("I2C_M_TEN") = kFlagTenBit;
+    // The flags i2c_rdwr carries out, as the kernel's i2c-dev does.
+    module.attr("I2C_M_RD") = I2C_M_RD;
+    module.attr("I2C_M_TEN") = I2C_M_TEN;
+    module.attr("I2C_M_RECV_LEN") = I2C_M_RECV_LEN;
+    module.attr("I2C_M_NOSTART") = I2C_M_NOSTART;
+    module.attr("I2C_M_IGNORE_NAK") = I2C_M_IGNORE_NAK;
+    module.attr("I2C_M_NO_RD_ACK") = I2C_M_NO_RD_ACK;
+    module.attr("I2C_M_REV_DIR_ADDR") = I2C_M_REV_DIR_ADDR;
+    module.attr("I2C_M_STOP") = I2C_M_STOP;
 
     py::class_<I2cMsg>(module, "i2c_msg", R"(A message of an i2c_rdwr transfer, as smbus2's i2c_msg.
 
 Make one with i2c_msg.read(address, length) or i2c_msg.write(address, buf).
 After i2c_rdwr a read message holds the bytes read: iterate over it,
 take len(msg), bytes(msg) or msg.buf. Set I2C_M_TEN in flags for a 10-bit
-address (0 to 0x3ff).)")
+address (0 to 0x3ff), and the kernel's other I2C_M_* flags as i2c-dev takes
+them: I2C_M_NOSTART, I2C_M_IGNORE_NAK, I2C_M_NO_RD_ACK, I2C_M_REV_DIR_ADDR,
+I2C_M_STOP, and I2C_M_RECV_LEN on a read of length 1 (2 with a PEC byte)
+for an SMBus block: the count byte, then that many bytes, which len then
+counts too.)")
         .def_static(
             "read",
             [](py::handle address, py::handle length) {
                 I2cMsg message;
                 message.addr =
                     static_cast<std::uint16_t>(IntArgument(address, "address", kMaxAddress10));
-                message.flags = kFlagRead;
+                message.flags = I2C_M_RD;
                 const unsigned count = IntArgument(length, "length", kMaxMessageLength);
                 if (count == 0) {
                     throw py::value_error("a read message needs a length of 1 at least");
@@ -61,7 +97,7 @@ Prepares an i2c read transaction.
                 I2cMsg message;
                 message.addr =
                     static_cast<std::uint16_t>(IntArgument(address, "address", kMaxAddress10));
-                message.data = BytesArgument(buf, "buf", kMaxMessageLength);
+                message.data = BytesArgument(buf, "buf", kMaxMessageLength, BytesForm::Message);
                 return message;
             },
             py::arg("address"), py::arg("buf"),
@@ -87,7 +123,7 @@ Prepares an i2c write transaction.
             [](I2cMsg& message, py::handle flags) {
                 message.flags = static_cast<std::uint16_t>(IntArgument(flags, "flags", 0xFFFF));
             },
-            "I2C_M_RD for a read, I2C_M_TEN for a 10-bit address.")
+            "The kernel's I2C_M_* flags: I2C_M_RD for a read, I2C_M_TEN for a 10-bit address, ...")
         .def_property_readonly(
             "len", [](const I2cMsg& message) { return message.data.size(); },
             "The number of bytes to read or write.")

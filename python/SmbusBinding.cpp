@@ -1,4 +1,4 @@
-// vorn.SMBus: the smbus2 calls with their names, arguments, results and errors.
+// vorn.SMBus: the smbus2 calls with their names, arguments, results and errors, and I2cFunc.
 #include "python/SmbusBinding.h"
 
 #include <memory>
@@ -9,9 +9,7 @@
 #include <pybind11/stl.h>
 
 #include "python/Arguments.h"
-#include "python/BoardSession.h"
-#include "python/SmbusTransactions.h"
-#include "transaction/RegisterOps.h"
+#include "python/Smbus.h"
 
 namespace vorn::python {
 namespace {
@@ -22,90 +20,43 @@ constexpr unsigned kMaxAddress7 = 0x7F;
 constexpr unsigned kMaxAddress10 = 0x3FF;
 constexpr unsigned kByteMax = 0xFF;
 constexpr unsigned kWordMax = 0xFFFF;
-// I2C_SMBUS_BLOCK_MAX: the most an SMBus block call moves.
-constexpr std::size_t kBlockMax = 32;
-// I2C_RDWR_IOCTL_MAX_MSGS: the most messages i2c-dev takes in one transfer.
-constexpr std::size_t kMaxMessages = 42;
-
-// The SMBus object: a board session, opened by the constructor or open().
-class Smbus {
-  public:
-    explicit Smbus(py::handle port, bool force) : m_force(force) { Open(port); }
-
-    void Open(py::handle port) {
-        const std::optional<std::string> name = PortArgument(port);
-        Close();
-        m_board = std::make_unique<BoardSession>(name);
-    }
-    void Close() {
-        if (m_board) {
-            m_board->Close();
-            m_board.reset();
-        }
-    }
-
-    BoardSession& Board() {
-        if (!m_board) {
-            throw py::value_error("I/O operation on a closed SMBus");
-        }
-        return *m_board;
-    }
-    const BoardSession* Session() const { return m_board.get(); }
-
-    // Checks the address (and remembers it, as smbus2 does) before anything is sent.
-    std::uint8_t Address(py::handle address) {
-        const auto value =
-            static_cast<std::uint8_t>(IntArgument(address, "i2c_addr", kMaxAddress7));
-        Board();
-        m_address = value;
-        return value;
-    }
-
-    template <typename Work>
-    void Transact(Work&& work) {
-        const Outcome failure = Board().Run(std::forward<Work>(work));
-        if (failure) {
-            Throw(*failure);
-        }
-    }
-
-    std::vector<std::uint8_t> Read(py::handle address, std::optional<std::uint8_t> reg,
-                                   std::size_t count) {
-        const std::uint8_t device = Address(address);
-        std::vector<std::uint8_t> bytes;
-        Transact([&](CBusAdapter& adapter, const Interrupted& interrupted) {
-            return ReadData(adapter, interrupted, device, reg, count, bytes);
-        });
-        return bytes;
-    }
-
-    void Write(py::handle address, std::uint8_t first, std::vector<std::uint8_t> rest) {
-        const std::uint8_t device = Address(address);
-        Transact([&](CBusAdapter& adapter, const Interrupted& interrupted) {
-            return WriteData(adapter, interrupted, device, first, rest);
-        });
-    }
-
-    bool m_force = false;
-    std::optional<std::uint8_t> m_address;
-
-  private:
-    std::unique_ptr<BoardSession> m_board;
-};
+constexpr std::size_t kBlockMax = I2C_SMBUS_BLOCK_MAX;
 
 std::uint8_t Byte(py::handle value, const char* name) {
     return static_cast<std::uint8_t>(IntArgument(value, name, kByteMax));
 }
 
-std::vector<std::uint8_t> Word(py::handle value) {
-    const auto bytes =
-        transaction::WordToBytes(static_cast<std::uint16_t>(IntArgument(value, "value", kWordMax)));
-    return {bytes.begin(), bytes.end()};
+i2c_smbus_data WordData(py::handle value) {
+    i2c_smbus_data data{};
+    data.word = static_cast<__u16>(IntArgument(value, "value", kWordMax));
+    return data;
+}
+
+// A block to send: its length, then its bytes, as i2c_smbus_data holds one.
+i2c_smbus_data BlockData(py::handle bytes) {
+    const std::vector<std::uint8_t> block =
+        BytesArgument(bytes, "data", kBlockMax, BytesForm::Sequence);
+    i2c_smbus_data data{};
+    data.block[0] = static_cast<__u8>(block.size());
+    std::copy(block.begin(), block.end(), &data.block[1]);
+    return data;
+}
+
+std::vector<int> BlockOf(const i2c_smbus_data& data) {
+    return {&data.block[1], &data.block[1 + data.block[0]]};
+}
+
+// One I2C_SMBUS call; its reply.
+i2c_smbus_data SmbusCall(Smbus& bus, py::handle address, std::uint8_t readWrite,
+                         std::uint8_t command, std::uint32_t size, i2c_smbus_data data = {}) {
+    bus.Call(address, readWrite, command, size, &data);
+    return data;
 }
 
 void RdWr(Smbus& bus, const py::args& messages) {
-    if (messages.empty() || messages.size() > kMaxMessages) {
-        throw py::value_error("i2c_rdwr takes 1 to " + std::to_string(kMaxMessages) + " messages");
+    if (messages.empty() || messages.size() > I2C_RDWR_IOCTL_MAX_MSGS) {
+        throw py::value_error("i2c_rdwr takes 1 to " + std::to_string(I2C_RDWR_IOCTL_MAX_MSGS) +
+                              " messages");
     }
     std::vector<I2cMsg*> list;
     for (const py::handle item : messages) {
@@ -114,203 +65,317 @@ void RdWr(Smbus& bus, const py::args& messages) {
                                  std::string(Py_TYPE(item.ptr())->tp_name));
         }
         I2cMsg& message = item.cast<I2cMsg&>();
-        const bool tenBit = (message.flags & kFlagTenBit) != 0;
-        IntArgument(py::int_(message.addr), "addr", tenBit ? kMaxAddress10 : kMaxAddress7);
+        IntArgument(py::int_(message.addr), "addr",
+                    message.TenBit() ? kMaxAddress10 : kMaxAddress7);
         if (message.IsRead() && message.data.empty()) {
             throw py::value_error("a read message needs a length of 1 at least");
         }
         list.push_back(&message);
     }
     // The bytes read go into the messages themselves: keep them alive while the GIL is off.
-    bus.Transact([&](CBusAdapter& adapter, const Interrupted& interrupted) {
-        return Transfer(adapter, interrupted, list);
-    });
+    bus.Rdwr(list);
+}
+
+// smbus2's I2cFunc, the I2C_FUNCS bits of linux/i2c.h by smbus2's names.
+py::object MakeI2cFunc() {
+    const std::vector<std::pair<const char*, unsigned long>> members{
+        {"I2C", I2C_FUNC_I2C},
+        {"ADDR_10BIT", I2C_FUNC_10BIT_ADDR},
+        {"PROTOCOL_MANGLING", I2C_FUNC_PROTOCOL_MANGLING},
+        {"SMBUS_PEC", I2C_FUNC_SMBUS_PEC},
+        {"NOSTART", I2C_FUNC_NOSTART},
+        {"SLAVE", I2C_FUNC_SLAVE},
+        {"SMBUS_BLOCK_PROC_CALL", I2C_FUNC_SMBUS_BLOCK_PROC_CALL},
+        {"SMBUS_QUICK", I2C_FUNC_SMBUS_QUICK},
+        {"SMBUS_READ_BYTE", I2C_FUNC_SMBUS_READ_BYTE},
+        {"SMBUS_WRITE_BYTE", I2C_FUNC_SMBUS_WRITE_BYTE},
+        {"SMBUS_READ_BYTE_DATA", I2C_FUNC_SMBUS_READ_BYTE_DATA},
+        {"SMBUS_WRITE_BYTE_DATA", I2C_FUNC_SMBUS_WRITE_BYTE_DATA},
+        {"SMBUS_READ_WORD_DATA", I2C_FUNC_SMBUS_READ_WORD_DATA},
+        {"SMBUS_WRITE_WORD_DATA", I2C_FUNC_SMBUS_WRITE_WORD_DATA},
+        {"SMBUS_PROC_CALL", I2C_FUNC_SMBUS_PROC_CALL},
+        {"SMBUS_READ_BLOCK_DATA", I2C_FUNC_SMBUS_READ_BLOCK_DATA},
+        {"SMBUS_WRITE_BLOCK_DATA", I2C_FUNC_SMBUS_WRITE_BLOCK_DATA},
+        {"SMBUS_READ_I2C_BLOCK", I2C_FUNC_SMBUS_READ_I2C_BLOCK},
+        {"SMBUS_WRITE_I2C_BLOCK", I2C_FUNC_SMBUS_WRITE_I2C_BLOCK},
+        {"SMBUS_HOST_NOTIFY", I2C_FUNC_SMBUS_HOST_NOTIFY},
+        {"SMBUS_BYTE", I2C_FUNC_SMBUS_BYTE},
+        {"SMBUS_BYTE_DATA", I2C_FUNC_SMBUS_BYTE_DATA},
+        {"SMBUS_WORD_DATA", I2C_FUNC_SMBUS_WORD_DATA},
+        {"SMBUS_BLOCK_DATA", I2C_FUNC_SMBUS_BLOCK_DATA},
+        {"SMBUS_I2C_BLOCK", I2C_FUNC_SMBUS_I2C_BLOCK},
+        {"SMBUS_EMUL", I2C_FUNC_SMBUS_EMUL},
+    };
+    py::list pairs;
+    for (const auto& [name, value] : members) {
+        pairs.append(py::make_tuple(name, value));
+    }
+    py::object flags =
+        py::module_::import("enum").attr("IntFlag")("I2cFunc", pairs, py::arg("module") = "vorn");
+    flags.attr("__doc__") = R"(What the bus can do, as I2C_FUNCS reports it: smbus2's I2cFunc.
+
+Test these flags on SMBus.funcs, e.g. bus.funcs & I2cFunc.SMBUS_PEC.)";
+    return flags;
 }
 
 constexpr const char* kForceDoc =
     ":param force: accepted for smbus2's sake; no kernel driver binds here\n:type force: Boolean\n";
+constexpr const char* kAddress = ":param i2c_addr: i2c address\n:type i2c_addr: int\n";
 
-std::string Doc(const char* signature, const char* summary, const char* params,
+std::string Doc(const char* signature, const char* summary, const std::string& params,
                 const char* result = "") {
-    return std::string(signature) + "\n\n" + summary + "\n\n" + params + kForceDoc + result;
+    return std::string(signature) + "\n\n" + summary + "\n\n" + kAddress + params + kForceDoc +
+           result;
 }
 
 }  // namespace
 
 void BindSmbus(py::module_& module) {
+    py::class_<SearchPorts>(module, "_SearchPorts",
+                            "The type of vorn.SEARCH: SMBus(vorn.SEARCH) searches COM1 to COM4.")
+        .def("__repr__", [](const SearchPorts&) { return "vorn.SEARCH"; });
+    module.attr("SEARCH") = SearchPorts{};
+    const py::object i2cFunc = MakeI2cFunc();
+    module.attr("I2cFunc") = i2cFunc;
+
     py::class_<Smbus>(module, "SMBus", R"(smbus2's SMBus on the VORN board.
 
-SMBus() searches COM1 to COM4 for the board; SMBus(port) opens that one
-port: "COM1" to "COM4", a number 1 to 4 (as smbus2 takes /dev/i2c-N's
-number), or a device path. Every call is one transfer that a stop ends,
-with the last byte of every read not acknowledged. Errors are those of the
-Linux I2C drivers: OSError(EREMOTEIO) when the device does not
-acknowledge, OSError(ETIMEDOUT) when the board does not reply, OSError(EIO)
-for a wrong reply or a board that is gone; ValueError or TypeError for a
-bad argument, before anything is sent. Ctrl-C ends a call at the next
-exchange with KeyboardInterrupt, the bus released.)")
-        .def(py::init([](py::handle port, bool force, py::handle bus) {
-                 // bus is smbus2's name for the first argument.
+SMBus(bus) opens the board on that port: "COM1" to "COM4", a number 1 to 4
+(as smbus2 takes /dev/i2c-N's number), a device path, or vorn.SEARCH for
+the first of COM1 to COM4 on which the board answers. SMBus() opens
+nothing until open(bus). Every SMBus of the process shares the one board,
+and their calls run one at a time; the last one closed gives the board back.
+The calls are the Linux kernel's SMBus and I2C transfers, with its errors:
+OSError(ENXIO) when the device does not acknowledge its address,
+OSError(EREMOTEIO) a data byte, OSError(ETIMEDOUT) when the board does not
+reply, OSError(EPROTO) for a block count out of 1..32, OSError(EBADMSG) for a
+PEC that does not match, OSError(EIO) for a wrong reply or a board that is
+gone; ValueError or TypeError for a bad argument, before anything is sent. A
+port that does not open raises its own error (FileNotFoundError,
+PermissionError, OSError(EBUSY)). Ctrl-C ends a call at the next exchange
+with KeyboardInterrupt, the bus released; close() from another thread ends
+every call with ValueError.)")
+        .def(py::init([](py::handle bus, bool force, py::handle port) {
+                 // port is the name this module gave the first argument before.
                  if (!bus.is_none() && !port.is_none()) {
-                     throw py::type_error("give port or bus, not both");
+                     throw py::type_error("give bus or port, not both");
                  }
                  return std::make_unique<Smbus>(bus.is_none() ? port : bus, force);
              }),
-             py::arg("port") = py::none(), py::arg("force") = false, py::kw_only(),
-             py::arg("bus") = py::none(),
-             "__init__(port=None, force=False, *, bus=None)\n\nOpens the board: the search "
-             "without port, else that port. bus=, smbus2's name for it, is taken as well.")
-        .def("open", &Smbus::Open, py::arg("port"),
-             "open(port)\n\nOpens the board on a given port (closing the one held).\n\n:param "
-             "port: COM1..COM4, "
-             "a number 1 to 4 or a device path\n:type port: str or int")
-        .def("close", &Smbus::Close, "close()\n\nCloses the board's port; DTR drops.")
+             py::arg("bus") = py::none(), py::arg("force") = false, py::kw_only(),
+             py::arg("port") = py::none(),
+             "__init__(bus=None, force=False, *, port=None)\n\nOpens the board on bus (see "
+             "open); without one, nothing is opened until open(bus). port= is taken as well.")
+        .def("open", &Smbus::Open, py::arg("bus"),
+             "open(bus)\n\nOpens the board on a given port (closing the one held).\n\n:param "
+             "bus: COM1..COM4, a number 1 to 4, a device path, or vorn.SEARCH for the search\n"
+             ":type bus: int, str or os.PathLike")
+        .def("close", &Smbus::Close,
+             "close()\n\nGives the board back; the last SMBus of the process closes its port, "
+             "and DTR drops.")
         .def(
             "__enter__", [](Smbus& bus) -> Smbus& { return bus; },
             py::return_value_policy::reference, "__enter__()\n\nThe bus itself, for a with block.")
         .def(
             "__exit__", [](Smbus& bus, const py::args&) { bus.Close(); },
-            "__exit__(*exc_info)\n\nCloses the port at the end of the with block.")
+            "__exit__(*exc_info)\n\nCloses the bus at the end of the with block.")
         .def_readwrite("force", &Smbus::m_force,
                        "Accepted for smbus2's sake; changes nothing here.")
         .def_property_readonly(
             "address", [](const Smbus& bus) { return bus.m_address; },
             "The address of the last call, None before the first.")
+        .def_property_readonly("port", &Smbus::PortName,
+                               "The port the board answered on; None while closed.")
+        .def_property_readonly("ident", &Smbus::Ident,
+                               "The board's identification; None while closed.")
+        .def_property_readonly("fd", &Smbus::Fd,
+                               "None while closed, else a descriptor of this bus's own, on which "
+                               "read, write and ioctl fail: the board's calls are this object's "
+                               "methods.")
         .def_property_readonly(
-            "port",
-            [](const Smbus& bus) {
-                return bus.Session() ? py::cast(bus.Session()->PortName()) : py::none();
-            },
-            "The port the board answered on; None once closed.")
-        .def_property_readonly(
-            "ident",
-            [](const Smbus& bus) {
-                return bus.Session() ? py::object(bus.Session()->Ident()) : py::none();
-            },
-            "The board's identification; None once closed.")
+            "funcs", [i2cFunc](const Smbus& bus) { return i2cFunc(bus.Funcs()); },
+            "What the bus can do, as I2cFunc flags; I2cFunc(0) while closed.")
+        .def("enable_pec", &Smbus::EnablePec, py::arg("enable") = true,
+             "enable_pec(enable=True)\n\nEnable/Disable PEC (Packet Error Checking) - SMBus 1.1 "
+             "and later\n\n:param enable:\n:type enable: Boolean")
+        .def_property(
+            "pec", [](const Smbus& bus) { return bus.Pec() ? 1 : 0; }, &Smbus::EnablePec,
+            "Get and set SMBus PEC. 0 = disabled (default), 1 = enabled.")
         .def(
             "write_quick",
             [](Smbus& bus, py::handle address, py::handle) {
-                const std::uint8_t device = bus.Address(address);
-                bus.Transact([device](CBusAdapter& adapter, const Interrupted& interrupted) {
-                    return Quick(adapter, interrupted, device);
-                });
+                bus.Call(address, I2C_SMBUS_WRITE, 0, I2C_SMBUS_QUICK, nullptr);
             },
             py::arg("i2c_addr"), py::arg("force") = py::none(),
             Doc("write_quick(i2c_addr, force=None)",
-                "Perform quick transaction. Throws IOError if unsuccessful.",
-                ":param i2c_addr: i2c address\n:type i2c_addr: int\n")
+                "Perform quick transaction. Throws IOError if unsuccessful.", "")
                 .c_str())
         .def(
             "read_byte",
             [](Smbus& bus, py::handle address, py::handle) {
-                return bus.Read(address, std::nullopt, 1)[0];
+                return SmbusCall(bus, address, I2C_SMBUS_READ, 0, I2C_SMBUS_BYTE).byte;
             },
             py::arg("i2c_addr"), py::arg("force") = py::none(),
-            Doc("read_byte(i2c_addr, force=None)", "Read a single byte from a device.",
-                ":param i2c_addr: i2c address\n:type i2c_addr: int\n",
+            Doc("read_byte(i2c_addr, force=None)", "Read a single byte from a device.", "",
                 ":return: Read byte value\n:rtype: int")
                 .c_str())
         .def(
             "write_byte",
             [](Smbus& bus, py::handle address, py::handle value, py::handle) {
-                bus.Write(address, Byte(value, "value"), {});
+                bus.Call(address, I2C_SMBUS_WRITE, Byte(value, "value"), I2C_SMBUS_BYTE, nullptr);
             },
             py::arg("i2c_addr"), py::arg("value"), py::arg("force") = py::none(),
             Doc("write_byte(i2c_addr, value, force=None)", "Write a single byte to a device.",
-                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param value: value to write\n"
-                ":type value: int\n")
+                ":param value: value to write\n:type value: int\n")
                 .c_str())
         .def(
             "read_byte_data",
             [](Smbus& bus, py::handle address, py::handle reg, py::handle) {
-                return bus.Read(address, Byte(reg, "register"), 1)[0];
+                return SmbusCall(bus, address, I2C_SMBUS_READ, Byte(reg, "register"),
+                                 I2C_SMBUS_BYTE_DATA)
+                    .byte;
             },
             py::arg("i2c_addr"), py::arg("register"), py::arg("force") = py::none(),
             Doc("read_byte_data(i2c_addr, register, force=None)",
                 "Read a single byte from a designated register.",
-                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Register to "
-                "read\n"
-                ":type register: int\n",
+                ":param register: Register to read\n:type register: int\n",
                 ":return: Read byte value\n:rtype: int")
                 .c_str())
         .def(
             "write_byte_data",
             [](Smbus& bus, py::handle address, py::handle reg, py::handle value, py::handle) {
-                const std::uint8_t regByte = Byte(reg, "register");
-                bus.Write(address, regByte, {Byte(value, "value")});
+                const std::uint8_t command = Byte(reg, "register");
+                i2c_smbus_data data{};
+                data.byte = Byte(value, "value");
+                SmbusCall(bus, address, I2C_SMBUS_WRITE, command, I2C_SMBUS_BYTE_DATA, data);
             },
             py::arg("i2c_addr"), py::arg("register"), py::arg("value"),
             py::arg("force") = py::none(),
             Doc("write_byte_data(i2c_addr, register, value, force=None)",
                 "Write a byte to a given register.",
-                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Register to "
-                "write to\n"
-                ":type register: int\n:param value: Byte value to transmit\n:type value: int\n")
+                ":param register: Register to write to\n:type register: int\n:param value: Byte "
+                "value to transmit\n:type value: int\n")
                 .c_str())
         .def(
             "read_word_data",
             [](Smbus& bus, py::handle address, py::handle reg, py::handle) {
-                const std::vector<std::uint8_t> bytes =
-                    bus.Read(address, Byte(reg, "register"), transaction::kWordBytes);
-                return transaction::WordFromBytes(bytes[0], bytes[1]);
+                return SmbusCall(bus, address, I2C_SMBUS_READ, Byte(reg, "register"),
+                                 I2C_SMBUS_WORD_DATA)
+                    .word;
             },
             py::arg("i2c_addr"), py::arg("register"), py::arg("force") = py::none(),
             Doc("read_word_data(i2c_addr, register, force=None)",
                 "Read a single word (2 bytes) from a given register.",
-                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Register to "
-                "read\n"
-                ":type register: int\n",
+                ":param register: Register to read\n:type register: int\n",
                 ":return: 2-byte word, the first byte read the low one\n:rtype: int")
                 .c_str())
         .def(
             "write_word_data",
             [](Smbus& bus, py::handle address, py::handle reg, py::handle value, py::handle) {
-                const std::uint8_t regByte = Byte(reg, "register");
-                bus.Write(address, regByte, Word(value));
+                const std::uint8_t command = Byte(reg, "register");
+                SmbusCall(bus, address, I2C_SMBUS_WRITE, command, I2C_SMBUS_WORD_DATA,
+                          WordData(value));
             },
             py::arg("i2c_addr"), py::arg("register"), py::arg("value"),
             py::arg("force") = py::none(),
             Doc("write_word_data(i2c_addr, register, value, force=None)",
                 "Write a single word (2 bytes) to a given register, low byte first.",
-                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Register to "
-                "write to\n"
-                ":type register: int\n:param value: Word value to transmit\n:type value: int\n")
+                ":param register: Register to write to\n:type register: int\n:param value: Word "
+                "value to transmit\n:type value: int\n")
+                .c_str())
+        .def(
+            "process_call",
+            [](Smbus& bus, py::handle address, py::handle reg, py::handle value, py::handle) {
+                const std::uint8_t command = Byte(reg, "register");
+                return SmbusCall(bus, address, I2C_SMBUS_WRITE, command, I2C_SMBUS_PROC_CALL,
+                                 WordData(value))
+                    .word;
+            },
+            py::arg("i2c_addr"), py::arg("register"), py::arg("value"),
+            py::arg("force") = py::none(),
+            Doc("process_call(i2c_addr, register, value, force=None)",
+                "Executes a SMBus Process Call, sending a 16-bit value and receiving a 16-bit "
+                "response",
+                ":param register: Register to read/write to\n:type register: int\n:param value: "
+                "Word value to transmit\n:type value: int\n",
+                ":rtype: int")
+                .c_str())
+        .def(
+            "read_block_data",
+            [](Smbus& bus, py::handle address, py::handle reg, py::handle) {
+                return BlockOf(SmbusCall(bus, address, I2C_SMBUS_READ, Byte(reg, "register"),
+                                         I2C_SMBUS_BLOCK_DATA));
+            },
+            py::arg("i2c_addr"), py::arg("register"), py::arg("force") = py::none(),
+            Doc("read_block_data(i2c_addr, register, force=None)",
+                "Read a block of up to 32-bytes from a given register.",
+                ":param register: Start register\n:type register: int\n",
+                ":return: List of bytes\n:rtype: list")
+                .c_str())
+        .def(
+            "write_block_data",
+            [](Smbus& bus, py::handle address, py::handle reg, py::handle data, py::handle) {
+                const std::uint8_t command = Byte(reg, "register");
+                SmbusCall(bus, address, I2C_SMBUS_WRITE, command, I2C_SMBUS_BLOCK_DATA,
+                          BlockData(data));
+            },
+            py::arg("i2c_addr"), py::arg("register"), py::arg("data"),
+            py::arg("force") = py::none(),
+            Doc("write_block_data(i2c_addr, register, data, force=None)",
+                "Write a block of byte data to a given register.",
+                ":param register: Start register\n:type register: int\n:param data: List of "
+                "bytes, at most 32\n:type data: list\n")
+                .c_str())
+        .def(
+            "block_process_call",
+            [](Smbus& bus, py::handle address, py::handle reg, py::handle data, py::handle) {
+                const std::uint8_t command = Byte(reg, "register");
+                return BlockOf(SmbusCall(bus, address, I2C_SMBUS_WRITE, command,
+                                         I2C_SMBUS_BLOCK_PROC_CALL, BlockData(data)));
+            },
+            py::arg("i2c_addr"), py::arg("register"), py::arg("data"),
+            py::arg("force") = py::none(),
+            Doc("block_process_call(i2c_addr, register, data, force=None)",
+                "Executes a SMBus Block Process Call, sending a variable-size data\nblock and "
+                "receiving another variable-size response",
+                ":param register: Register to read/write to\n:type register: int\n:param data: "
+                "List of bytes, at most 32\n:type data: list\n",
+                ":return: List of bytes\n:rtype: list")
                 .c_str())
         .def(
             "read_i2c_block_data",
             [](Smbus& bus, py::handle address, py::handle reg, py::handle length, py::handle) {
-                const std::uint8_t regByte = Byte(reg, "register");
+                const std::uint8_t command = Byte(reg, "register");
                 const unsigned count = IntArgument(length, "length", kBlockMax);
                 if (count == 0) {
                     throw py::value_error("length must be 1 to 32");
                 }
-                const std::vector<std::uint8_t> bytes = bus.Read(address, regByte, count);
-                return std::vector<int>(bytes.begin(), bytes.end());
+                i2c_smbus_data data{};
+                data.block[0] = static_cast<__u8>(count);
+                return BlockOf(SmbusCall(bus, address, I2C_SMBUS_READ, command,
+                                         I2C_SMBUS_I2C_BLOCK_DATA, data));
             },
             py::arg("i2c_addr"), py::arg("register"), py::arg("length"),
             py::arg("force") = py::none(),
             Doc("read_i2c_block_data(i2c_addr, register, length, force=None)",
                 "Read a block of byte data from a given register.",
-                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Start "
-                "register\n"
-                ":type register: int\n:param length: Desired block length, 1 to 32\n:type length: "
-                "int\n",
+                ":param register: Start register\n:type register: int\n:param length: Desired "
+                "block length, 1 to 32\n:type length: int\n",
                 ":return: List of bytes\n:rtype: list")
                 .c_str())
         .def(
             "write_i2c_block_data",
             [](Smbus& bus, py::handle address, py::handle reg, py::handle data, py::handle) {
-                const std::uint8_t regByte = Byte(reg, "register");
-                bus.Write(address, regByte, BytesArgument(data, "data", kBlockMax));
+                const std::uint8_t command = Byte(reg, "register");
+                SmbusCall(bus, address, I2C_SMBUS_WRITE, command, I2C_SMBUS_I2C_BLOCK_DATA,
+                          BlockData(data));
             },
             py::arg("i2c_addr"), py::arg("register"), py::arg("data"),
             py::arg("force") = py::none(),
             Doc("write_i2c_block_data(i2c_addr, register, data, force=None)",
                 "Write a block of byte data to a given register.",
-                ":param i2c_addr: i2c address\n:type i2c_addr: int\n:param register: Start "
-                "register\n"
-                ":type register: int\n:param data: List of bytes, at most 32\n:type data: list\n")
+                ":param register: Start register\n:type register: int\n:param data: List of "
+                "bytes, at most 32\n:type data: list\n")
                 .c_str())
         .def("i2c_rdwr", &RdWr,
              R"(i2c_rdwr(*i2c_msgs)
@@ -319,7 +384,8 @@ Combine a series of i2c read and write operations in a single
 transaction (with repeated start bits but no stop bits in between).
 
 This method takes i2c_msg instances as input, which must be created
-first with i2c_msg.read() or i2c_msg.write().
+first with i2c_msg.read() or i2c_msg.write(). The bytes read reach the
+messages only when the whole transfer went through.
 
 :param i2c_msgs: One or more i2c_msg class instances.
 :type i2c_msgs: i2c_msg

@@ -12,9 +12,9 @@ PYBIND11_MODULE(vorn, module) {
 SMBus and i2c_msg work as smbus2's do, so that code written for smbus2
 runs on the board with one changed import:
 
-    from vorn import SMBus, i2c_msg
+    from vorn import SEARCH, SMBus, i2c_msg
 
-    with SMBus() as bus:                       # the board on COM1..COM4
+    with SMBus(SEARCH) as bus:                 # the board on COM1..COM4
         celsius = bus.read_byte_data(0x48, 0)
 
 Adapter drives the board's own operations one at a time: start, write,

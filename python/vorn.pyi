@@ -1,6 +1,7 @@
 """The VORN 2-Wire (I2C-style) adapter board on a serial port: smbus2's SMBus and i2c_msg, and
 the board's own operations."""
 
+import enum
 import os
 from types import TracebackType
 from typing import Iterable, Iterator, Optional, Sequence, Type, Union
@@ -9,8 +10,47 @@ __version__: str
 
 I2C_M_RD: int
 I2C_M_TEN: int
+I2C_M_RECV_LEN: int
+I2C_M_NOSTART: int
+I2C_M_IGNORE_NAK: int
+I2C_M_NO_RD_ACK: int
+I2C_M_REV_DIR_ADDR: int
+I2C_M_STOP: int
+
+class I2cFunc(enum.IntFlag):
+    I2C: int
+    ADDR_10BIT: int
+    PROTOCOL_MANGLING: int
+    SMBUS_PEC: int
+    NOSTART: int
+    SLAVE: int
+    SMBUS_BLOCK_PROC_CALL: int
+    SMBUS_QUICK: int
+    SMBUS_READ_BYTE: int
+    SMBUS_WRITE_BYTE: int
+    SMBUS_READ_BYTE_DATA: int
+    SMBUS_WRITE_BYTE_DATA: int
+    SMBUS_READ_WORD_DATA: int
+    SMBUS_WRITE_WORD_DATA: int
+    SMBUS_PROC_CALL: int
+    SMBUS_READ_BLOCK_DATA: int
+    SMBUS_WRITE_BLOCK_DATA: int
+    SMBUS_READ_I2C_BLOCK: int
+    SMBUS_WRITE_I2C_BLOCK: int
+    SMBUS_HOST_NOTIFY: int
+    SMBUS_BYTE: int
+    SMBUS_BYTE_DATA: int
+    SMBUS_WORD_DATA: int
+    SMBUS_BLOCK_DATA: int
+    SMBUS_I2C_BLOCK: int
+    SMBUS_EMUL: int
+
+class _SearchPorts: ...
+
+SEARCH: _SearchPorts
 
 _Port = Union[None, str, int, os.PathLike[str]]
+_Bus = Union[str, int, os.PathLike[str], _SearchPorts]
 _Bytes = Union[bytes, bytearray, str, Iterable[int]]
 
 class i2c_msg:
@@ -52,14 +92,22 @@ class Adapter:
 
 class SMBus:
     force: bool
-    def __init__(self, port: _Port = None, force: bool = False, *, bus: _Port = None) -> None: ...
+    def __init__(
+        self, bus: Optional[_Bus] = None, force: bool = False, *, port: Optional[_Bus] = None
+    ) -> None: ...
     @property
     def address(self) -> Optional[int]: ...
     @property
     def port(self) -> Optional[str]: ...
     @property
     def ident(self) -> Optional[bytes]: ...
-    def open(self, port: _Port) -> None: ...
+    @property
+    def fd(self) -> Optional[int]: ...
+    @property
+    def funcs(self) -> I2cFunc: ...
+    pec: int
+    def enable_pec(self, enable: bool = True) -> None: ...
+    def open(self, bus: _Bus) -> None: ...
     def close(self) -> None: ...
     def __enter__(self) -> SMBus: ...
     def __exit__(
@@ -79,6 +127,18 @@ class SMBus:
     def write_word_data(
         self, i2c_addr: int, register: int, value: int, force: Optional[bool] = None
     ) -> None: ...
+    def process_call(
+        self, i2c_addr: int, register: int, value: int, force: Optional[bool] = None
+    ) -> int: ...
+    def read_block_data(
+        self, i2c_addr: int, register: int, force: Optional[bool] = None
+    ) -> list[int]: ...
+    def write_block_data(
+        self, i2c_addr: int, register: int, data: Sequence[int], force: Optional[bool] = None
+    ) -> None: ...
+    def block_process_call(
+        self, i2c_addr: int, register: int, data: Sequence[int], force: Optional[bool] = None
+    ) -> list[int]: ...
     def read_i2c_block_data(
         self, i2c_addr: int, register: int, length: int, force: Optional[bool] = None
     ) -> list[int]: ...

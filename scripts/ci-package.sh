@@ -117,7 +117,7 @@ grep -qx shown <<<"$shown" || die "the dialog did not show: $shown"
 step "the Python module under /usr/bin/python3 on vorn-sim"
 out=$(cd / && VORN_COM1=$pty timeout 60 /usr/bin/python3 -c '
 import vorn
-with vorn.SMBus() as bus:
+with vorn.SMBus(vorn.SEARCH) as bus:
     print(vorn.__file__, hex(bus.read_byte_data(0x48, 0)))
 ') || die "the installed module exits $?: $out"
 [[ $out == "/usr/lib/python3/dist-packages/vorn.cpython-"*".so 0x19" ]] ||

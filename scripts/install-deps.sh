@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev dpkg-dev file man-db desktop-file-utils appstream bash-completion)
 # vorn-cli's --json.
 packages+=(nlohmann-json3-dev)
-# The Python module: pybind11 and the headers to build it, pytest to test it.
-packages+=(pybind11-dev python3-dev python3-pytest)
+# The Python module: pybind11 and the headers to build it, pytest to test it, and smbus2 itself,
+# whose argument rules and errors the module's SMBus is checked against.
+packages+=(pybind11-dev python3-dev python3-pytest python3-smbus2)
 # The dialog's layout is tested in the font sets ordinary machines have; its window-manager
 # tests run under Xvfb with a small window manager.
 packages+=(fonts-dejavu-core fonts-liberation fonts-noto-core xvfb openbox xdotool)

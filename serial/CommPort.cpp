@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "serial/CommEnvironment.h"
 #include "serial/CommSlots.h"
 #include "serial/PortNames.h"
 #include "serial/SerialDiscovery.h"
@@ -32,8 +33,8 @@ void WriteReport(CommReport& report, const char* format, ...) {
 }
 
 std::filesystem::path LockDirectory() {
-    const char* dir = std::getenv("VORN_LOCK_DIR");
-    return dir != nullptr && *dir != '\0' ? dir : kDefaultLockDir;
+    const std::string dir = CommEnvironmentValue("VORN_LOCK_DIR").value_or("");
+    return !dir.empty() ? std::filesystem::path(dir) : std::filesystem::path(kDefaultLockDir);
 }
 
 int Fail(CommSlot& record, CommOpenError error) {

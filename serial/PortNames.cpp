@@ -6,14 +6,15 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "serial/CommEnvironment.h"
+
 namespace vorn {
 namespace {
 
 constexpr std::string_view kComPrefix = "COM";
 
 std::string ComVariable(int number) {
-    const char* path = std::getenv(("VORN_COM" + std::to_string(number)).c_str());
-    return path != nullptr ? path : "";
+    return CommEnvironmentValue("VORN_COM" + std::to_string(number)).value_or("");
 }
 
 // Two paths that lead to the same node (a by-id link and the node itself).

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "serial/CommEnvironment.h"
 #include "serial/platform/PlatformPort.h"
 #include "serial/platform/SmallFile.h"
 
@@ -100,8 +101,8 @@ std::vector<std::pair<std::string, fs::path>> StableNames(const fs::path& devDir
 
 DiscoveryRoots SystemDiscoveryRoots() {
     DiscoveryRoots roots;
-    const char* root = std::getenv("VORN_SYSTEM_ROOT");
-    if (root == nullptr || *root == '\0') {
+    const std::string root = CommEnvironmentValue("VORN_SYSTEM_ROOT").value_or("");
+    if (root.empty()) {
         return roots;
     }
     roots.classTty = fs::path(root) / "sys/class/tty";

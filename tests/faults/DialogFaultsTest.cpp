@@ -61,7 +61,15 @@ struct GoneCase {
 class BoardGone : public testing::TestWithParam<GoneCase> {};
 
 TEST_P(BoardGone, APressSaysTheBoardWasDisconnectedOnceAndTheNextSearchesAgain) {
-    DialogHarness harness(GoesAwayAtOnce());
+    // The board under a name of the test's own, as udev names a converter: a terminal number
+    // freed by the unplug may go at once to a test running beside this one.
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const std::filesystem::path link = scratch.filePath(QStringLiteral("ttyVORN")).toStdString();
+    const vorn::test::RunningSim board(GoesAwayAtOnce());
+    std::filesystem::create_symlink(board.SlavePath(), link);
+    DialogHarness harness(link.string());
+    ASSERT_TRUE(harness.Adapter().IsFound());
     harness.SetText("IDC_ADDRESS", QStringLiteral("A0"));
     harness.SetText("IDC_WRITE_DATA1", QStringLiteral("0102030405060708"));
     harness.SetText("IDC_WRITE_DATA2", QStringLiteral("0102"));
@@ -76,7 +84,8 @@ TEST_P(BoardGone, APressSaysTheBoardWasDisconnectedOnceAndTheNextSearchesAgain) 
     EXPECT_EQ(harness.Text("IDC_STATUS"), kDisconnected);
     EXPECT_LT(wall, kExchangeBound * 2);
     EXPECT_LT(cpu, wall / kCpuShareDivisor + kCpuAllowance);
-    ASSERT_TRUE(harness.Sim()->WaitForLog("disconnect"));
+    ASSERT_TRUE(board.WaitForLog("disconnect"));
+    std::filesystem::remove(link);
 
     // The board's device is no more: the next press searches, finds nothing and sends nothing.
     harness.Click(GetParam().button);

@@ -437,7 +437,7 @@ import pydoc, vorn
 print(vorn.__file__)
 print(vorn.__version__)
 assert "read_byte_data(i2c_addr, register, force=None)" in pydoc.render_doc(vorn.SMBus)
-with vorn.SMBus() as bus:
+with vorn.SMBus(vorn.SEARCH) as bus:
     print(bus.port, hex(bus.read_word_data(0x48, 0)))
 ') || fail "the installed module against the installed vorn-sim: $out"
         [ "$out" = "$module"$'\n'"$PROJECT_VERSION"$'\n'"COM2 0x8015" ] ||

@@ -49,6 +49,23 @@ def test_smbus_takes_its_port_as_smbus2_takes_its_bus(start_sim, open_bus):
     assert bus.port is None
 
 
+def test_smbus_without_a_bus_opens_nothing_until_open(start_sim):
+    other = start_sim("--fault", "no-ident", com=1)
+    sim = start_sim(com=3)
+    bus = vorn.SMBus()
+    assert bus.port is None
+    with pytest.raises(ValueError):
+        bus.read_byte(0x48)
+    assert other.lines() == [] and sim.lines() == []
+    bus.open(vorn.SEARCH)  # the first of COM1..COM4 on which the board answers
+    assert bus.port == "COM3"
+    assert bus.read_byte_data(0x48, 0x00) == 0x19
+    bus.close()
+    assert "dtr-pulse" in other.lines()  # tried first, and it never identified
+    with vorn.SMBus(vorn.SEARCH) as again:
+        assert again.port == "COM3"
+
+
 def test_no_board_is_enodev_naming_every_port_tried(start_sim):
     start_sim("--fault", "no-ident")
     with pytest.raises(OSError) as raised:
@@ -116,16 +133,38 @@ def test_closing_drops_dtr_and_ends_the_session(sim, close):
 
 
 def test_context_manager_closes_the_port_when_the_block_raises(sim):
-    with pytest.raises(RuntimeError), vorn.SMBus():
+    with pytest.raises(RuntimeError), vorn.SMBus(1):
         raise RuntimeError("leaving the block")
     assert_closed(sim)
 
 
-def test_one_board_per_process_until_it_is_closed(sim):
-    first = vorn.SMBus()
+def test_an_adapter_holds_the_board_alone_until_it_is_closed(sim):
+    first = vorn.SMBus(1)
     with pytest.raises(OSError) as raised:
         vorn.Adapter()
     assert raised.value.errno == errno.EBUSY
     first.close()
     with vorn.Adapter() as adapter:
         assert adapter.start()
+        with pytest.raises(OSError) as raised:
+            vorn.SMBus(1)
+        assert raised.value.errno == errno.EBUSY
+        assert adapter.stop()
+
+
+def test_smbus_objects_of_one_process_share_the_board_until_the_last_closes(start_sim):
+    sim = start_sim(com=1)
+    other = start_sim(com=2)
+    first = vorn.SMBus(1)
+    second = vorn.SMBus(vorn.SEARCH)  # the board found already: no search
+    assert second.port == "COM1"
+    with pytest.raises(OSError) as raised:
+        vorn.SMBus(2)  # one board a process: it is on COM1
+    assert raised.value.errno == errno.EBUSY and "COM1" in str(raised.value)
+    assert "open" not in other.lines()
+    assert sim.lines().count("dtr-pulse") == 1
+    first.close()
+    assert second.read_byte_data(0x48, 0x00) == 0x19
+    assert "dtr-drop" not in sim.lines()
+    second.close()
+    assert_closed(sim)

@@ -2,6 +2,7 @@
 that starts with how it is called."""
 
 import ast
+import enum
 import inspect
 import pathlib
 
@@ -29,6 +30,13 @@ def stub_names(body):
 STUB_CLASSES = {node.name: node for node in STUBS.body if isinstance(node, ast.ClassDef)}
 
 
+def runtime_names(runtime):
+    """An enum's members (its int methods are int's own), any other class's public names."""
+    if isinstance(runtime, enum.EnumMeta):
+        return set(runtime.__members__)
+    return public(dir(runtime))
+
+
 def test_module_names_match_the_stubs():
     assert public(stub_names(STUBS.body)) == public(dir(vorn))
 
@@ -36,14 +44,14 @@ def test_module_names_match_the_stubs():
 @pytest.mark.parametrize("name", sorted(STUB_CLASSES))
 def test_class_members_match_the_stubs(name):
     runtime = getattr(vorn, name)
-    assert public(stub_names(STUB_CLASSES[name].body)) == public(dir(runtime))
+    assert public(stub_names(STUB_CLASSES[name].body)) == runtime_names(runtime)
 
 
 @pytest.mark.parametrize("name", sorted(STUB_CLASSES))
 def test_every_method_tells_its_signature(name):
     runtime = getattr(vorn, name)
     assert inspect.getdoc(runtime)
-    for member in public(dir(runtime)):
+    for member in runtime_names(runtime):
         attribute = inspect.getattr_static(runtime, member)
         doc = inspect.getdoc(getattr(runtime, member))
         assert doc, f"{name}.{member} has no docstring"

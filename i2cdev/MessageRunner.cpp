@@ -113,6 +113,13 @@ class Runner {
     bool ReadData(i2c_msg& message, bool continued) {
         const bool noAck = Has(message, I2C_M_NO_RD_ACK);
         std::size_t count = message.len;
+        if (count == 0 && !continued && !Has(message, I2C_M_NOSTART) &&
+            !Has(message, I2C_M_REV_DIR_ADDR)) {
+            // A device that acknowledged its read address drives the data line for its first
+            // byte: a stop right after it may never happen. That byte is read and let go.
+            std::uint8_t ignored = 0;
+            return m_bus.Read(ignored, true, {.kind = StepKind::MessageRead, .count = 0});
+        }
         for (std::size_t i = 0; i < count; ++i) {
             // A block's count is never its last byte: 1 to 32 bytes follow it.
             const bool countByte = i == 0 && Has(message, I2C_M_RECV_LEN);

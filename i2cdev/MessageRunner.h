@@ -26,7 +26,8 @@ namespace vorn::i2cdev {
 //   I2C_M_REV_DIR_ADDR the address byte's read/write bit inverted (7-bit addresses only)
 //   I2C_M_STOP        a stop after this message, and a start before the next
 // Wherever a read ends before its last byte (a failure, an interruption, a bad count) one more
-// byte is read without acknowledge before the stop, so that the device lets go of the data line.
+// byte is read without acknowledge before the stop, so that the device lets go of the data line;
+// a read of no bytes (SMBus quick read) reads one such byte too, and throws it away.
 struct Transfer {
     int result = 0;    // messages carried out (all of them), or -errno
     std::string what;  // for a failure: the step and the board's answer, "message 2: ..."

@@ -1,6 +1,7 @@
 // The fixture of the i2c-dev tests: a board, a client, the wire.
 #include "tests/i2cdev/BoardClient.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace vorn::i2cdev {
@@ -31,7 +32,8 @@ std::string WireOf(const std::vector<std::string>& logLines) {
     return wire;
 }
 
-BoardClient::BoardClient(sim::SimConfig config) : m_sim(std::move(config)) {
+BoardClient::BoardClient(sim::SimConfig config)
+    : m_honestBoard(config.commandFault == sim::CommandFault::None), m_sim(std::move(config)) {
     BoardOpening opening;
     m_client = Client::Open(Request(), opening);
     EXPECT_NE(m_client, nullptr) << opening.reason;
@@ -42,7 +44,12 @@ BoardClient::BoardClient(sim::SimConfig config) : m_sim(std::move(config)) {
 }
 
 std::string BoardClient::Wire() {
-    std::string wire = WireOf(m_sim.LogLines());
+    const std::vector<std::string> lines = m_sim.LogLines();
+    // Every read, however it ended, let the device go before the stop.
+    if (m_honestBoard) {
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "stop-while-sending"), 0);
+    }
+    std::string wire = WireOf(lines);
     m_sim.ClearLog();
     return wire;
 }

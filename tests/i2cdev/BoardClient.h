@@ -35,13 +35,15 @@ class BoardClient {
     Client& client() { return *m_client; }
     test::RunningSim& sim() { return m_sim; }
     BoardRequest Request() const { return {m_sim.SlavePath(), {}}; }
-    // The wire since the last call.
+    // The wire since the last call. On a board without faults, a stop while a device was still
+    // sending fails the test (a faulty board's NACK may hide a device that did acknowledge).
     std::string Wire();
     // Puts bytes into the clock's RAM from kRam on and its pointer back to kRam, with the wire
     // it takes forgotten.
     void FillRam(const std::vector<std::uint8_t>& bytes);
 
   private:
+    bool m_honestBoard;  // no command fault: the board's answers are what its devices did
     test::PortEnvironment m_ports;
     test::RunningSim m_sim;
     std::unique_ptr<Client> m_client;

@@ -121,7 +121,8 @@ const FlagCase kFlags[] = {
      {Wr(kRtc, {kRam}), Rd(kRtc, 2, I2C_M_NO_RD_ACK)},
      "S Wd0 W08 S Wd1 R- R- P",
      {{0x11, 0xFF}}},  // not acknowledged, the clock let go of the line after its first byte
-    {"RevDirAddrInvertsTheReadWriteBit", {}, {Wr(kRtc, {}, I2C_M_REV_DIR_ADDR)}, "S Wd1 P", {}},
+    {"RevDirAddrInvertsTheReadWriteBit", {}, {Rd(kRtc, 0, I2C_M_REV_DIR_ADDR)}, "S Wd0 P", {{}}},
+    {"AReadOfNoBytesLetsTheDeviceGo", {}, {Rd(kRtc, 0)}, "S Wd1 R- P", {{}}},
     {"TenBitWriteThenReadAfterARepeatedStart",
      {},
      {Wr(kTenBitRtc, {kRam, 0x42}, I2C_M_TEN), Wr(kTenBitRtc, {kRam}, I2C_M_TEN),

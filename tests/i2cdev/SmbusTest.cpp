@@ -91,7 +91,8 @@ TEST_P(SmbusCall, WireAndReplyAreTheKernelEmulations) {
 
 const SmbusCase kSizes[] = {
     {"QuickWrite", {}, W, I2C_SMBUS_QUICK, {}, "S Wd0 P"},
-    {"QuickRead", {}, R, I2C_SMBUS_QUICK, {}, "S Wd1 P"},
+    // A read of no bytes lets the device go with a byte not acknowledged.
+    {"QuickRead", {}, R, I2C_SMBUS_QUICK, {}, "S Wd1 R- P"},
     {"SendByte", {}, W, I2C_SMBUS_BYTE, {}, "S Wd0 W08 P"},
     {"ReceiveByte", {0x5A}, R, I2C_SMBUS_BYTE, {}, "S Wd1 R- P", {0x5A}},
     {"WriteByteData", {}, W, I2C_SMBUS_BYTE_DATA, {0x5A}, "S Wd0 W08 W5a P"},
@@ -243,12 +244,12 @@ const SmbusCase kBlockLengths[] = {
     {"I2cBlockRead33SendsNothing", {}, R, I2C_SMBUS_I2C_BLOCK_DATA, {33}, "", {}, EINVAL},
     {"I2cBlockWrite33SendsNothing", {}, W, I2C_SMBUS_I2C_BLOCK_DATA, Block(33), "", {}, EINVAL},
     {"BlockProcessCall33SendsNothing", {}, W, I2C_SMBUS_BLOCK_PROC_CALL, Block(33), "", {}, EINVAL},
-    {"I2cBlockRead0IsTheAddressAlone",
+    {"I2cBlockRead0ReadsOneByteUnacknowledged",
      {},
      R,
      I2C_SMBUS_I2C_BLOCK_DATA,
      {0},
-     "S Wd0 W08 S Wd1 P",
+     "S Wd0 W08 S Wd1 R- P",
      {0}},
 };
 INSTANTIATE_TEST_SUITE_P(BlockLengths, SmbusCall, testing::ValuesIn(kBlockLengths),

@@ -40,4 +40,29 @@ int Abandon(const CommandContext& context, transaction::BusTransaction& bus,
     return signal != 0 ? kExitSignalBase + signal : kExitBusFailure;
 }
 
+std::string DescribeCheck(const transaction::SmbusCheck& check) {
+    using Kind = transaction::SmbusCheck::Kind;
+    switch (check.kind) {
+        case Kind::PecMismatch:
+            return "PEC mismatch (read " + CHexByte(check.got) + ", expected " +
+                   CHexByte(check.expected) + ")";
+        case Kind::BlockCount:
+            return "block count " + CHexByte(check.got) + " is not 1 to " +
+                   std::to_string(transaction::kSmbusBlockMax);
+        case Kind::None:
+            break;
+    }
+    return "ok";
+}
+
+int ReportCheck(const CommandContext& context, std::string_view command,
+                const transaction::SmbusCheck& check, std::string_view where) {
+    ErrorLine(context) << command << ": ";
+    if (!where.empty()) {
+        context.err << where << ": ";
+    }
+    context.err << DescribeCheck(check) << '\n';
+    return kExitBusFailure;
+}
+
 }  // namespace vorn::cli

@@ -6,6 +6,7 @@
 
 #include "cli/CommandContext.h"
 #include "transaction/BusTransaction.h"
+#include "transaction/SmbusOps.h"
 #include "transaction/StepWords.h"
 
 namespace vorn::cli {
@@ -25,5 +26,12 @@ bool DeviceGone(const CommandContext& context);
 // still there, and returns the exit status: 128 + the signal, else 1.
 int Abandon(const CommandContext& context, transaction::BusTransaction& bus,
             std::string_view command, std::string_view where = {});
+
+// Reports a transaction whose steps all went through but whose check failed (a PEC that does
+// not match, a block count out of range) as "vorn-cli: <command>: <where>: <why>"; exit 1.
+int ReportCheck(const CommandContext& context, std::string_view command,
+                const transaction::SmbusCheck& check, std::string_view where = {});
+// "PEC mismatch (read 0x12, expected 0x34)", "block count 0x40 is not 1 to 32".
+std::string DescribeCheck(const transaction::SmbusCheck& check);
 
 }  // namespace vorn::cli

@@ -23,6 +23,16 @@
 namespace vorn::cli {
 namespace {
 
+// The device the port kept open designates (COM1 is /dev/ttyUSB0, a path is itself).
+std::string DeviceOf(const CBusAdapter& bus) {
+    for (const PortAttempt& attempt : bus.Attempts()) {
+        if (attempt.outcome == PortOutcome::Found) {
+            return attempt.devicePath;
+        }
+    }
+    return {};
+}
+
 int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out, std::ostream& err,
                JsonReport* json) {
     if (EntryOf(invocation.request).needsAdapter && !bus.IsFound()) {
@@ -30,7 +40,7 @@ int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out
         return kExitNoAdapter;
     }
     if (json != nullptr) {
-        json->SetPort(bus.PortName());
+        json->SetPort(bus.PortName(), DeviceOf(bus));
     }
     CommandContext context{
         .bus = bus, .out = out, .err = err, .pendingSignal = &SignalGuard::Pending, .json = json};
@@ -47,19 +57,6 @@ int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out
     }
     return std::visit([&context](const auto& request) { return Run(context, request); },
                       invocation.request);
-}
-
-// --json before the command, for a line that could not be parsed as a whole.
-bool AsksForJson(std::span<const std::string> args) {
-    for (const std::string& word : args) {
-        if (word == "--json") {
-            return true;
-        }
-        if (!word.starts_with("-")) {
-            return false;
-        }
-    }
-    return false;
 }
 
 // status once everything written has gone out; else the output error, named.
@@ -93,7 +90,8 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
         err << kErrorPrefix << base::EscapeText(error.what()) << "\n"
             << kErrorPrefix << "try 'vorn-cli --help'\n";
         if (AsksForJson(args)) {
-            JsonReport report("");
+            const CommandEntry* entry = CommandNamedIn(args);
+            JsonReport report(entry != nullptr ? std::optional(entry->name) : std::nullopt);
             report.AddErrors(base::EscapeText(error.what()));
             out << report.Finish(kExitUsage);
         }

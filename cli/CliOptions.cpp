@@ -4,7 +4,6 @@
 #include <getopt.h>
 
 #include <cstddef>
-
 #include <string_view>
 
 #include "cli/UsageError.h"
@@ -58,6 +57,23 @@ std::string UnknownOptionText(const ArgvCopy& argv, int next, int letter) {
     return std::string("-") + static_cast<char>(letter);
 }
 
+// "-p needs a port name ...", naming the option as it was given (-p, --port).
+UsageError MissingPortName(std::string_view given) {
+    return UsageError(std::string(given) + " needs a port name (COM1..COM4 or a device path)");
+}
+
+void SetPort(Invocation& invocation, std::string_view given, const std::string& name) {
+    if (name.empty()) {
+        throw MissingPortName(given);
+    }
+    // The last one winning would send to a port the user may not have meant.
+    if (invocation.port) {
+        throw UsageError("--port given twice ('" + *invocation.port + "' and '" + name +
+                         "'): only one port is tried");
+    }
+    invocation.port = name;
+}
+
 void ParseGlobalOptions(ArgvCopy& argv, Invocation& invocation) {
     optind = kRestartScan;
     opterr = 0;
@@ -75,17 +91,14 @@ void ParseGlobalOptions(ArgvCopy& argv, Invocation& invocation) {
             case kOptVersion:
                 invocation.version = true;
                 break;
-            case kOptPort:
-                if (*optarg == '\0') {
-                    throw UsageError("--port needs a port name (COM1..COM4 or a device path)");
-                }
-                // The last one winning would send to a port the user may not have meant.
-                if (invocation.port) {
-                    throw UsageError("--port given twice ('" + *invocation.port + "' and '" +
-                                     optarg + "'): only one port is tried");
-                }
-                invocation.port = optarg;
+            case kOptPort: {
+                // The name is a word of its own ("-p NAME") or the end of the option's word.
+                const auto last = static_cast<std::size_t>(optind - 1);
+                const bool ownWord = argv.pointers[last] == optarg;
+                const std::string& word = argv.words[ownWord ? last - 1 : last];
+                SetPort(invocation, word.starts_with("--") ? "--port" : "-p", optarg);
                 break;
+            }
             case kOptTrace:
                 invocation.trace = true;
                 break;
@@ -93,13 +106,58 @@ void ParseGlobalOptions(ArgvCopy& argv, Invocation& invocation) {
                 invocation.json = true;
                 break;
             case kMissingArgument:
-                throw UsageError("--port needs a port name (COM1..COM4 or a device path)");
+                throw MissingPortName(UnknownOptionText(argv, optind, optopt));
             case kUnknownOption:
             default:
                 throw UsageError("unknown option '" + UnknownOptionText(argv, optind, optopt) +
                                  "'");
         }
     }
+}
+
+constexpr std::string_view kPortOption = "--port";
+constexpr std::string_view kPortShort = "-p";
+constexpr std::string_view kEndOfWords = "--";
+
+// A port name as getopt takes it before the command: a real argument ends at its first zero byte.
+std::string PortArgument(std::string_view word) {
+    return std::string(word.substr(0, word.find('\0')));
+}
+
+// The global options among a command's words, where most tools take them too (get ... --port X):
+// --port NAME, --port=NAME, -p NAME, -pNAME, --trace, --json, -V and --version. "--" ends them.
+// What is left are the command's own words.
+std::vector<std::string> TakeGlobalOptions(std::span<const std::string> words,
+                                           Invocation& invocation) {
+    std::vector<std::string> own;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == kEndOfWords) {
+            own.insert(own.end(), words.begin() + static_cast<std::ptrdiff_t>(i), words.end());
+            break;
+        }
+        if (word == kPortOption || word == kPortShort) {
+            if (i + 1 == words.size()) {
+                throw MissingPortName(word);
+            }
+            SetPort(invocation, word, PortArgument(words[++i]));
+        } else if (word.starts_with(std::string(kPortOption) + "=")) {
+            SetPort(invocation, kPortOption,
+                    PortArgument(std::string_view(word).substr(kPortOption.size() + 1)));
+        } else if (word.starts_with(kPortShort) && word.size() > kPortShort.size()) {
+            SetPort(invocation, kPortShort,
+                    PortArgument(std::string_view(word).substr(kPortShort.size())));
+        } else if (word == "--trace") {
+            invocation.trace = true;
+        } else if (word == "--json") {
+            invocation.json = true;
+        } else if (word == "-V" || word == "--version") {
+            invocation.version = true;
+        } else {
+            own.push_back(word);
+        }
+    }
+    return own;
 }
 
 // "ports, scan, ...", for messages.
@@ -129,7 +187,10 @@ Invocation ParseCommandLine(std::span<const std::string> args) {
     }
     const std::string& command = rest.front();
     const CommandEntry* entry = FindCommand(command);
-    std::span<const std::string> words = rest.subspan(1);
+    const std::vector<std::string> words = TakeGlobalOptions(rest.subspan(1), invocation);
+    if (invocation.version) {
+        return invocation;  // as the Linux I2C tools take -V, wherever it stands
+    }
     if (!words.empty() && IsHelpWord(words.front())) {
         invocation.help = true;
         invocation.helpCommand = entry;  // an unknown command's help is the whole text
@@ -142,6 +203,30 @@ Invocation ParseCommandLine(std::span<const std::string> args) {
     invocation.request = std::move(parsed.request);
     invocation.assumeYes = parsed.assumeYes;
     return invocation;
+}
+
+const CommandEntry* CommandNamedIn(std::span<const std::string> args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == kPortOption || word == kPortShort) {
+            ++i;  // its name
+        } else if (word == kEndOfWords || !word.starts_with("-")) {
+            return FindCommand(word == kEndOfWords && i + 1 < args.size() ? args[i + 1] : word);
+        }
+    }
+    return nullptr;
+}
+
+bool AsksForJson(std::span<const std::string> args) {
+    for (const std::string& word : args) {
+        if (word == kEndOfWords) {
+            return false;
+        }
+        if (word == "--json") {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace vorn::cli

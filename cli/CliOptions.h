@@ -26,4 +26,9 @@ struct Invocation {
 // that nothing is sent and no port is searched before the whole line is known to be good.
 Invocation ParseCommandLine(std::span<const std::string> args);
 
+// For a line that could not be parsed as a whole: the command it names (nullptr when none is
+// known), and whether it asks for --json.
+const CommandEntry* CommandNamedIn(std::span<const std::string> args);
+bool AsksForJson(std::span<const std::string> args);
+
 }  // namespace vorn::cli

@@ -42,7 +42,10 @@ constexpr std::string_view kIntroduction =
 
 Drives a 2-Wire (I2C-style) bus through the VORN adapter board on a serial port.
 Without --port, COM1 to COM4 are searched in this order and the first port whose
-adapter answers is used; with --port, only that port is tried.
+adapter answers is used; with --port, only that port is tried. The board is the
+bus: the commands take no I2C bus number (vorn-cli get -y 0x50 0x10, where
+i2cget takes i2cget -y 1 0x50 0x10). --port, -p, --trace and --json may also
+follow the command (vorn-cli get -y 0x50 0x10 --port COM2); -V stands anywhere.
 
 Options:
   -p, --port NAME   COM1..COM4, or a device path such as /dev/ttyUSB0

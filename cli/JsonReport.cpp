@@ -11,9 +11,10 @@ namespace vorn::cli {
 
 using nlohmann::json;
 
-JsonReport::JsonReport(std::string_view command)
-    : m_document(std::make_unique<json>(json{{"command", command},
+JsonReport::JsonReport(std::optional<std::string_view> command)
+    : m_document(std::make_unique<json>(json{{"command", command ? json(*command) : json(nullptr)},
                                              {"port", nullptr},
+                                             {"device", nullptr},
                                              {"result", json::object()},
                                              {"operations", json::array()},
                                              {"errors", json::array()}})) {}
@@ -39,8 +40,9 @@ void JsonReport::AddExchange(const ExchangeRecord& exchange) {
     });
 }
 
-void JsonReport::SetPort(std::string_view port) {
+void JsonReport::SetPort(std::string_view port, std::string_view device) {
     (*m_document)["port"] = port;
+    (*m_document)["device"] = device;
 }
 
 void JsonReport::AddErrors(std::string_view text) {
@@ -50,6 +52,7 @@ void JsonReport::AddErrors(std::string_view text) {
         if (line.starts_with(kErrorPrefix)) {
             line.remove_prefix(kErrorPrefix.size());
         }
+        line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
         if (!line.empty()) {
             (*m_document)["errors"].push_back(line);
         }

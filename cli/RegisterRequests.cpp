@@ -50,6 +50,38 @@ std::uint8_t ParseRegister(std::string_view command, std::string_view what,
     return static_cast<std::uint8_t>(*value);
 }
 
+ModeWord ParseMode(std::string_view command, const std::string& text, std::string_view modes,
+                   std::string_view pecModes, std::string_view listing) {
+    const std::string prefix(command);
+    const bool known = !text.empty() && text.size() <= 2 &&
+                       modes.find(text[0]) != std::string_view::npos &&
+                       (text.size() == 1 || text[1] == 'p');
+    if (!known) {
+        std::string pecs;
+        for (std::size_t i = 0; i < pecModes.size(); ++i) {
+            pecs += std::string(i == 0                     ? ""
+                                : i + 1 == pecModes.size() ? " or "
+                                                           : ", ") +
+                    pecModes[i];
+        }
+        throw UsageError(prefix + ": bad mode '" + text + "' (" + std::string(listing) +
+                         "; p after " + pecs + " adds PEC)");
+    }
+    const ModeWord mode{text[0], text.size() == 2};
+    if (mode.pec && pecModes.find(mode.letter) == std::string_view::npos) {
+        throw UsageError(prefix + ": mode '" + text + "': PEC does not go with mode " +
+                         std::string(1, mode.letter));
+    }
+    return mode;
+}
+
+void CheckPecAddress(std::string_view command, const DeviceAddress& device, bool pec) {
+    if (pec && device.tenBit) {
+        throw UsageError(std::string(command) +
+                         ": PEC goes with 7-bit addresses only (SMBus has no 10-bit ones)");
+    }
+}
+
 void CheckCount(std::string_view command, const CommandWords& words, std::size_t least,
                 std::size_t most, std::string_view usage) {
     const std::size_t count = words.operands.size();

@@ -15,6 +15,7 @@ namespace {
 constexpr char kRead = 'r';
 constexpr char kWrite = 'w';
 constexpr char kAddressMark = '@';
+constexpr std::string_view kLengthFromDevice = "?";
 
 bool LooksLikeDescriptor(std::string_view word) {
     return !word.empty() && (word.front() == kRead || word.front() == kWrite);
@@ -34,10 +35,20 @@ TransferMessage ParseDescriptor(const std::string& word, std::optional<DeviceAdd
         addressText = rest.substr(mark + 1);
     }
 
-    auto length = ParseNumber(lengthText, std::numeric_limits<unsigned>::max());
+    if (lengthText == kLengthFromDevice) {
+        if (!message.read) {
+            throw UsageError("message '" + word +
+                             "': only a read takes its length from the device");
+        }
+        message.lengthFromDevice = true;
+        message.length = transaction::kMaxDeviceLength + 1;  // the count byte and at most 32 more
+    }
+    auto length = message.lengthFromDevice
+                      ? std::optional(static_cast<unsigned>(message.length))
+                      : ParseNumber(lengthText, std::numeric_limits<unsigned>::max());
     if (!length) {
         throw UsageError("message '" + word + "': bad length '" + std::string(lengthText) + "' (" +
-                         NumberProblem(lengthText, "0 to 255") + ")");
+                         NumberProblem(lengthText, "0 to 255, or ? for a read") + ")");
     }
     if (*length > kMaxMessageLength) {
         throw UsageError("message '" + word + "': length " + std::to_string(*length) + " is over " +
@@ -72,13 +83,10 @@ TransferMessage ParseDescriptor(const std::string& word, std::optional<DeviceAdd
 }  // namespace
 
 std::uint8_t PseudoRandomNext(std::uint8_t value) {
-    constexpr std::uint8_t kFeedback = 0xB8;  // x^8 + x^6 + x^5 + x^4 + 1
-    if (value == 0) {
-        return kFeedback;
-    }
-    const bool out = (value & 1) != 0;
-    value = static_cast<std::uint8_t>(value >> 1);
-    return out ? static_cast<std::uint8_t>(value ^ kFeedback) : value;
+    constexpr std::uint8_t kMix = 0x1B;
+    constexpr std::uint8_t kStep = 0x0D;
+    const auto mixed = static_cast<std::uint8_t>((value ^ kMix) + kStep);
+    return static_cast<std::uint8_t>(mixed << 1 | mixed >> 7);  // rotated left by one
 }
 
 namespace {

@@ -8,8 +8,8 @@
 
 namespace vorn::i2cdev {
 
-// The board's failure as a fault code and its words ("address byte 0xa2: not acknowledged
-// (status 0xb0)"):
+// The board's failure as a fault code and its words ("address 0x51 (write, byte 0xa2): not
+// acknowledged (status 0xb0)"):
 //   the serial device failed (unplugged, gone)              EIO
 //   an address byte not acknowledged                        ENXIO
 //   a data byte not acknowledged                            EREMOTEIO

@@ -32,8 +32,8 @@ struct CallState {
     const std::atomic<bool>* closing = nullptr;
     // The main thread, the only one Python runs signal handlers on; never while a fork waits.
     bool checksSignals = false;
-    bool signalled = false;      // a handler raised; its exception is pending
-    bool cut = false;            // the board is being closed
+    bool signalled = false;  // a handler raised; its exception is pending
+    bool cut = false;        // the board is being closed
 
     bool Stop();
 };

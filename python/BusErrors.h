@@ -10,7 +10,7 @@ namespace vorn::python {
 // What went wrong on the bus, kept while the GIL is released and raised once it is back.
 struct BusFailure {
     int errnum = 0;    // EREMOTEIO not acknowledged, ETIMEDOUT no reply, EIO anything else
-    std::string what;  // "address byte 0xa2: not acknowledged (status 0xe1)"
+    std::string what;  // "address 0x51 (write, byte 0xa2): not acknowledged (status 0xe1)"
 };
 
 // A failed single operation. wasWrite: a byte the master wrote, for which a full reply with a

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/HexText.h"
 #include "sim/Bus.h"
 #include "sim/DeviceKinds.h"
 #include "sim/OptionValues.h"
@@ -31,7 +32,9 @@ struct SectionText {
 
 constexpr std::array kSections = {
     SectionText{
-        Section::Devices, "Devices (8-bit write address in hex, with or without 0x; repeatable):",
+        Section::Devices,
+        "Devices (ADDR: the 8-bit write address in hex, with or without 0x, as the dialog takes\n"
+        "it: a0 for the 7-bit address 0x50; repeatable):",
         "  Without --device: eeprom@a0 rtc@d0 sensor@90 (with or without --device-10bit).\n"},
     SectionText{Section::Identification, "Identification (sent when the program pulses DTR):", ""},
     SectionText{
@@ -89,7 +92,9 @@ Outcome ApplyDevice(Parsing& p, std::string_view value) {
         return "address is not a hex byte";
     }
     if ((*address & kReadBit) != 0) {
-        return "address must be even (the 8-bit write address)";
+        return "address " + base::HexDigits(*address, 2) +
+               " is odd: ADDR is the 8-bit write address, even (a0 for the 7-bit address 0x50, "
+               "whose read address is a1)";
     }
     auto& devices = p.result.config.devices;
     if (std::any_of(devices.begin(), devices.end(),

@@ -38,8 +38,8 @@ bool BusTransaction::Start() {
     return Observed(m_bus.SendStart()) || Fail({.kind = kind}, false);
 }
 
-bool BusTransaction::WriteAddressByte(std::uint8_t byte, StepKind kind) {
-    return Write(byte, {.kind = kind});
+bool BusTransaction::WriteAddressByte(std::uint8_t byte, Step step) {
+    return Write(byte, step);
 }
 
 bool BusTransaction::Address(const DeviceAddress& device, bool read) {
@@ -51,13 +51,16 @@ bool BusTransaction::Address(const DeviceAddress& device, bool read) {
 bool BusTransaction::AddressPhase(const DeviceAddress& device, bool read) {
     if (!device.tenBit) {
         m_tenBitAddressed.reset();
-        return WriteAddressByte(AddressByte7(device.value, read), StepKind::AddressByte);
+        return WriteAddressByte(AddressByte7(device.value, read),
+                                {.kind = StepKind::AddressByte, .device = device.value});
     }
     constexpr StepKind kTenBit = StepKind::TenBitAddressByte;
     if (!read || m_tenBitAddressed != device.value) {
         m_tenBitAddressed.reset();
-        if (!WriteAddressByte(TenBitFirstByte(device.value, false), kTenBit) ||
-            !WriteAddressByte(TenBitLowByte(device.value), kTenBit)) {
+        if (!WriteAddressByte(TenBitFirstByte(device.value, false),
+                              {.kind = kTenBit, .index = 0, .count = 2, .device = device.value}) ||
+            !WriteAddressByte(TenBitLowByte(device.value),
+                              {.kind = kTenBit, .index = 1, .count = 2, .device = device.value})) {
             return false;
         }
         m_tenBitAddressed = device.value;
@@ -68,7 +71,8 @@ bool BusTransaction::AddressPhase(const DeviceAddress& device, bool read) {
             return false;
         }
     }
-    return WriteAddressByte(TenBitFirstByte(device.value, true), kTenBit);
+    return WriteAddressByte(TenBitFirstByte(device.value, true),
+                            {.kind = kTenBit, .device = device.value});
 }
 
 bool BusTransaction::Write(std::uint8_t byte, Step step) {

@@ -51,7 +51,7 @@ class BusTransaction {
   private:
     bool CheckInterrupt();
     bool Fail(const Step& step, bool wasWrite);
-    bool WriteAddressByte(std::uint8_t byte, StepKind kind);
+    bool WriteAddressByte(std::uint8_t byte, Step step);
     bool AddressPhase(const DeviceAddress& device, bool read);
     // Passes the adapter's record of the exchange just made to the observer; returns ok.
     bool Observed(bool ok);

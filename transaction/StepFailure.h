@@ -27,6 +27,9 @@ struct Step {
     std::uint8_t byte = 0;  // the byte written, for the kinds that write one
     std::size_t index = 0;  // 0-based, of count
     std::size_t count = 1;
+    // The address steps: the device's address as the user gives it (7-bit, or 10-bit, whose
+    // bytes are 11110xx0 with index 0 of 2, the low byte with index 1 of 2, 11110xx1 of 1).
+    std::uint16_t device = 0;
 
     bool operator==(const Step&) const = default;
 };

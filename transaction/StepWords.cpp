@@ -15,6 +15,15 @@ std::string OfCount(const Step& step) {
     return std::to_string(step.index + 1) + " of " + std::to_string(step.count);
 }
 
+std::string CHex3(std::uint16_t value) {
+    return "0x" + base::HexDigits(value, 3);
+}
+
+// An address byte's read/write bit.
+std::string Direction(const Step& step) {
+    return (step.byte & 1) != 0 ? "read" : "write";
+}
+
 // Register reads and writes number their bytes only when there are several.
 std::string Numbered(const char* what, const Step& step) {
     return step.count == 1 ? std::string(what) : std::string(what) + " " + OfCount(step);
@@ -29,9 +38,13 @@ std::string DescribeStep(const Step& step) {
         case StepKind::RepeatedStart:
             return "repeated start";
         case StepKind::AddressByte:
-            return "address byte " + CHexByte(step.byte);
+            return "address " + CHexByte(static_cast<std::uint8_t>(step.device)) + " (" +
+                   Direction(step) + ", byte " + CHexByte(step.byte) + ")";
         case StepKind::TenBitAddressByte:
-            return "10-bit address byte " + CHexByte(step.byte);
+            return "10-bit address " + CHex3(step.device) + " (" +
+                   (step.count == 2 && step.index == 1 ? "low byte"
+                                                       : Direction(step) + ", first byte") +
+                   " " + CHexByte(step.byte) + ")";
         case StepKind::Register:
             return "register " + CHexByte(step.byte);
         case StepKind::Data:

@@ -8,7 +8,8 @@
 
 namespace vorn::transaction {
 
-// "address byte 0xa3", "register 0x10", "data byte 2 of 3 (0x42)", "read", "stop", ...
+// "address 0x51 (read, byte 0xa3)", "10-bit address 0x2a5 (write, first byte 0xf4)",
+// "register 0x10", "data byte 2 of 3 (0x42)", "read", "stop", ...
 std::string DescribeStep(const Step& step);
 // "<step>: <why>", why as "not acknowledged (status 0xe1)", "no reply", ...
 std::string DescribeStepFailure(const StepFailure& failure);

@@ -25,6 +25,33 @@ bool ReadData(BusTransaction& bus, const Message& message, std::vector<std::uint
     return true;
 }
 
+// The count byte, acknowledged since bytes follow it, then that many. A count out of range
+// ends the transfer: the device still drives the next byte, so one more is read with NACK to
+// make it let go of the data line, then the stop.
+bool ReadCountedData(BusTransaction& bus, std::vector<std::uint8_t>& bytes,
+                     TransferResult& result) {
+    std::uint8_t count = 0;
+    if (!bus.Read(count, false, {.kind = StepKind::MessageRead, .index = 0, .count = 1})) {
+        return false;
+    }
+    if (count == 0 || count > kMaxDeviceLength) {
+        std::uint8_t ignored = 0;
+        if (bus.Read(ignored, true, {.kind = StepKind::MessageRead, .index = 1, .count = 2})) {
+            bus.Stop();
+        }
+        result.badLength = count;
+        return false;
+    }
+    Message counted;
+    counted.read = true;
+    counted.length = count;
+    if (!ReadData(bus, counted, bytes)) {
+        return false;
+    }
+    bytes.insert(bytes.begin(), count);
+    return true;
+}
+
 bool RunMessage(BusTransaction& bus, const Message& message, TransferResult& result) {
     if (!bus.Start() || !bus.Address(message.address, message.read)) {
         return false;
@@ -33,7 +60,8 @@ bool RunMessage(BusTransaction& bus, const Message& message, TransferResult& res
         return WriteData(bus, message);
     }
     std::vector<std::uint8_t> bytes;
-    if (!ReadData(bus, message, bytes)) {
+    if (!(message.lengthFromDevice ? ReadCountedData(bus, bytes, result)
+                                   : ReadData(bus, message, bytes))) {
         return false;
     }
     result.reads.push_back(std::move(bytes));

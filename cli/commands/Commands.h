@@ -21,10 +21,19 @@ struct PortsRequest {
     bool operator==(const PortsRequest&) const = default;
 };
 
+// How scan asks an address whether a device is there.
+enum class ScanProbe : std::uint8_t {
+    // i2cdetect's default: a read byte where a quick write can corrupt some EEPROMs (0x30..0x37,
+    // 0x50..0x5f), a quick write elsewhere.
+    Safest,
+    QuickWrite,   // -q: start, address+W, stop, as the dialog probes
+    ReceiveByte,  // -r: start, address+R and, where acknowledged, one byte read with NACK, stop
+};
+
 struct ScanRequest {
     // --list: the dialog's full scan and its status line, whatever the range and probe say.
     bool list = false;
-    bool readProbe = false;  // -r: read address and one byte read with NACK; else -q, as the dialog
+    ScanProbe probe = ScanProbe::Safest;
     unsigned first = kFirstCommonAddress;  // 7-bit addresses; -a: 0x00..0x7f
     unsigned last = kLastCommonAddress;
     bool operator==(const ScanRequest&) const = default;

@@ -1,11 +1,13 @@
 // dump: registers FIRST..LAST in i2cdump's grids: bytes (one transaction each, or -s one
 // sequential read), words, or i2c blocks of up to 32.
 #include <algorithm>
+#include <cctype>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "adapter/AddressProbe.h"
+#include "cli/BusNumber.h"
 #include "cli/BusSteps.h"
 #include "cli/CommandWords.h"
 #include "cli/DumpGrid.h"
@@ -16,6 +18,7 @@
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
 #include "transaction/RegisterOps.h"
+#include "transaction/SmbusOps.h"
 
 namespace vorn::cli {
 namespace {
@@ -28,6 +31,10 @@ const char* ModeName(DumpMode mode) {
             return "word";
         case DumpMode::Block:
             return "i2c block";
+        case DumpMode::Consecutive:
+            return "consecutive byte";
+        case DumpMode::EvenWord:
+            return "word on even registers";
         case DumpMode::Byte:
             break;
     }
@@ -35,7 +42,8 @@ const char* ModeName(DumpMode mode) {
 }
 
 std::string DumpPlan(const DumpRequest& request) {
-    std::string plan = "I will probe " + Chip(request.device) + ", mode " + ModeName(request.mode);
+    std::string plan = "I will probe " + Chip(request.device) + ", mode " + ModeName(request.mode) +
+                       (request.pec ? " with PEC" : "");
     if (request.first != 0 || request.last != kLastRegister) {
         plan += ", registers " + CHexByte(request.first) + " to " + CHexByte(request.last);
     }
@@ -85,7 +93,7 @@ int DumpSequential(const CommandContext& context, const DumpRequest& request) {
     std::vector<std::uint8_t> bytes;
     const bool done =
         transaction::ReadRegister(bus, request.device, request.first, Count(request), bytes);
-    if (!done && bus.WasInterrupted()) {
+    if (!done && bus.WasInterrupted() && !DeviceGone(context)) {
         return Abandon(context, bus, kCommand);
     }
     DumpCells cells{};
@@ -113,12 +121,15 @@ class DumpReads {
 
     enum class Outcome { Read, Failed, Interrupted };
 
-    // count bytes from reg in one transaction.
+    // count bytes from reg in one transaction: reg written first, or with consecutive the
+    // device sends from wherever it points (a receive byte).
     Outcome Read(std::size_t reg, std::size_t count, std::vector<std::uint8_t>& bytes) {
         m_received = 0;
         auto bus = NewTransaction(m_counted);
         const auto regByte = static_cast<std::uint8_t>(reg);
-        if (transaction::ReadRegister(bus, m_device, regByte, count, bytes)) {
+        const auto command = m_consecutive ? std::nullopt : std::optional(regByte);
+        transaction::SmbusCheck check;
+        if (transaction::ReadSmbus(bus, m_device, command, count, {.pec = m_pec}, bytes, check)) {
             m_silentInARow = 0;
             return Outcome::Read;
         }
@@ -127,8 +138,10 @@ class DumpReads {
             return Outcome::Interrupted;
         }
         if (m_failed++ == 0) {
-            m_firstFailure =
-                "register " + CHexByte(regByte) + ": " + DescribeStepFailure(bus.Failure());
+            m_firstFailure = "register " + CHexByte(regByte) + ": " +
+                             (check.kind != transaction::SmbusCheck::Kind::None
+                                  ? DescribeCheck(check)
+                                  : DescribeStepFailure(bus.Failure()));
         }
         bus.Release();
         m_silentInARow = m_received == 0 ? m_silentInARow + 1 : 0;
@@ -138,7 +151,11 @@ class DumpReads {
         return Outcome::Failed;
     }
 
-    void SetDevice(const DeviceAddress& device) { m_device = device; }
+    void SetDevice(const DumpRequest& request) {
+        m_device = request.device;
+        m_pec = request.pec;
+        m_consecutive = request.mode == DumpMode::Consecutive;
+    }
     bool AdapterStopped() const { return m_silentInARow >= kSilentProbesToGiveUp; }
     int Status() const { return m_status; }
 
@@ -164,6 +181,8 @@ class DumpReads {
     const CommandContext& m_context;
     CommandContext m_counted;
     DeviceAddress m_device;
+    bool m_pec = false;
+    bool m_consecutive = false;
     int m_received = 0;
     int m_silentInARow = 0;
     std::size_t m_failed = 0;
@@ -172,17 +191,49 @@ class DumpReads {
     int m_status = kExitOk;
 };
 
-// Bytes, a read-byte transaction per register (b) or a block read of up to 32 (i); a row goes
-// out as soon as it is read.
+// c: FIRST alone (a send byte), so that the device's pointer stands there for the reads.
+bool WriteFirst(const CommandContext& context, const DumpRequest& request, int& status) {
+    auto bus = NewTransaction(context);
+    const std::uint8_t first[] = {request.first};
+    if (transaction::WriteSmbus(bus, request.device, std::nullopt, first, {.pec = request.pec})) {
+        return true;
+    }
+    status = Abandon(context, bus, kCommand, "write of FIRST");
+    return false;
+}
+
+// How many registers one transaction of the mode reads.
+std::size_t RegistersPerRead(DumpMode mode) {
+    switch (mode) {
+        case DumpMode::Block:
+            return kMaxBlockLength;
+        case DumpMode::EvenWord:
+            return transaction::kWordBytes;
+        case DumpMode::Byte:
+        case DumpMode::Word:
+        case DumpMode::Consecutive:
+            break;
+    }
+    return 1;
+}
+
+// Bytes: a read-byte transaction per register (b), a block read of up to 32 (i), a receive byte
+// each (c), or a word read at each even register (W); a row goes out as soon as it is read.
+// Once the serial device is gone the rows not yet read are shown as failed.
 int DumpBytes(const CommandContext& context, const DumpRequest& request) {
+    if (int status = kExitOk;
+        request.mode == DumpMode::Consecutive && !WriteFirst(context, request, status)) {
+        return status;
+    }
     DumpReads reads(context);
-    reads.SetDevice(request.device);
+    reads.SetDevice(request);
     DumpCells cells{};
     std::size_t failed = 0;
-    const std::size_t unit = request.mode == DumpMode::Block ? kMaxBlockLength : 1;
+    const std::size_t unit = RegistersPerRead(request.mode);
     context.out << DumpHeader();
     std::size_t nextRow = RowOf(request.first);
-    for (std::size_t reg = request.first; reg <= request.last; reg += unit) {
+    bool gone = false;
+    for (std::size_t reg = request.first; reg <= request.last && !gone; reg += unit) {
         const std::size_t count = std::min<std::size_t>(unit, request.last - reg + 1);
         std::vector<std::uint8_t> bytes;
         switch (reads.AdapterStopped() ? DumpReads::Outcome::Failed
@@ -196,7 +247,11 @@ int DumpBytes(const CommandContext& context, const DumpRequest& request) {
                 failed += count;
                 break;
             case DumpReads::Outcome::Interrupted:
-                return reads.Status();
+                if (!DeviceGone(context)) {
+                    return reads.Status();
+                }
+                gone = true;
+                continue;
         }
         // Every row whose registers in range have all been read.
         while (nextRow <= request.last &&
@@ -206,21 +261,25 @@ int DumpBytes(const CommandContext& context, const DumpRequest& request) {
         }
         context.out.flush();
     }
+    if (nextRow <= request.last) {
+        PrintRows(context, cells, request, nextRow, RowOf(request.last));
+    }
     FillJson(context, request, cells, {});
-    return reads.Finish(request, failed);
+    return gone ? reads.Status() : reads.Finish(request, failed);
 }
 
 // Words: a read-word transaction per register, eight a row.
 int DumpWordGrid(const CommandContext& context, const DumpRequest& request) {
     DumpReads reads(context);
-    reads.SetDevice(request.device);
+    reads.SetDevice(request);
     DumpWords words{};
     std::size_t failed = 0;
     context.out << DumpWordHeader();
+    bool gone = false;
     for (std::size_t row = RowOf(request.first, kDumpWordColumns); row <= request.last;
          row += kDumpWordColumns) {
         for (std::size_t reg = std::max<std::size_t>(row, request.first);
-             reg < row + kDumpWordColumns && reg <= request.last; ++reg) {
+             reg < row + kDumpWordColumns && reg <= request.last && !gone; ++reg) {
             std::vector<std::uint8_t> bytes;
             switch (reads.AdapterStopped() ? DumpReads::Outcome::Failed
                                            : reads.Read(reg, transaction::kWordBytes, bytes)) {
@@ -231,14 +290,18 @@ int DumpWordGrid(const CommandContext& context, const DumpRequest& request) {
                     ++failed;
                     break;
                 case DumpReads::Outcome::Interrupted:
-                    return reads.Status();
+                    if (!DeviceGone(context)) {
+                        return reads.Status();
+                    }
+                    gone = true;  // the rows read so far, and the rest as failed
+                    break;
             }
         }
         context.out << DumpWordRow(words, row, request.first, request.last);
         context.out.flush();
     }
     FillJson(context, request, {}, words);
-    return reads.Finish(request, failed);
+    return gone ? reads.Status() : reads.Finish(request, failed);
 }
 
 }  // namespace
@@ -272,19 +335,19 @@ DumpRequest ParseDump(const CommandWords& words) {
     request.device = ParseAddressOperand(kCommand, words);
     request.sequential = words.Has('s');
     if (!operands.empty() && operands.size() != 2) {
-        const std::string& mode = operands.back();
-        if (mode == "b") {
-            request.mode = DumpMode::Byte;
-        } else if (mode == "w") {
-            request.mode = DumpMode::Word;
-        } else if (mode == "i") {
-            request.mode = DumpMode::Block;
-        } else {
-            throw UsageError(operands.size() == 1
-                                 ? "dump: FIRST needs LAST, or a MODE b, w or i (" +
-                                       std::string(kUsage) + "), got '" + mode + "'"
-                                 : "dump: bad mode '" + mode + "' (b byte, w word, i block)");
+        const std::string& text = operands.back();
+        if (operands.size() == 1 &&
+            (text.empty() || std::isalpha(static_cast<unsigned char>(text.front())) == 0)) {
+            throw UsageError("dump: FIRST needs LAST, or a MODE (" + std::string(kUsage) +
+                             "), got '" + text + "'");
         }
+        const ModeWord mode =
+            ParseMode(kCommand, text, "bwWic", "bwc",
+                      "b byte, w word, W word on even registers, i I2C block, c consecutive byte");
+        constexpr std::string_view kLetters = "bwicW";  // in the order of DumpMode
+        request.mode = static_cast<DumpMode>(kLetters.find(mode.letter));
+        request.pec = mode.pec;
+        CheckPecAddress(kCommand, request.device, request.pec);
         operands.pop_back();
     }
     const auto range = words.values.find('r');
@@ -304,8 +367,13 @@ DumpRequest ParseDump(const CommandWords& words) {
         throw UsageError("dump: FIRST " + CHexByte(request.first) + " is after LAST " +
                          CHexByte(request.last));
     }
-    if (request.sequential && request.mode != DumpMode::Byte) {
-        throw UsageError("dump: -s reads bytes; it does not go with mode w or i");
+    if (request.sequential && (request.mode != DumpMode::Byte || request.pec)) {
+        throw UsageError("dump: -s reads bytes in one read; it does not go with a MODE but b");
+    }
+    if (request.mode == DumpMode::EvenWord && (request.first % 2 != 0 || request.last % 2 == 0)) {
+        throw UsageError(
+            "dump: mode W reads words at even registers: FIRST must be even and "
+            "LAST odd");
     }
     return request;
 }
@@ -314,7 +382,7 @@ DumpRequest ParseDump(const CommandWords& words) {
 
 extern const CommandEntry kDumpEntry{
     .name = "dump",
-    .synopsis = "dump [-y] [-a] [-s] [-r FIRST-LAST] [--ten-bit] ADDR [FIRST LAST] [MODE]",
+    .synopsis = "dump [-y] [-a] [-s] [-r FIRST-LAST] [-f] [--ten-bit] ADDR [FIRST LAST] [MODE]",
     .help = R"(the registers FIRST..LAST (default 0x00..0xff; -r 0x10-0x1f as
 i2cdump spells it) in i2cdump's grids; cells outside the range
 are blank, XX marks a register whose read failed (exit 1). MODE:
@@ -324,7 +392,16 @@ are blank, XX marks a register whose read failed (exit 1). MODE:
      address+R, read with ACK up to LAST, NACK on LAST, stop
      (the eeprom's sequential read)
   w  words, a read-word transaction per register, eight a row
+  W  bytes as b, a read-word transaction at each even register
+     (FIRST even, LAST odd), for eeproms
   i  bytes as b, read in i2c blocks of up to 32 registers
+  c  bytes as b: FIRST written alone (send byte), then a receive
+     byte per register, for devices whose pointer moves on by
+     itself (eeproms); the write can disturb a device that has
+     no pointer
+A p after b, w or c (bp, ...) reads and checks every
+transaction's PEC byte (SMBus packet error checking). -f is
+taken as i2cdump takes it and does nothing.
 Once the adapter has stopped answering altogether (several
 reads in a row without a byte back) the dump ends there.
   vorn-cli dump -y -s 0x50           (eeprom: all 256 bytes)
@@ -335,9 +412,13 @@ reads in a row without a byte back) the dump ends there.
     .parse = ParseDumpRequest,
 };
 
-ParsedCommand ParseDumpRequest(std::span<const std::string> words) {
+ParsedCommand ParseDumpWords(std::span<const std::string> words) {
     const CommandWords split = SplitCommandWords(kCommand, words, kDumpFlags, "r");
     return {ParseDump(split), split.Has('y')};
+}
+
+ParsedCommand ParseDumpRequest(std::span<const std::string> words) {
+    return ParseWithoutBusNumber(kCommand, words, "r", ParseDumpWords);
 }
 
 std::optional<Question> QuestionFor(const DumpRequest& request) {
@@ -353,8 +434,8 @@ std::vector<std::string> WordsOf(const DumpRequest& request) {
     words.push_back(CHexNumber(request.device.value));
     words.push_back(CHexByte(request.first));
     words.push_back(CHexByte(request.last));
-    constexpr const char* kModes[] = {"b", "w", "i"};
-    words.emplace_back(kModes[static_cast<int>(request.mode)]);
+    constexpr const char* kModes[] = {"b", "w", "i", "c", "W"};
+    words.push_back(std::string(kModes[static_cast<int>(request.mode)]) + (request.pec ? "p" : ""));
     return words;
 }
 

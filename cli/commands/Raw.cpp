@@ -1,4 +1,4 @@
-// Lines such as "start: ok", "write a2: failed (wrong status 0xe1)", "read-ack: 5a".
+// Lines such as "start: ok", "write a2: not acknowledged (status 0xe1)", "read-ack: 5a".
 #include "cli/commands/Commands.h"
 
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/BusSteps.h"
+#include "cli/ExchangeTrace.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
 #include "cli/JsonReport.h"
@@ -148,7 +149,14 @@ int Run(const CommandContext& context, const RawRequest& request) {
         state.After(op, succeeded);
         if (!succeeded) {
             ++failures;
-            context.out << "failed (" << DescribeFailure(context.bus.LastExchange()) << ")\n";
+            const ExchangeRecord& exchange = context.bus.LastExchange();
+            // A written byte answered in full with a bad status is a NACK, worded as the trace
+            // and the other commands word it.
+            if (op.kind == RawOpKind::Write && transaction::GotCompleteReply(exchange)) {
+                context.out << Verdict(exchange) << '\n';
+            } else {
+                context.out << "failed (" << DescribeFailure(exchange) << ")\n";
+            }
             if (DeviceGone(context)) {
                 ErrorLine(context)
                     << "raw: stopped after " << done << " of " << ops.size()

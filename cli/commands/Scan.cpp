@@ -6,6 +6,7 @@
 
 #include "adapter/AddressProbe.h"
 #include "adapter/ScanText.h"
+#include "cli/BusNumber.h"
 #include "cli/BusSteps.h"
 #include "cli/CommandWords.h"
 #include "cli/ExitCodes.h"
@@ -42,8 +43,8 @@ void CountFailure(bool failed, const ExchangeRecord& exchange, int& count, std::
     }
 }
 
-// -r: start, the read address and, where a device acknowledged it, one byte read with NACK, so
-// that the device lets go of the data line before the stop.
+// The read probe: start, the read address and, where a device acknowledged it, one byte read
+// with NACK, so that the device lets go of the data line before the stop.
 AddressProbe ProbeWithRead(const CommandContext& context, std::uint8_t addressByte,
                            ScanTally& tally) {
     CBusAdapter& bus = context.bus;
@@ -67,7 +68,7 @@ AddressProbe ProbeWithRead(const CommandContext& context, std::uint8_t addressBy
     return probe;
 }
 
-// -q: the dialog's probe, start, the write address, stop.
+// The write probe: the dialog's, start, the write address, stop.
 AddressProbe ProbeWithWrite(const CommandContext& context, std::uint8_t addressByte) {
     AddressProbe probe = ProbeAddress(context.bus, addressByte);
     if (context.exchanged) {
@@ -78,11 +79,30 @@ AddressProbe ProbeWithWrite(const CommandContext& context, std::uint8_t addressB
     return probe;
 }
 
+// Where i2cdetect reads rather than writes by default: a quick write at 0x50..0x5f is known to
+// corrupt the Atmel AT24RF08 EEPROM, and 0x30..0x37 is where EEPROMs such as the 34C02 take
+// their write-protection commands.
+bool ReadsByDefault(unsigned address) {
+    return (address >= 0x30 && address <= 0x37) || (address >= 0x50 && address <= 0x5F);
+}
+
+bool ProbesWithRead(ScanProbe probe, unsigned address) {
+    switch (probe) {
+        case ScanProbe::QuickWrite:
+            return false;
+        case ScanProbe::ReceiveByte:
+            return true;
+        case ScanProbe::Safest:
+            break;
+    }
+    return ReadsByDefault(address);
+}
+
 void Probe(const CommandContext& context, const ScanRequest& request, unsigned address,
            ScanTally& tally) {
     const auto value = static_cast<std::uint16_t>(address);
     const AddressProbe probe =
-        request.readProbe && !request.list
+        ProbesWithRead(request.probe, address)
             ? ProbeWithRead(context, transaction::AddressByte7(value, true), tally)
             : ProbeWithWrite(context, transaction::AddressByte7(value, false));
     CountFailure(!probe.start.succeeded, probe.start, tally.startFailures, tally.firstStartFailure);
@@ -109,7 +129,8 @@ ScanRequest Effective(const ScanRequest& request) {
     if (!request.list) {
         return request;
     }
-    return ScanRequest{.list = true, .readProbe = false, .first = 0, .last = kMaxAddress7};
+    return ScanRequest{
+        .list = true, .probe = ScanProbe::QuickWrite, .first = 0, .last = kMaxAddress7};
 }
 
 std::vector<std::uint8_t> Found(const ScanTally& tally) {
@@ -197,7 +218,8 @@ const char* StateName(ProbeResult result) {
 }
 
 void FillJson(nlohmann::json& result, const ScanTally& tally, const ScanRequest& request) {
-    result["probe"] = request.readProbe ? "read" : "write";
+    constexpr const char* kProbeNames[] = {"safest", "write", "read"};
+    result["probe"] = kProbeNames[static_cast<int>(request.probe)];
     result["first"] = request.first;
     result["last"] = request.last;
     nlohmann::json cells = nlohmann::json::array();
@@ -257,22 +279,24 @@ int Run(const CommandContext& context, const ScanRequest& asked) {
 extern const CommandEntry kScanEntry{
     .name = "scan",
     .synopsis = "scan [-y] [-a] [-q|-r] [--list] [FIRST LAST]",
-    .help = R"(probe the 7-bit addresses FIRST..LAST (default 0x08..0x77,
+    .help = R"(probe the 7-bit addresses FIRST..LAST (default 0x08..0x77, with
 -a 0x00..0x7f) and print i2cdetect's grid: the address where a
 device acknowledged, -- where none did, XX where the adapter
 gave no reply or a reply not understood, blanks outside the
-range. -q probes with
-the write address (start, address+W, stop: the dialog's probe,
-the default); -r with the read address and one byte read with
-NACK, for devices that do not acknowledge a write or that a
-write could disturb. -y is taken as i2cdetect takes it (scan
-asks nothing). A scan that got no reply for some addresses,
-or whose start or stop the adapter did not confirm, says on
-how many and is not the whole bus (exit 1); once the adapter
-has stopped answering address bytes it ends there.
---list is the dialog's full scan whatever the other options
-say (every address byte 0x00..0xfe with a write) and prints
-its status line: The Following Addresses Were Found: a0h d0h
+range. Each address is probed as i2cdetect probes it by
+default: with the read address and, where a device acknowledged
+it, one byte read with NACK at 0x30..0x37 and 0x50..0x5f (a
+write there can corrupt some eeproms), with the write address
+(start, address+W, stop) elsewhere. -q probes every address
+with the write address (the dialog's probe), -r every one with
+the read address. -y is taken as i2cdetect takes it (scan asks
+nothing). A scan that got no reply for some addresses, or whose
+start or stop the adapter did not confirm, says on how many and
+is not the whole bus (exit 1); once the adapter has stopped
+answering address bytes it ends there. --list is the dialog's
+full scan whatever the other options say (every address byte
+0x00..0xfe with a write) and prints its status line:
+  The Following Addresses Were Found: a0h d0h
   vorn-cli scan
   vorn-cli scan -r 0x50 0x57    (eeproms, read probe)
   vorn-cli scan --list
@@ -280,7 +304,9 @@ its status line: The Following Addresses Were Found: a0h d0h
     .parse = ParseScanRequest,
 };
 
-ParsedCommand ParseScanRequest(std::span<const std::string> words) {
+namespace {
+
+ParsedCommand ParseScanWords(std::span<const std::string> words) {
     ScanRequest request;
     std::vector<std::string> rest;
     for (const std::string& word : words) {
@@ -293,14 +319,21 @@ ParsedCommand ParseScanRequest(std::span<const std::string> words) {
             rest.push_back(word);
         }
     }
-    const CommandWords split = SplitCommandWords(kCommand, rest, "yaqr");
+    const CommandWords split = SplitCommandWords(kCommand, rest, "yaqrl");
+    if (split.Has('l')) {
+        throw UsageError(
+            "scan: -l lists i2cdetect's buses; vorn-cli has one, the board's: 'vorn-cli ports' "
+            "shows which port it is on");
+    }
     if (split.tenBit) {
         throw UsageError("scan: '--ten-bit' is not known (scan probes 7-bit addresses)");
     }
     if (split.Has('q') && split.Has('r')) {
         throw UsageError("scan: -q and -r exclude each other (one probe for every address)");
     }
-    request.readProbe = split.Has('r');
+    request.probe = split.Has('r')   ? ScanProbe::ReceiveByte
+                    : split.Has('q') ? ScanProbe::QuickWrite
+                                     : ScanProbe::Safest;
     const bool all = split.Has('a');
     const unsigned lowest = all ? 0 : kFirstCommonAddress;
     const unsigned highest = all ? kMaxAddress7 : kLastCommonAddress;
@@ -334,6 +367,12 @@ ParsedCommand ParseScanRequest(std::span<const std::string> words) {
     return {request, split.Has('y')};
 }
 
+}  // namespace
+
+ParsedCommand ParseScanRequest(std::span<const std::string> words) {
+    return ParseWithoutBusNumber(kCommand, words, "", ParseScanWords);
+}
+
 std::optional<Question> QuestionFor(const ScanRequest&) {
     return std::nullopt;
 }
@@ -343,7 +382,9 @@ std::vector<std::string> WordsOf(const ScanRequest& request) {
     if (request.list) {
         words.emplace_back(kListOption);
     }
-    words.emplace_back(request.readProbe ? "-r" : "-q");
+    if (request.probe != ScanProbe::Safest) {
+        words.emplace_back(request.probe == ScanProbe::ReceiveByte ? "-r" : "-q");
+    }
     words.emplace_back("-a");
     words.push_back(CHexByte(static_cast<std::uint8_t>(request.first)));
     words.push_back(CHexByte(static_cast<std::uint8_t>(request.last)));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/BusNumber.h"
 #include "cli/BusSteps.h"
 #include "cli/CommandWords.h"
 #include "cli/ExitCodes.h"
@@ -16,6 +17,7 @@
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
 #include "transaction/RegisterOps.h"
+#include "transaction/SmbusOps.h"
 
 namespace vorn::cli {
 namespace {
@@ -42,12 +44,17 @@ std::string FormatBytes(const std::vector<std::uint8_t>& bytes) {
 
 std::string SetPlan(const SetRequest& request) {
     std::string plan = "I will write to " + Chip(request.device);
+    const std::string pec = request.pec ? ", with PEC" : "";
     switch (request.mode) {
         case SetMode::SendByte:
-            return plan + ", data " + FormatValue(request.value, false) + ", using send byte.";
+            return plan + ", data " + FormatValue(request.value, false) + ", using send byte" +
+                   pec + ".";
         case SetMode::Block:
             return plan + ", data address " + CHexByte(request.reg) + ", data " +
                    FormatBytes(request.block) + ", mode i2c block data.";
+        case SetMode::SmbusBlock:
+            return plan + ", data address " + CHexByte(request.reg) + ", data " +
+                   FormatBytes(request.block) + ", mode SMBus block data" + pec + ".";
         case SetMode::Register:
             break;
     }
@@ -57,19 +64,28 @@ std::string SetPlan(const SetRequest& request) {
         plan += ", using write mask " + FormatValue(*request.mask, request.word) +
                 " (the register is read first)";
     }
-    return plan + ".";
+    return plan + pec + ".";
+}
+
+bool IsBlock(const SetRequest& request) {
+    return request.mode == SetMode::Block || request.mode == SetMode::SmbusBlock;
+}
+
+// The SMBus shape of the request's transactions, reads and writes alike.
+transaction::SmbusShape ShapeOf(const SetRequest& request) {
+    return {.block = request.mode == SetMode::SmbusBlock, .pec = request.pec};
 }
 
 // How many bytes the register's value has, as written and as read back.
 std::size_t ValueLength(const SetRequest& request) {
-    if (request.mode == SetMode::Block) {
+    if (IsBlock(request)) {
         return request.block.size();
     }
     return request.word ? kWordBytes : 1;
 }
 
 std::vector<std::uint8_t> ValueBytes(const SetRequest& request, std::uint16_t value) {
-    if (request.mode == SetMode::Block) {
+    if (IsBlock(request)) {
         return request.block;
     }
     if (!request.word) {
@@ -97,9 +113,13 @@ int ReadBack(const CommandContext& context, const SetRequest& request,
     std::vector<std::uint8_t> bytes;
     for (;;) {
         auto bus = NewTransaction(context);
-        if (transaction::ReadRegister(bus, request.device, RegisterOf(request),
-                                      ValueLength(request), bytes)) {
+        transaction::SmbusCheck check;
+        if (transaction::ReadSmbus(bus, request.device, RegisterOf(request), ValueLength(request),
+                                   ShapeOf(request), bytes, check)) {
             break;
+        }
+        if (check.kind != transaction::SmbusCheck::Kind::None) {
+            return ReportCheck(context, kCommand, check, "read back");
         }
         const transaction::StepFailure& failure = bus.Failure();
         const bool busy = failure.refused && failure.AtAddress();
@@ -109,11 +129,14 @@ int ReadBack(const CommandContext& context, const SetRequest& request,
         }
     }
     const bool matched = bytes == written;
+    const bool block = IsBlock(request);
     if (result != nullptr) {
         (*result)["readBack"] = bytes;
+        if (!block) {
+            (*result)["readBackValue"] = ValueOf(request, bytes);
+        }
         (*result)["matched"] = matched;
     }
-    const bool block = request.mode == SetMode::Block;
     const std::string wrote =
         block ? FormatBytes(written) : FormatValue(ValueOf(request, written), request.word);
     if (!matched) {
@@ -132,20 +155,16 @@ std::optional<std::uint16_t> ReadForMask(const CommandContext& context, const Se
                                          int& status) {
     auto bus = NewTransaction(context);
     std::vector<std::uint8_t> bytes;
-    if (!transaction::ReadRegister(bus, request.device, request.reg, ValueLength(request), bytes)) {
-        status = Abandon(context, bus, kCommand, "read before the masked write");
+    transaction::SmbusCheck check;
+    constexpr std::string_view kWhere = "read before the masked write";
+    if (!transaction::ReadSmbus(bus, request.device, request.reg, ValueLength(request),
+                                ShapeOf(request), bytes, check)) {
+        status = check.kind != transaction::SmbusCheck::Kind::None
+                     ? ReportCheck(context, kCommand, check, kWhere)
+                     : Abandon(context, bus, kCommand, kWhere);
         return std::nullopt;
     }
     return ValueOf(request, bytes);
-}
-
-bool Write(transaction::BusTransaction& bus, const SetRequest& request,
-           const std::vector<std::uint8_t>& bytes) {
-    if (request.mode != SetMode::SendByte) {
-        return transaction::WriteRegister(bus, request.device, request.reg, bytes);
-    }
-    return bus.Start() && bus.Address(request.device, false) &&
-           bus.Write(bytes.front(), {.kind = transaction::StepKind::Data}) && bus.Stop();
 }
 
 }  // namespace
@@ -167,9 +186,14 @@ int Run(const CommandContext& context, const SetRequest& request) {
     const std::vector<std::uint8_t> bytes = ValueBytes(request, value);
     if (result != nullptr) {
         (*result)["written"] = bytes;
+        if (!IsBlock(request)) {
+            (*result)["value"] = value;
+        }
     }
     auto bus = NewTransaction(context);
-    if (!Write(bus, request, bytes)) {
+    const auto command =
+        request.mode == SetMode::SendByte ? std::nullopt : std::optional(request.reg);
+    if (!transaction::WriteSmbus(bus, request.device, command, bytes, ShapeOf(request))) {
         return Abandon(context, bus, kCommand);
     }
     return request.readBack ? ReadBack(context, request, bytes, result) : kExitOk;
@@ -193,8 +217,21 @@ unsigned ParseValue(const std::string& text, unsigned max, const std::string& to
     return *value;
 }
 
+// A MODE word as i2cset's last operand: a letter, perhaps followed by p. Values are numbers.
 bool IsMode(const std::string& word) {
-    return word.size() == 1 && std::isalpha(static_cast<unsigned char>(word[0]));
+    return (word.size() == 1 || (word.size() == 2 && word[1] == 'p')) &&
+           std::isalpha(static_cast<unsigned char>(word[0]));
+}
+
+void ParseValues(std::span<const std::string> operands, SetRequest& request) {
+    const std::size_t values = operands.size();
+    if (values > kMaxBlockLength) {
+        throw UsageError("set: a block takes at most 32 values, got " + std::to_string(values));
+    }
+    for (const std::string& operand : operands) {
+        request.block.push_back(static_cast<std::uint8_t>(
+            ParseValue(operand, kMaxByte, "for a block (bytes, at most 0xff)")));
+    }
 }
 
 SetRequest ParseSet(const CommandWords& words) {
@@ -203,40 +240,41 @@ SetRequest ParseSet(const CommandWords& words) {
     request.device = ParseAddressOperand("set", words);
     request.readBack = words.Has('r');
     std::vector<std::string> operands(words.operands.begin() + 1, words.operands.end());
-    std::string mode = "b";
-    if (operands.size() >= 3 && IsMode(operands.back())) {
-        mode = operands.back();
+    ModeWord mode{'b', false};
+    const bool modeGiven = operands.size() >= 2 && IsMode(operands.back());
+    if (modeGiven) {
+        mode = ParseMode("set", operands.back(), "cbwis", "cbws",
+                         "c REG alone, b byte, w word, s SMBus block, i I2C block");
         operands.pop_back();
     }
-    if (mode != "b" && mode != "w" && mode != "i") {
-        throw UsageError("set: bad mode '" + mode + "' (b byte, w word, i block)");
+    request.pec = mode.pec;
+    CheckPecAddress("set", request.device, request.pec);
+    if (mode.letter == 'c' && operands.size() > 1) {
+        throw UsageError("set: mode c writes REG alone and takes no VALUE");
     }
     if (operands.size() == 1) {
-        // i2cset's short form: no register, the value goes alone (send byte).
+        if (modeGiven && mode.letter != 'c') {
+            throw UsageError(std::string("set: mode ") + mode.letter + " needs a VALUE (" + kUsage +
+                             ")");
+        }
+        // i2cset's short write: no value, REG goes alone (send byte).
         request.mode = SetMode::SendByte;
         request.value = static_cast<std::uint16_t>(
             ParseValue(operands[0], kMaxByte, "for a send byte (at most 0xff)"));
     } else {
         request.reg = ParseRegister("set", "register", operands[0]);
-        const std::size_t values = operands.size() - 1;
-        if (mode == "i") {
-            if (values > kMaxBlockLength) {
-                throw UsageError("set: a block takes at most 32 values, got " +
-                                 std::to_string(values));
-            }
-            request.mode = SetMode::Block;
-            for (std::size_t i = 1; i < operands.size(); ++i) {
-                request.block.push_back(static_cast<std::uint8_t>(
-                    ParseValue(operands[i], kMaxByte, "for a block (bytes, at most 0xff)")));
-            }
+        const std::span<const std::string> values = std::span(operands).subspan(1);
+        if (mode.letter == 'i' || mode.letter == 's') {
+            request.mode = mode.letter == 'i' ? SetMode::Block : SetMode::SmbusBlock;
+            ParseValues(values, request);
         } else {
-            if (values > 1) {
-                throw UsageError("set: " + std::to_string(values) +
-                                 " values need mode i (an i2c block write)");
+            if (values.size() > 1) {
+                throw UsageError("set: " + std::to_string(values.size()) +
+                                 " values need mode i or s (a block write)");
             }
-            request.word = mode == "w";
+            request.word = mode.letter == 'w';
             request.value = static_cast<std::uint16_t>(
-                ParseValue(operands[1], request.word ? kMaxWord : kMaxByte,
+                ParseValue(values[0], request.word ? kMaxWord : kMaxByte,
                            request.word ? "for mode w (at most 0xffff)"
                                         : "for mode b (at most 0xff; w takes words)"));
         }
@@ -244,8 +282,8 @@ SetRequest ParseSet(const CommandWords& words) {
     if (const auto mask = words.values.find('m'); mask != words.values.end()) {
         if (request.mode != SetMode::Register) {
             throw UsageError(std::string("set: -m goes with modes b and w only (") +
-                             (request.mode == SetMode::Block ? "a block is written whole"
-                                                             : "a send byte has no register") +
+                             (request.mode == SetMode::SendByte ? "a send byte has no register"
+                                                                : "a block is written whole") +
                              ")");
         }
         const std::string& text = mask->second;
@@ -261,21 +299,30 @@ SetRequest ParseSet(const CommandWords& words) {
     return request;
 }
 
+ParsedCommand ParseSetWords(std::span<const std::string> words) {
+    const CommandWords split = SplitCommandWords("set", words, kSetFlags, "m");
+    return {ParseSet(split), split.Has('y')};
+}
+
 }  // namespace
 
 extern const CommandEntry kSetEntry{
     .name = "set",
-    .synopsis = "set [-y] [-a] [-r] [-m MASK] [--ten-bit] ADDR [REG] VALUE... [MODE]",
+    .synopsis = "set [-y] [-a] [-r] [-m MASK] [-f] [--ten-bit] ADDR [REG] VALUE... [MODE]",
     .help = R"(write a register as i2cset does: start, address+W, REG, the
 value, stop. MODE b (a byte, the default), w (a word 0..0xffff,
-low byte first) or i (an i2c block write of every VALUE, 1..32
-bytes). Without REG (ADDR VALUE): the value alone after the
-address (send byte). -m MASK changes only the bits set in MASK:
-the register is read first and its other bits written back as
-they were (b and w). -r reads the value back and compares
-("Value 0x42 written, readback matched"; a mismatch is exit 1).
-A device busy with the write (an eeprom's write cycle) is asked
-again for up to 100 ms before the read-back.
+low byte first), s (an SMBus block write: the count of the
+values, then every VALUE, 1..32 bytes) or i (an i2c block write
+of every VALUE, 1..32 bytes, no count). Without VALUE (ADDR REG,
+or mode c): REG alone after the address (send byte, i2cset's
+short write). A p after c, b, w or s (bp, wp, ...) sends the PEC
+byte after the data (SMBus packet error checking). -f is taken
+as i2cset takes it and does nothing. -m MASK changes only the
+bits set in MASK: the register is read first and its other bits
+written back as they were (b and w). -r reads the value back and
+compares ("Value 0x42 written, readback matched"; a mismatch is
+exit 1). A device busy with the write (an eeprom's write cycle)
+is asked again for up to 100 ms before the read-back.
   vorn-cli set -y 0x50 0x10 0x42       (eeprom: 0x42 at 0x10)
   vorn-cli set -y -r 0x68 0x08 0x5a    (rtc: RAM byte at 0x08)
   vorn-cli set -y 0x50 0x08 1 2 3 i    (eeprom: 3 bytes at 0x08)
@@ -288,8 +335,7 @@ again for up to 100 ms before the read-back.
 };
 
 ParsedCommand ParseSetRequest(std::span<const std::string> words) {
-    const CommandWords split = SplitCommandWords("set", words, kSetFlags, "m");
-    return {ParseSet(split), split.Has('y')};
+    return ParseWithoutBusNumber(kCommand, words, "m", ParseSetWords);
 }
 
 std::optional<Question> QuestionFor(const SetRequest& request) {
@@ -307,21 +353,24 @@ std::vector<std::string> WordsOf(const SetRequest& request) {
         words.push_back(CHexNumber(*request.mask));
     }
     words.push_back(CHexNumber(request.device.value));
+    const std::string pec = request.pec ? "p" : "";
     switch (request.mode) {
         case SetMode::SendByte:
             words.push_back(CHexNumber(request.value));
+            words.push_back("c" + pec);
             break;
         case SetMode::Block:
+        case SetMode::SmbusBlock:
             words.push_back(CHexByte(request.reg));
             for (std::uint8_t byte : request.block) {
                 words.push_back(CHexByte(byte));
             }
-            words.emplace_back("i");
+            words.emplace_back(request.mode == SetMode::Block ? "i" : "s" + pec);
             break;
         case SetMode::Register:
             words.push_back(CHexByte(request.reg));
             words.push_back(CHexNumber(request.value));
-            words.emplace_back(request.word ? "w" : "b");
+            words.push_back((request.word ? "w" : "b") + pec);
             break;
     }
     return words;

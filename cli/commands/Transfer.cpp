@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "cli/BusNumber.h"
 #include "cli/BusSteps.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
@@ -31,11 +32,18 @@ std::string FormatReadLine(const std::vector<std::uint8_t>& bytes) {
     return line;
 }
 
+// "msg 0": a message as the question, -v, the errors and the JSON (failedMessage) number it,
+// from 0 as i2ctransfer does.
+std::string MessageName(std::size_t index) {
+    return "msg " + std::to_string(index);
+}
+
 // "msg 0: addr 0x50, write, len 2, buf 0x00 0x10", as the question and -v show a message.
 std::string DescribeMessage(std::size_t index, const TransferMessage& message) {
-    std::string text = "msg " + std::to_string(index) + ": addr " + FormatAddress(message.address) +
+    std::string text = MessageName(index) + ": addr " + FormatAddress(message.address) +
                        (message.read ? ", read" : ", write") + ", len " +
-                       std::to_string(message.length);
+                       // i2ctransfer's words for a length the device gives
+                       (message.lengthFromDevice ? "TBD" : std::to_string(message.length));
     if (!message.read && !message.data.empty()) {
         text += ", buf " + FormatReadLine(message.data);
     }
@@ -49,7 +57,8 @@ void FillJson(nlohmann::json& result, std::span<const TransferMessage> messages,
         list.push_back({{"read", message.read},
                         {"address", message.address.value},
                         {"tenBit", message.address.tenBit},
-                        {"length", message.length},
+                        {"length", message.lengthFromDevice ? nlohmann::json(nullptr)
+                                                            : nlohmann::json(message.length)},
                         {"data", message.data}});
     }
     result["messages"] = std::move(list);
@@ -84,8 +93,15 @@ int RunMessages(const CommandContext& context, std::span<const TransferMessage> 
         return Abandon(context, bus, kCommand);
     }
     const std::size_t index = *result.failedMessage;
-    return Abandon(context, bus, kCommand,
-                   "message " + std::to_string(index + 1) + " (" + messages[index].text + ")");
+    const std::string where = MessageName(index) + " (" + messages[index].text + ")";
+    if (result.badLength) {
+        ErrorLine(context) << kCommand << ": " << where << ": the device's count "
+                           << CHexByte(*result.badLength) << " is not 1 to "
+                           << transaction::kMaxDeviceLength << '\n';
+        bus.Release();
+        return kExitBusFailure;
+    }
+    return Abandon(context, bus, kCommand, where);
 }
 
 }  // namespace
@@ -96,19 +112,23 @@ extern const CommandEntry kTransferEntry{
     .help = R"(messages as i2ctransfer takes them, carried out as one
 transfer with repeated starts between messages:
   {r|w}LENGTH[@ADDRESS] [DATA...]
-LENGTH 1..255 (a write of length 0 sends the address only),
-ADDRESS 7-bit 0x08..0x77 (-a allows 0x00..0x7f), with
---ten-bit 10-bit 0x000..0x3ff; later messages may omit it and
-keep the previous one. DATA 0x00..0xff or 0..255; a byte with
-a suffix fills the rest of the message from it: = the same
-value, + counting up, - counting down, p pseudo-random from
-it as seed. Prints one line per read message; the last byte
-of each read is not acknowledged. Asks "Continue? [y/N]"
-about the messages first; -y skips the question, and without
-a terminal and without -y nothing is sent (exit 2). -v shows
-each message on standard error before it is sent. -f and -b
-are taken as i2ctransfer takes them and do nothing: there is
-no kernel driver to force aside and no bus number to give.
+LENGTH 1..255 (a write of length 0 sends the address only); a
+read's LENGTH ? takes the length from the device: its first byte
+says how many (1..32) follow, and is printed with them. ADDRESS
+7-bit 0x08..0x77 (-a allows 0x00..0x7f), with --ten-bit 10-bit
+0x000..0x3ff; later messages may omit it and keep the previous
+one. DATA 0x00..0xff or 0..255; a byte with a suffix fills the
+rest of the message from it: = the same value, + counting up,
+- counting down, p i2ctransfer's pseudo-random sequence with it
+as seed (0p: 0x00 0x50 0xb0 ...). Prints one line per read
+message; the last byte of each read is not acknowledged. Asks
+"Continue? [y/N]" about the messages first (msg 0, msg 1, ...,
+as the errors and --json number them too); -y skips the
+question, and without a terminal and without -y nothing is sent
+(exit 2). -v shows each message on standard error before it is
+sent. -f and -b are taken as i2ctransfer takes them and do
+nothing: there is no kernel driver to force aside and no bus
+number to give.
   vorn-cli transfer -y w2@0x50 0x00 0x10  (eeprom: 0x10 at 0)
   vorn-cli transfer -y w9@0x50 0x08 0x00+ (eeprom: page 0x08
                                            gets 00 01 .. 07)
@@ -119,13 +139,21 @@ no kernel driver to force aside and no bus number to give.
     .parse = ParseTransferRequest,
 };
 
-ParsedCommand ParseTransferRequest(std::span<const std::string> words) {
-    const CommandWords split = SplitCommandWords("transfer", words, "yavfb");
+namespace {
+
+ParsedCommand ParseTransferWords(std::span<const std::string> words) {
+    const CommandWords split = SplitCommandWords(kCommand, words, "yavfb");
     const AddressRange range = split.tenBit     ? AddressRange::TenBit
                                : split.Has('a') ? AddressRange::Full7
                                                 : AddressRange::Common;
     return {TransferRequest{ParseTransferMessages(split.operands, range), split.Has('v')},
             split.Has('y')};
+}
+
+}  // namespace
+
+ParsedCommand ParseTransferRequest(std::span<const std::string> words) {
+    return ParseWithoutBusNumber(kCommand, words, "", ParseTransferWords);
 }
 
 bool TransferRequest::operator==(const TransferRequest& other) const {
@@ -160,7 +188,8 @@ std::vector<std::string> WordsOf(const TransferRequest& request) {
         words.emplace_back("-a");
     }
     for (const TransferMessage& message : request.messages) {
-        words.push_back((message.read ? "r" : "w") + std::to_string(message.length) + "@" +
+        const std::string length = message.lengthFromDevice ? "?" : std::to_string(message.length);
+        words.push_back((message.read ? "r" : "w") + length + "@" +
                         CHexNumber(message.address.value));
         for (const std::uint8_t byte : message.data) {
             words.push_back(CHexByte(byte));

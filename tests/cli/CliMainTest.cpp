@@ -123,9 +123,9 @@ TEST(CliMain, HelpAndVersion) {
     for (const char* part :
          {"Usage: vorn-cli [--port NAME] [--trace] [--json] COMMAND", "ports",
           "scan [-y] [-a] [-q|-r] [--list] [FIRST LAST]", "raw OP...",
-          "get [-y] [-a] [--ten-bit] ADDR [REG [MODE [LENGTH]]]",
-          "set [-y] [-a] [-r] [-m MASK] [--ten-bit] ADDR [REG] VALUE... [MODE]",
-          "dump [-y] [-a] [-s] [-r FIRST-LAST] [--ten-bit] ADDR [FIRST LAST] [MODE]",
+          "get [-y] [-a] [-f] [--ten-bit] ADDR [REG [MODE [LENGTH]]]",
+          "set [-y] [-a] [-r] [-m MASK] [-f] [--ten-bit] ADDR [REG] VALUE... [MODE]",
+          "dump [-y] [-a] [-s] [-r FIRST-LAST] [-f] [--ten-bit] ADDR [FIRST LAST] [MODE]",
           "transfer [-y] [-a] [-v] [-f] [-b] [--ten-bit] MSG...", "--trace", "--json",
           "Continue? [y/N]", "VORN_COMn", "dialout", "vorn-sim", "Exit status:", "128+N"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
@@ -136,7 +136,7 @@ TEST(CliMain, HelpAndVersion) {
 TEST(CliMain, CommandHelpShowsThatCommandAlone) {
     const std::vector<std::pair<std::string, std::string>> commands = {
         {"ports", "what the search found"},
-        {"scan", "--list is the dialog's full scan"},
+        {"scan", "The Following Addresses Were Found"},
         {"transfer", "{r|w}LENGTH[@ADDRESS] [DATA...]"},
         {"raw", "start, stop, reset, write HH, read-ack, read-nack"},
         {"get", "w  a word, low byte first"},

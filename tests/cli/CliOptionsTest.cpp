@@ -71,6 +71,39 @@ TEST(CliOptions, RegisterCommandsCarryTheirRequests) {
     EXPECT_EQ(tenBit[0].address, (DeviceAddress{0x3FF, true}));
 }
 
+// The Linux I2C tools' habits: -f, global options after the command, -V anywhere.
+TEST(CliOptions, TakesTheLinuxToolsHabits) {
+    EXPECT_EQ(ParseCommandLine(Words{"get", "-f", "-y", "0x50", "0x10"}).request,
+              ParseCommandLine(Words{"get", "-y", "0x50", "0x10"}).request);
+    EXPECT_NO_THROW(ParseCommandLine(Words{"set", "-fy", "0x50", "0x10", "1"}));
+    EXPECT_NO_THROW(ParseCommandLine(Words{"dump", "-f", "-y", "0x50"}));
+
+    const Invocation after =
+        ParseCommandLine(Words{"get", "-y", "0x50", "0x10", "--port", "COM2", "--trace", "--json"});
+    EXPECT_EQ(after.port, "COM2");
+    EXPECT_TRUE(after.trace);
+    EXPECT_TRUE(after.json);
+    EXPECT_EQ(after.request, Request(GetRequest{{0x50, false}, 0x10, GetMode::Byte}));
+    EXPECT_EQ(ParseCommandLine(Words{"scan", "-p/dev/pts/7"}).port, "/dev/pts/7");
+    // After "--" a word is the command's own.
+    EXPECT_THROW(ParseCommandLine(Words{"raw", "--", "--trace"}), UsageError);
+
+    EXPECT_TRUE(ParseCommandLine(Words{"get", "-y", "0x50", "-V"}).version);
+    EXPECT_TRUE(ParseCommandLine(Words{"transfer", "-V"}).version);
+}
+
+TEST(CliOptions, ModesAsTheLinuxToolsSpellThem) {
+    GetRequest block{{0x50, false}, 0x10, GetMode::SmbusBlock};
+    block.pec = true;
+    EXPECT_EQ(ParseCommandLine(Words{"get", "0x50", "0x10", "sp"}).request, Request(block));
+    SetRequest shortWrite{{0x50, false}, 0, 0x10};
+    shortWrite.mode = SetMode::SendByte;
+    EXPECT_EQ(ParseCommandLine(Words{"set", "0x50", "0x10", "c"}).request, Request(shortWrite));
+    EXPECT_EQ(ParseCommandLine(Words{"set", "0x50", "0x10"}).request, Request(shortWrite));
+    DumpRequest words{{0x50, false}, 0x00, 0xFF, false, DumpMode::EvenWord};
+    EXPECT_EQ(ParseCommandLine(Words{"dump", "0x50", "W"}).request, Request(words));
+}
+
 TEST(CliOptions, HelpAndVersionNeedNoCommand) {
     EXPECT_TRUE(ParseCommandLine(Words{"--help"}).help);
     EXPECT_TRUE(ParseCommandLine(Words{"-h"}).help);
@@ -100,15 +133,17 @@ struct BadCase {
 class CliOptionsBad : public testing::TestWithParam<BadCase> {};
 
 TEST_P(CliOptionsBad, IsRefusedWithAReason) {
-    EXPECT_TRUE(test::IsRefused([](const Words& words) { ParseCommandLine(words); }, GetParam().words,
-                                GetParam().messagePart));
+    EXPECT_TRUE(test::IsRefused([](const Words& words) { ParseCommandLine(words); },
+                                GetParam().words, GetParam().messagePart));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, CliOptionsBad,
     testing::Values(
         BadCase{"Empty", {}, "no command"}, BadCase{"OnlyPort", {"--port", "COM1"}, "no command"},
-        BadCase{"PortWithoutName", {"--port"}, "needs a port name"},
+        BadCase{"PortWithoutName", {"--port"}, "--port needs a port name"},
+        BadCase{"ShortPortWithoutName", {"-p"}, "-p needs a port name"},
+        BadCase{"PortWithoutNameAfterTheCommand", {"scan", "-p"}, "-p needs a port name"},
         BadCase{"PortEmptyName", {"--port=", "scan"}, "needs a port name"},
         BadCase{"UnknownLongOption", {"--speed", "9600", "scan"}, "'--speed'"},
         BadCase{"UnknownShortOption", {"-x", "scan"}, "'-x'"},
@@ -122,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"GetOver7BitWithA",
                 {"get", "-a", "0x80"},
                 "bad address '0x80' (0x00 to 0x7f; --ten-bit takes 0x000 to 0x3ff)"},
-        BadCase{"GetBadMode", {"get", "0x50", "0", "s"}, "bad mode 's'"},
+        BadCase{"GetBadMode",
+                {"get", "0x50", "0", "x"},
+                "bad mode 'x' (b byte, w word, c write byte then read byte, s SMBus block, i "
+                "I2C block; p after b, w, c or s adds PEC)"},
         BadCase{"GetTooManyOperands", {"get", "0x50", "0", "i", "1", "2"}, "too many"},
         BadCase{"GetLengthWithoutBlock", {"get", "0x50", "0", "b", "1"}, "goes with mode i only"},
         BadCase{"SetMissingValue", {"set", "0x50"}, "missing operands"},
@@ -157,7 +195,41 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MaskWithoutValue", {"set", "0x50", "0", "1", "-m"}, "'-m' needs a value"},
         BadCase{"DumpRangeTwice", {"dump", "-r", "0-3", "0x50", "0", "3"}, "given twice"},
         BadCase{"DumpBadRange", {"dump", "-r", "3", "0x50"}, "FIRST-LAST"},
-        BadCase{"DumpSequentialWords", {"dump", "-s", "0x50", "w"}, "-s reads bytes"}),
+        BadCase{"DumpSequentialWords", {"dump", "-s", "0x50", "w"}, "-s reads bytes"},
+        // A bus number, as i2c-tools take one first: named, with the line without it.
+        BadCase{
+            "ScanBusNumber",
+            {"scan", "-y", "1"},
+            "scan: '1' looks like an I2C bus number: vorn-cli takes none (the board is the bus; "
+            "--port picks the board): vorn-cli scan -y"},
+        BadCase{"GetBusNumber", {"get", "-y", "1", "0x50", "0x10"}, ": vorn-cli get -y 0x50 0x10"},
+        BadCase{"TransferBusNumber",
+                {"transfer", "-y", "1", "w1@0x50", "0"},
+                ": vorn-cli transfer -y w1@0x50 0"},
+        BadCase{"SetBusNumberAfterAMask",
+                {"set", "-y", "-m", "15", "1", "0x50", "0x10", "0x42"},
+                ": vorn-cli set -y -m 15 0x50 0x10 0x42"},
+        BadCase{"DumpBusName", {"dump", "-y", "i2c-1", "0x50"}, "'i2c-1' looks like an I2C bus"},
+        BadCase{"BusNumberAndAnotherFault",
+                {"get", "-y", "1", "0x50", "zz"},
+                "if '1' is an I2C bus number: vorn-cli takes none"},
+        BadCase{"ScanListsBuses", {"scan", "-l"}, "'vorn-cli ports' shows which port"},
+        BadCase{"PecOnI2cBlock", {"get", "0x50", "0", "ip"}, "PEC does not go with mode i"},
+        BadCase{"PecOnEvenWords", {"dump", "0x50", "Wp"}, "PEC does not go with mode W"},
+        BadCase{"PecOnTenBit",
+                {"set", "--ten-bit", "0x2a5", "0", "1", "bp"},
+                "PEC goes with 7-bit addresses only"},
+        BadCase{"EvenWordsFromAnOddRegister",
+                {"dump", "0x50", "1", "4", "W"},
+                "FIRST must be even and LAST odd"},
+        BadCase{"ShortWriteWithAValue", {"set", "0x50", "0x10", "1", "c"}, "takes no VALUE"},
+        BadCase{"WordWithoutAValue", {"set", "0x50", "0x10", "w"}, "mode w needs a VALUE"},
+        BadCase{"SetBadMode",
+                {"set", "0x50", "0", "1", "x"},
+                "(c REG alone, b byte, w word, s SMBus block, i I2C block; p after c, b, w or s"},
+        BadCase{"DumpBadMode",
+                {"dump", "0x50", "s"},
+                "(b byte, w word, W word on even registers, i I2C block, c consecutive byte"}),
     vorn::test::CaseName());
 
 }  // namespace

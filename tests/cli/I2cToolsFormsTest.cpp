@@ -96,11 +96,11 @@ TEST(I2cToolsForms, EachFormPutsItsTransactionOnTheWireAndPrintsAsTheLinuxToolsD
         {"fill pseudo-random",
          {"transfer", "-y", "w4@0x68", "0x08", "0x01p"},
          "",
-         {"a0 00", "a1 d0", "a1 08", "a1 01", "a1 b8", "a1 5c", "a3 00"}},
+         {"a0 00", "a1 d0", "a1 08", "a1 01", "a1 4e", "a1 c4", "a3 00"}},
         {"dump block with -r",
          {"dump", "-y", "-r", "0x08-0x0a", "0x68", "i"},
-         kDumpHeader + "00: " + Blanks(8) + "01 b8 5c " + Blanks(5) + "   " + std::string(8, ' ') +
-             "??\\" + std::string(5, ' ') + "\n",
+         kDumpHeader + "00: " + Blanks(8) + "01 4e c4 " + Blanks(5) + "   " + std::string(8, ' ') +
+             "?N?" + std::string(5, ' ') + "\n",
          readRam3},
         // The sensor at 25.0 C sends 19 00; a word is low byte first.
         {"dump words",
@@ -139,18 +139,32 @@ TEST(I2cToolsForms, EachFormPutsItsTransactionOnTheWireAndPrintsAsTheLinuxToolsD
     }
 }
 
-TEST(I2cToolsForms, DefaultScanLeavesTheReservedAddressesBlankAndUnprobed) {
+// i2cdetect's default probe: a read byte at 0x30..0x37 and 0x50..0x5f, where a quick write can
+// corrupt an EEPROM, a quick write elsewhere; the reserved addresses are left alone.
+TEST(I2cToolsForms, DefaultScanReadsWhereAWriteCanHurtAndLeavesTheReservedAddressesAlone) {
     SimBench bench;
     const CliResult result = bench.Run({"scan", "-y"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
     EXPECT_TRUE(result.out.starts_with(kGridHeader + "00: " + Blanks(8) + "-- ")) << result.out;
+    EXPECT_NE(result.out.find("50: 50 -- "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("70: -- -- -- -- -- -- -- -- " + Blanks(8) + "\n"), std::string::npos)
         << result.out;
+    const auto write = [](const char* byte) { return Probe(byte); };
+    const auto read = [](const char* byte) { return Commands{"a0 00", byte, "a3 00"}; };
     const Commands commands = bench.Commands();
-    ASSERT_EQ(commands.size(), (0x77u - 0x08u + 1) * 3);
-    EXPECT_EQ(commands[1], "a1 10");
-    EXPECT_EQ(commands.back(), "a3 00");
-    EXPECT_EQ(commands[commands.size() - 2], "a1 ee");
+    const auto at = [&](std::size_t first, std::size_t count) {
+        return Commands(commands.begin() + static_cast<std::ptrdiff_t>(first),
+                        commands.begin() + static_cast<std::ptrdiff_t>(first + count));
+    };
+    // Three exchanges a probe, one more for the byte read from the EEPROM at 0x50.
+    EXPECT_EQ(commands.size(), (0x77u - 0x08u + 1) * 3 + 1);
+    EXPECT_EQ(at(0, 3), write("10")) << "0x08";
+    EXPECT_EQ(at((0x2f - 0x08) * 3, 6), Join({write("5e"), read("a1 61")})) << "0x2f, 0x30";
+    EXPECT_EQ(at((0x37 - 0x08) * 3, 6), Join({read("a1 6f"), write("70")})) << "0x37, 0x38";
+    EXPECT_EQ(at((0x4f - 0x08) * 3, 7), Join({write("9e"), {"a0 00", "a1 a1", "a2 00", "a3 00"}}))
+        << "0x4f, and 0x50 read with NACK";
+    EXPECT_EQ(at((0x5f - 0x08) * 3 + 1, 6), Join({read("a1 bf"), write("c0")})) << "0x5f, 0x60";
+    EXPECT_EQ(at(commands.size() - 3, 3), write("ee")) << "0x77";
 }
 
 TEST(I2cToolsForms, ScanOfASilentAdapterEndsEarlyAndNeverPresentsAList) {
@@ -214,7 +228,7 @@ TEST(I2cToolsForms, TraceShowsTheSearchAndEveryExchangeAsItEnds) {
                   "): adapter found: VORN 2-Wire Sim 1.0\n"
                   "a0 00 -> b0 T ms  start: ok\n"
                   "a1 a2 -> e1 T ms  write a2: not acknowledged (status 0xe1)\n"
-                  "vorn-cli: get: address byte 0xa2: not acknowledged (status 0xe1)\n"
+                  "vorn-cli: get: address 0x51 (write, byte 0xa2): not acknowledged (status 0xe1)\n"
                   "a3 00 -> none T ms  stop: no reply\n"
                   "vorn-cli: get: stop (to release the bus): no reply\n");
 }

@@ -48,7 +48,7 @@ TEST(RawCommand, GoesOnAfterFailuresAndSaysHowEachFailed) {
         bench.Run({"raw", "start", "write", "a2", "read-nack", "start", "write", "a0", "stop"});
     EXPECT_EQ(result.status, kExitBusFailure);
     EXPECT_EQ(result.out,
-              "start: ok\nwrite a2: failed (wrong status 0xe1)\nread-nack: failed (no reply)\n"
+              "start: ok\nwrite a2: not acknowledged (status 0xe1)\nread-nack: failed (no reply)\n"
               "start: ok\nwrite a0: ok\nstop: ok\n");
     EXPECT_EQ(result.err, "vorn-cli: raw: 2 of 6 operations failed\n");
     EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 a2", "a2 00", "a0 00", "a1 a0", "a3 00"}));

@@ -62,7 +62,8 @@ TEST(GetCommand, FailureNamesTheStepAndReleasesTheBus) {
     const CliResult refused = absent.Run({"get", "-y", "0x51", "0"});
     EXPECT_EQ(refused.status, kExitBusFailure);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, "vorn-cli: get: address byte 0xa2: not acknowledged (status 0xe1)\n");
+    EXPECT_EQ(refused.err,
+              "vorn-cli: get: address 0x51 (write, byte 0xa2): not acknowledged (status 0xe1)\n");
     EXPECT_EQ(absent.Commands(), (Commands{"a0 00", "a1 a2", "a3 00"}));
 
     SimBench silent(WithFault(CommandFault::NoReply, {protocol::kCmdRead}));
@@ -136,7 +137,8 @@ TEST(SetCommand, ReadBackWaitsOutTheEepromWriteCycleButNotForever) {
     const CliResult gaveUp = slowBench.Run({"set", "-y", "-r", "0x50", "0x10", "0x42"});
     EXPECT_EQ(gaveUp.status, kExitBusFailure);
     EXPECT_EQ(gaveUp.err,
-              "vorn-cli: set: read back: address byte 0xa0: not acknowledged (status 0xe1)\n");
+              "vorn-cli: set: read back: address 0x50 (write, byte 0xa0): not acknowledged (status "
+              "0xe1)\n");
     const auto log = slowBench.Commands();
     EXPECT_EQ(log.back(), "a3 00") << "the bus is released after the last try";
 }
@@ -198,7 +200,7 @@ TEST(DumpCommand, FailedRegistersAreXXAndEveryOneIsTried) {
                               "XXXX            \n");
     EXPECT_EQ(result.err,
               "vorn-cli: dump: 4 of 4 registers failed (marked XX; first register 0x00: address "
-              "byte 0xa2: not acknowledged (status 0xe1))\n");
+              "0x51 (write, byte 0xa2): not acknowledged (status 0xe1))\n");
     Commands expected;
     for (int i = 0; i < 4; ++i) {
         expected.insert(expected.end(), {"a0 00", "a1 a2", "a3 00"});

@@ -34,7 +34,7 @@ constexpr char kDefaultGrid[] =
 
 TEST(ScanCommand, GridOfTheWholeBusFromExactlyTheDialogsProbes) {
     SimBench bench;
-    const CliResult result = bench.Run({"scan", "-a"});
+    const CliResult result = bench.Run({"scan", "-a", "-q"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
     EXPECT_EQ(result.out, kDefaultGrid);
     EXPECT_EQ(result.err, "");
@@ -58,7 +58,7 @@ TEST(ScanCommand, ListPrintsTheDialogsStatusText) {
 
 TEST(ScanCommand, AdapterSilentOnAddressBytesIsNeverAnEmptyBus) {
     SimBench bench(WithFault(CommandFault::NoReply, {protocol::kCmdWrite}));
-    const CliResult result = bench.Run({"scan", "-a"});
+    const CliResult result = bench.Run({"scan", "-a", "-q"});
     EXPECT_EQ(result.status, kExitBusFailure);
     EXPECT_NE(result.out.find("00: XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX XX \n"),
               std::string::npos)

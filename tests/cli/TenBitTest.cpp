@@ -67,7 +67,7 @@ TEST(TenBit, EveryCommandAddressesTheDeviceByTheTenBitRules) {
     }
 }
 
-TEST(TenBit, AddressNothingAcknowledgesIsNamedByTheByteThatFailed) {
+TEST(TenBit, AddressNothingAcknowledgesIsNamedWithTheByteThatFailed) {
     SimBench bench(WithTenBitEeprom());
     const struct {
         const char* address;
@@ -76,11 +76,12 @@ TEST(TenBit, AddressNothingAcknowledgesIsNamedByTheByteThatFailed) {
     } cases[] = {
         // No 10-bit device has the high bits 01.
         {"0x1a5",
-         "vorn-cli: get: 10-bit address byte 0xf2: not acknowledged (status 0xe1)\n",
+         "vorn-cli: get: 10-bit address 0x1a5 (write, first byte 0xf2): not acknowledged "
+         "(status 0xe1)\n",
          {"a0 00", "a1 f2", "a3 00"}},
         // The high bits match the EEPROM's; the low byte completes no address.
         {"0x2a6",
-         "vorn-cli: get: 10-bit address byte 0xa6: not acknowledged (status 0xe1)\n",
+         "vorn-cli: get: 10-bit address 0x2a6 (low byte 0xa6): not acknowledged (status 0xe1)\n",
          {"a0 00", "a1 f4", "a1 a6", "a3 00"}},
     };
     for (const auto& c : cases) {

@@ -74,26 +74,28 @@ TEST_P(TransferFailure, StopsReleasesTheBusAndSaysWhereAndHow) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, TransferFailure,
     testing::Values(
-        FailureCase{"AbsentDevice",
-                    {},
-                    {"transfer", "-y", "r4@0x51"},
-                    "message 1 (r4@0x51): address byte 0xa3: not acknowledged (status 0xe1)",
-                    {"a0 00", "a1 a3", "a3 00"}},
+        FailureCase{
+            "AbsentDevice",
+            {},
+            {"transfer", "-y", "r4@0x51"},
+            "msg 0 (r4@0x51): address 0x51 (read, byte 0xa3): not acknowledged (status 0xe1)",
+            {"a0 00", "a1 a3", "a3 00"}},
         FailureCase{"NoReplyToARead",
                     WithFault(CommandFault::NoReply, {protocol::kCmdRead}),
                     {"transfer", "-y", "w1@0x50", "0", "r2"},
-                    "message 2 (r2): data byte 1 of 2: no reply",
+                    "msg 1 (r2): data byte 1 of 2: no reply",
                     {"a0 00", "a1 a0", "a1 00", "a0 00", "a1 a1", "a2 01", "a2 00", "a3 00"}},
         FailureCase{"WrongStatusOnStart",
                     WithFault(CommandFault::WrongStatus, {protocol::kCmdStart}),
                     {"transfer", "-y", "r1@0x50"},
-                    "message 1 (r1@0x50): start: wrong status 0xb1",
+                    "msg 0 (r1@0x50): start: wrong status 0xb1",
                     {"a0 00", "a3 00"}},
-        FailureCase{"EchoOnDataWrite",
-                    WithFault(CommandFault::Echo, {protocol::kCmdWrite}),
-                    {"transfer", "-y", "w1@0x50", "0x42"},
-                    "message 1 (w1@0x50): address byte 0xa0: not acknowledged (status 0xa1)",
-                    {"a0 00", "a1 a0", "a3 00"}},
+        FailureCase{
+            "EchoOnDataWrite",
+            WithFault(CommandFault::Echo, {protocol::kCmdWrite}),
+            {"transfer", "-y", "w1@0x50", "0x42"},
+            "msg 0 (w1@0x50): address 0x50 (write, byte 0xa0): not acknowledged (status 0xa1)",
+            {"a0 00", "a1 a0", "a3 00"}},
         FailureCase{"FinalStopUnanswered",
                     WithFault(CommandFault::NoReply, {protocol::kCmdStop}),
                     {"transfer", "-y", "w1@0x50", "0x00"},
@@ -108,7 +110,7 @@ TEST(TransferCommand, AdapterLostMidWriteNamesTheDataByteAndTriesNoStop) {
     const CliResult result = bench.Run({"transfer", "-y", "w3@0x50", "0x11", "0x22", "0x33"});
     EXPECT_EQ(result.status, kExitBusFailure);
     EXPECT_EQ(result.err,
-              "vorn-cli: transfer: message 1 (w3@0x50): data byte 2 of 3 (0x22): the serial "
+              "vorn-cli: transfer: msg 0 (w3@0x50): data byte 2 of 3 (0x22): the serial "
               "device is gone (Input/output error)\n");
     EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 a0", "a1 11"}));
 }

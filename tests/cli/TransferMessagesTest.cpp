@@ -59,6 +59,28 @@ INSTANTIATE_TEST_SUITE_P(
                         {Read(0x50, 1, "r1@0x50"), Read(0x68, 1, "r1@0x68"), Read(0x68, 1, "r1")}}),
     vorn::test::CaseName());
 
+// i2ctransfer(8) gives 0p as "0x00, 0x50, 0xb0, ..."; the rest is what i2ctransfer 4.3 sends
+// for w16@0x50 0p, so that a pattern written by one tool reads the same from the other.
+TEST(TransferMessages, PseudoRandomFillIsTheLinuxToolsSequence) {
+    const auto messages = ParseTransferMessages(Words{"w16@0x50", "0p"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].data,
+              (std::vector<std::uint8_t>{0x00, 0x50, 0xb0, 0x71, 0xee, 0x04, 0x58, 0xa0, 0x91, 0x2f,
+                                         0x82, 0x4d, 0xc6, 0xd5, 0xb7, 0x73}));
+    const auto seeded = ParseTransferMessages(Words{"w8@0x50", "0xffp"});
+    EXPECT_EQ(seeded[0].data,
+              (std::vector<std::uint8_t>{0xff, 0xe3, 0x0a, 0x3c, 0x68, 0x01, 0x4e, 0xc4}));
+}
+
+TEST(TransferMessages, ReadLengthFromTheDevice) {
+    const auto messages = ParseTransferMessages(Words{"w1@0x50", "0x20", "r?"});
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].read);
+    EXPECT_TRUE(messages[1].lengthFromDevice);
+    EXPECT_EQ(messages[1].address, (DeviceAddress{0x50}));
+    EXPECT_FALSE(messages[0].lengthFromDevice);
+}
+
 struct BadCase {
     const char* name;
     Words words;
@@ -68,8 +90,8 @@ struct BadCase {
 class TransferMessagesBad : public testing::TestWithParam<BadCase> {};
 
 TEST_P(TransferMessagesBad, IsRefusedWithAReason) {
-    EXPECT_TRUE(test::IsRefused([](const Words& words) { ParseTransferMessages(words); }, GetParam().words,
-                                GetParam().messagePart));
+    EXPECT_TRUE(test::IsRefused([](const Words& words) { ParseTransferMessages(words); },
+                                GetParam().words, GetParam().messagePart));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"TooFewBytesBeforeNext", {"w2@0x50", "1", "r1"}, "got 1"},
                     BadCase{"TooManyBytes", {"w1@0x50", "1", "2"}, "'2' is not a message"},
                     BadCase{"DataAfterRead", {"r1@0x50", "0x00"}, "not a message"},
-                    BadCase{"UnknownDirection", {"x1@0x50"}, "not a message"}),
+                    BadCase{"UnknownDirection", {"x1@0x50"}, "not a message"},
+                    BadCase{"WriteLengthFromTheDevice",
+                            {"w?@0x50"},
+                            "only a read takes its length from the device"}),
     vorn::test::CaseName());
 
 }  // namespace

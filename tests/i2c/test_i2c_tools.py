@@ -56,6 +56,25 @@ def test_i2cset_i2cget_i2cdump_and_i2ctransfer_values_and_bytes(board):
     assert board.wire() == "S Wd0 W08 S Wd1 R+ R+ R- P"
 
 
+def test_a_fill_pattern_is_the_same_from_i2ctransfer_and_vorn_cli(board):
+    # p seeds i2ctransfer's pseudo-random sequence; vorn-cli's is the same, so that a pattern
+    # written by one tool compares with what the other reads. The clock's RAM takes it at once.
+    write = ("w9@0x68", "0x08", "0x01p")
+    assert board.run("i2ctransfer", "-y", "0", *write).returncode == 0
+    by_i2ctransfer = board.wire()
+    cli = subprocess.run([os.environ["VORN_CLI"], "transfer", "-y", *write], env=board.env,
+                         capture_output=True, text=True, timeout=60)
+    assert cli.returncode == 0, cli.stderr
+    assert board.wire() == by_i2ctransfer
+    assert by_i2ctransfer.startswith("S Wd0 W08 W01 W4e Wc4 Wd9 W9f")
+
+    read = ("w1@0x68", "0x08", "r8")
+    by_cli = subprocess.run([os.environ["VORN_CLI"], "transfer", "-y", *read], env=board.env,
+                            capture_output=True, text=True, timeout=60)
+    assert by_cli.stdout == board.run("i2ctransfer", "-y", "0", *read).stdout
+    assert by_cli.stdout == "0x01 0x4e 0xc4 0xd9 0x9f 0x23 0x8a 0x3d\n"
+
+
 def test_errors_exit_as_on_a_real_bus(board):
     read = board.run("i2cget", "-y", "0", "0x51", "0x00")
     assert (read.returncode, read.stderr) == (2, "Error: Read failed\n")

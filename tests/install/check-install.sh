@@ -353,8 +353,10 @@ vorn-cli --port COM1 s|scan set
 vorn-cli scan -|--list
 vorn-cli raw start |start stop reset write read-ack read-nack
 vorn-cli raw start write |-
-vorn-cli get -y 0x50 0x10 |b w c
-vorn-cli set -y 0x50 0x10 0x42 |b w
+vorn-cli get -y 0x50 0x10 |b w c s i bp sp
+vorn-cli set -y 0x50 0x10 0x42 |b w s i wp
+vorn-cli set -y 0x50 0x10 |c cp
+vorn-cli dump -y 0x50 |b w W i c cp
 vorn-cli ports |-
 vorn-sim --device |eeprom@ rtc@ sensor@
 vorn-sim --device-10bit s|sensor@
@@ -414,6 +416,22 @@ EOF
         done <"$2"
         exit $((failures != 0))
     ' completion-check "$completion" "$cases" || fail "completions (see above)"
+
+    # --port offers the devices the search would try, from a fixture machine: a converter and
+    # its stable name, not the kernel console ttyS0 nor the UART-less ttyS1.
+    root=$(mktemp -d)
+    trap 'rm -f "$cases"; rm -rf "$root"' EXIT
+    mkdir -p "$root"/sys/class/tty/{ttyS0,ttyS1,ttyUSB0,tty0} "$root/proc" "$root/dev/serial/by-id"
+    touch "$root"/sys/class/tty/{ttyS0,ttyS1,ttyUSB0}/device "$root"/dev/{ttyS0,ttyS1,ttyUSB0,tty0}
+    echo 4 >"$root/sys/class/tty/ttyS0/type"
+    echo 0 >"$root/sys/class/tty/ttyS1/type"
+    echo "ttyS0                -W- (EC  p a)    4:64" >"$root/proc/consoles"
+    ln -s ../../ttyUSB0 "$root/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"
+    ln -s ../../ttyS0 "$root/dev/serial/by-id/pci-console-port0"
+    offered=$(VORN_SYSTEM_ROOT=$root bash --norc --noprofile -c 'source "$1"; _vorn_cli_devices' \
+        devices "$share/bash-completion/completions/vorn-cli" | sed "s|^$root||" | sort | xargs)
+    [ "$offered" = "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0 /dev/ttyUSB0" ] ||
+        fail "--port offers '$offered', not only the converter"
     finish
     ;;
 

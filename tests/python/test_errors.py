@@ -10,7 +10,7 @@ from vorn import SMBus, i2c_msg
 
 # (simulator options, call, arguments, errno, words of the message, wire after the call)
 FAILURES = [
-    ((), "read_byte_data", (0x51, 0x00), errno.ENXIO, "address byte 0xa2: not acknowledged",
+    ((), "read_byte_data", (0x51, 0x00), errno.ENXIO, "address 0x51 (write, byte 0xa2): not acknowledged",
      "S Wa2 P"),
     ((), "write_quick", (0x10,), errno.ENXIO, "not acknowledged", "S W20 P"),
     (("--fault", "reply=e1", "--fault-on", "a1", "--fault-at", "3"), "write_byte_data",

@@ -200,6 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--device", "flash@a0"},
                   "--device: expected eeprom@ADDR, rtc@ADDR or sensor@ADDR"},
         ValueCase{"FaultUnknown", {"--fault", "sometimes"}, "--fault: unknown fault"},
+        // The 7-bit address's read address, typed where its 8-bit write address belongs.
+        ValueCase{"DeviceAtAReadAddress",
+                  {"--device", "eeprom@0x51"},
+                  "--device: address 51 is odd: ADDR is the 8-bit write address, even (a0 for the "
+                  "7-bit address 0x50, whose read address is a1)"},
         ValueCase{"ValueMissing", {"--late-ms"}, "--late-ms: needs a value"},
         ValueCase{"ValueForAFlag", {"--pace=yes"}, "--pace: takes no value"},
         ValueCase{"UnknownOption", {"--bogus"}, "--bogus: unknown option (see --help)"},

@@ -72,7 +72,7 @@ TEST_F(Transaction, TransferReturnsEveryReadAndNamesTheMessageThatFailed) {
     EXPECT_EQ(result.reads, (std::vector<Bytes>{{0xAB, 0xCD}}));
     EXPECT_EQ(result.failedMessage, 2u);
     const StepFailure& failure = bus.Failure();
-    EXPECT_EQ(failure.step, (Step{.kind = StepKind::AddressByte, .byte = 0xA3}));
+    EXPECT_EQ(failure.step, (Step{.kind = StepKind::AddressByte, .byte = 0xA3, .device = 0x51}));
     EXPECT_TRUE(failure.refused) << "a NACK, not silence";
     EXPECT_TRUE(failure.AtAddress());
     EXPECT_FALSE(bus.WasInterrupted());

@@ -241,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                      kNoneUnderstoodBox},
         NonsenseCase{"WrongStatusToStarts", FaultOn(Devices({{"rtc", 0x68}}), 0xA0),
                      kNoneUnderstood, kOperatorAddress, kNoneUnderstoodBox},
-        NonsenseCase{"WrongStatusToStops", FaultOn(Devices({{"rtc", 0x68}}), 0xA3),
-                     kNoneUnderstood, kOperatorAddress, kNoneUnderstoodBox},
+        NonsenseCase{"WrongStatusToStops", FaultOn(Devices({{"rtc", 0x68}}), 0xA3), kNoneUnderstood,
+                     kOperatorAddress, kNoneUnderstoodBox},
         // The 81st start is A0's: the EEPROM acknowledged, but between a start not confirmed.
         NonsenseCase{"OneStartAnsweredWrongly",
                      FaultyBoardAt(sim::CommandFault::WrongStatus, {0xA0}, 81),

@@ -178,7 +178,7 @@ const BadCase kBadCases[] = {
     {"FloodTooLarge", {"--flood", "1023"}},
     {"FloodNotANumber", {"--flood", "many"}},
     {"FaultOnTrailingComma", {"--fault", "late", "--fault-on", "a3,"}},
-    {"IdentWithNoIdent", {"--fault", "no-ident", "--ident", "X"}},
+    {"IdentBesideTheNoIdentFault", {"--fault", "no-ident", "--ident", "X"}},
     {"IdentEmpty", {"--ident", ""}},
     {"LateMsNegative", {"--late-ms", "-1"}},
     {"LateMsNotANumber", {"--late-ms", "abc"}},

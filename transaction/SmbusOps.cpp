@@ -42,6 +42,25 @@ std::uint8_t Pec(std::span<const std::uint8_t> bytes, std::uint8_t crc) {
     return crc;
 }
 
+std::uint8_t MessagePec(std::uint8_t addressByte, std::span<const std::uint8_t> bytes,
+                        std::uint8_t crc) {
+    return Pec(bytes, PecByte(crc, addressByte));
+}
+
+std::vector<std::uint8_t> SmbusWriteBytes(std::optional<std::uint8_t> command,
+                                          std::span<const std::uint8_t> data, bool block) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(data.size() + 2);
+    if (command) {
+        bytes.push_back(*command);
+    }
+    if (block) {
+        bytes.push_back(static_cast<std::uint8_t>(data.size()));
+    }
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
 bool ReadSmbus(BusTransaction& bus, const DeviceAddress& device,
                std::optional<std::uint8_t> command, std::size_t count, SmbusShape shape,
                std::vector<std::uint8_t>& bytes, SmbusCheck& check) {
@@ -76,7 +95,7 @@ bool ReadSmbus(BusTransaction& bus, const DeviceAddress& device,
             return false;
         }
         wire.Add(length);
-        if (length == 0 || length > kSmbusBlockMax) {
+        if (!ValidBlockCount(length)) {
             std::uint8_t ignored = 0;
             if (!Read(bus, ignored, true, 0, 1) || !bus.Stop()) {
                 return false;
@@ -108,24 +127,13 @@ bool WriteSmbus(BusTransaction& bus, const DeviceAddress& device,
     if (!bus.Start() || !bus.Address(device, false)) {
         return false;
     }
-    WireBytes wire;
-    wire.Address(device, false);
-    if (command) {
-        if (!bus.Write(*command, {.kind = StepKind::Register})) {
-            return false;
-        }
-        wire.Add(*command);
+    const std::vector<std::uint8_t> message = SmbusWriteBytes(command, bytes, shape.block);
+    if (command && !bus.Write(*command, {.kind = StepKind::Register})) {
+        return false;
     }
-    std::vector<std::uint8_t> data;
-    if (shape.block) {
-        data.push_back(static_cast<std::uint8_t>(bytes.size()));
-    }
-    data.insert(data.end(), bytes.begin(), bytes.end());
-    for (std::uint8_t byte : data) {
-        wire.Add(byte);
-    }
+    std::vector<std::uint8_t> data(message.begin() + (command ? 1 : 0), message.end());
     if (shape.pec) {
-        data.push_back(wire.Pec());
+        data.push_back(MessagePec(AddressByte7(device.value, false), message));
     }
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (!bus.Write(data[i], {.kind = StepKind::Data, .index = i, .count = data.size()})) {

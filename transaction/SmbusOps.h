@@ -15,9 +15,23 @@ namespace vorn::transaction {
 
 inline constexpr std::size_t kSmbusBlockMax = 32;  // the most bytes an SMBus block carries
 
+// A block count that a device sends: at least one byte follows it, at most a block's worth.
+constexpr bool ValidBlockCount(std::uint8_t count) {
+    return count != 0 && count <= kSmbusBlockMax;
+}
+
 // SMBus's PEC: CRC-8 over x^8 + x^2 + x + 1 from 0, continued from crc, over the bytes as they
 // went on the wire, address bytes included.
 std::uint8_t Pec(std::span<const std::uint8_t> bytes, std::uint8_t crc = 0);
+
+// The PEC continued from crc over one message of a transaction: its address byte, then its bytes.
+std::uint8_t MessagePec(std::uint8_t addressByte, std::span<const std::uint8_t> bytes,
+                        std::uint8_t crc = 0);
+
+// What an SMBus write carries after its address, in wire order: the command (none for a send
+// byte), the count of a block, then the data; a PEC that ends the transaction comes after them.
+std::vector<std::uint8_t> SmbusWriteBytes(std::optional<std::uint8_t> command,
+                                          std::span<const std::uint8_t> data, bool block);
 
 // What made a transaction fail whose every step succeeded.
 struct SmbusCheck {

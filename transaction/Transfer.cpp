@@ -34,7 +34,7 @@ bool ReadCountedData(BusTransaction& bus, std::vector<std::uint8_t>& bytes,
     if (!bus.Read(count, false, {.kind = StepKind::MessageRead, .index = 0, .count = 1})) {
         return false;
     }
-    if (count == 0 || count > kMaxDeviceLength) {
+    if (!ValidBlockCount(count)) {
         std::uint8_t ignored = 0;
         if (bus.Read(ignored, true, {.kind = StepKind::MessageRead, .index = 1, .count = 2})) {
             bus.Stop();

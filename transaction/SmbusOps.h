@@ -51,6 +51,11 @@ struct SmbusShape {
     bool stopBetween = false;  // a read: the command goes in a transaction of its own
 };
 
+// After a block count out of range, which was acknowledged already: the device drives the next
+// byte, so one more is read with NACK (as step) to make it let go of the data line, then the
+// stop. False where either fails.
+bool LetGoAfterBadCount(BusTransaction& bus, const Step& step);
+
 // ReadRegister's transaction in SMBus's shape: with block, count is ignored and the device's
 // count byte (1..32) says how many follow; with pec, one more byte is read and checked. The
 // count and the PEC are not in bytes. False at a failing step (bus.Failure(), the caller

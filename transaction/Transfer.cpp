@@ -26,8 +26,7 @@ bool ReadData(BusTransaction& bus, const Message& message, std::vector<std::uint
 }
 
 // The count byte, acknowledged since bytes follow it, then that many. A count out of range
-// ends the transfer: the device still drives the next byte, so one more is read with NACK to
-// make it let go of the data line, then the stop.
+// ends the transfer.
 bool ReadCountedData(BusTransaction& bus, std::vector<std::uint8_t>& bytes,
                      TransferResult& result) {
     std::uint8_t count = 0;
@@ -35,10 +34,8 @@ bool ReadCountedData(BusTransaction& bus, std::vector<std::uint8_t>& bytes,
         return false;
     }
     if (!ValidBlockCount(count)) {
-        std::uint8_t ignored = 0;
-        if (bus.Read(ignored, true, {.kind = StepKind::MessageRead, .index = 1, .count = 2})) {
-            bus.Stop();
-        }
+        // Whether the device let go or not, the count is what the caller hears of.
+        LetGoAfterBadCount(bus, {.kind = StepKind::MessageRead, .index = 1, .count = 2});
         result.badLength = count;
         return false;
     }

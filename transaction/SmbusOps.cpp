@@ -65,7 +65,9 @@ bool ReadSmbus(BusTransaction& bus, const DeviceAddress& device,
             !bus.Write(*command, {.kind = StepKind::Register})) {
             return false;
         }
-        pec = MessagePec(AddressByte7(device.value, false), {&*command, 1});
+        if (shape.pec) {
+            pec = MessagePec(AddressByte7(device.value, false), {&*command, 1});
+        }
         if (shape.stopBetween) {
             if (shape.pec && !bus.Write(pec, {.kind = StepKind::Data})) {
                 return false;
@@ -104,7 +106,9 @@ bool ReadSmbus(BusTransaction& bus, const DeviceAddress& device,
         }
         if (i < count) {
             bytes.push_back(byte);
-            received.push_back(byte);
+            if (shape.pec) {
+                received.push_back(byte);
+            }
             continue;
         }
         const std::uint8_t expected = MessagePec(AddressByte7(device.value, true), received, pec);
@@ -121,14 +125,14 @@ bool WriteSmbus(BusTransaction& bus, const DeviceAddress& device,
     if (!bus.Start() || !bus.Address(device, false)) {
         return false;
     }
-    const std::vector<std::uint8_t> message = SmbusWriteBytes(command, bytes, shape.block);
+    std::vector<std::uint8_t> message = SmbusWriteBytes(command, bytes, shape.block);
+    if (shape.pec) {
+        message.push_back(MessagePec(AddressByte7(device.value, false), message));
+    }
     if (command && !bus.Write(*command, {.kind = StepKind::Register})) {
         return false;
     }
-    std::vector<std::uint8_t> data(message.begin() + (command ? 1 : 0), message.end());
-    if (shape.pec) {
-        data.push_back(MessagePec(AddressByte7(device.value, false), message));
-    }
+    const auto data = std::span<const std::uint8_t>(message).subspan(command ? 1 : 0);
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (!bus.Write(data[i], {.kind = StepKind::Data, .index = i, .count = data.size()})) {
             return false;

@@ -14,6 +14,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
 #include "cli/JsonReport.h"
+#include "transaction/SmbusOps.h"
 #include "transaction/Transfer.h"
 
 namespace vorn::cli {
@@ -97,7 +98,7 @@ int RunMessages(const CommandContext& context, std::span<const TransferMessage> 
     if (result.badLength) {
         ErrorLine(context) << kCommand << ": " << where << ": the device's count "
                            << CHexByte(*result.badLength) << " is not 1 to "
-                           << transaction::kMaxDeviceLength << '\n';
+                           << transaction::kSmbusBlockMax << '\n';
         bus.Release();
         return kExitBusFailure;
     }

@@ -15,6 +15,7 @@
 namespace vorn::cli::test {
 namespace {
 
+using vorn::test::PrintTo;
 using Commands = std::vector<std::string>;
 using Words = std::vector<std::string>;
 
@@ -57,42 +58,41 @@ Commands Join(std::initializer_list<Commands> parts) {
 }
 
 struct WireCase {
-    const char* what;
+    const char* name;
     Words args;
     std::string out;
-    Commands commands;
+    Commands commands;  // empty: a full scan, three exchanges an address
 };
 
-// One bench, the cases in order: the clock's RAM at 0x08 keeps what the earlier ones wrote.
-TEST(I2cToolsForms, EachFormPutsItsTransactionOnTheWireAndPrintsAsTheLinuxToolsDo) {
+void ExpectOnTheWire(SimBench& bench, const WireCase& c) {
+    const CliResult result = bench.Run(c.args);
+    EXPECT_EQ(result.status, kExitOk) << c.name << ": " << result.err;
+    EXPECT_EQ(result.out, c.out) << c.name;
+    if (!c.commands.empty()) {
+        EXPECT_EQ(bench.Commands(), c.commands) << c.name;
+    } else {
+        EXPECT_EQ(bench.Commands().size(), 128u * 3) << c.name;
+    }
+}
+
+const Commands kReadRam3 = {"a0 00", "a1 d0", "a1 08", "a0 00", "a1 d1",
+                            "a2 01", "a2 01", "a2 00", "a3 00"};
+
+// One bench, the steps in order: the clock's RAM at 0x08 keeps what the earlier ones wrote.
+TEST(I2cToolsForms, FormsThatReadBackTheRamPutTheirTransactionsOnTheWire) {
     SimBench bench;
-    const Commands readRam3 = {"a0 00", "a1 d0", "a1 08", "a0 00", "a1 d1",
-                               "a2 01", "a2 01", "a2 00", "a3 00"};
-    const WireCase cases[] = {
+    const WireCase steps[] = {
         {"block write",
          {"set", "-y", "0x68", "0x08", "1", "2", "3", "i"},
          "",
          {"a0 00", "a1 d0", "a1 08", "a1 01", "a1 02", "a1 03", "a3 00"}},
-        {"block read", {"get", "-y", "0x68", "0x08", "i", "3"}, "0x01 0x02 0x03\n", readRam3},
+        {"block read", {"get", "-y", "0x68", "0x08", "i", "3"}, "0x01 0x02 0x03\n", kReadRam3},
         // 0x01 under mask 0x0f with 0xff: the high nibble stays, the low one is set.
         {"masked write",
          {"set", "-y", "-m", "0x0f", "0x68", "0x08", "0xff"},
          "",
          {"a0 00", "a1 d0", "a1 08", "a0 00", "a1 d1", "a2 00", "a3 00", "a0 00", "a1 d0", "a1 08",
           "a1 0f", "a3 00"}},
-        {"send byte", {"set", "-y", "0x48", "0x03"}, "", {"a0 00", "a1 90", "a1 03", "a3 00"}},
-        {"fill up",
-         {"transfer", "-y", "w5@0x68", "0x08", "0xfe+"},
-         "",
-         {"a0 00", "a1 d0", "a1 08", "a1 fe", "a1 ff", "a1 00", "a1 01", "a3 00"}},
-        {"fill down",
-         {"transfer", "-y", "w4@0x68", "0x08", "0x01-"},
-         "",
-         {"a0 00", "a1 d0", "a1 08", "a1 01", "a1 00", "a1 ff", "a3 00"}},
-        {"fill same",
-         {"transfer", "-y", "w3@0x68", "0x08", "7="},
-         "",
-         {"a0 00", "a1 d0", "a1 08", "a1 07", "a1 07", "a3 00"}},
         {"fill pseudo-random",
          {"transfer", "-y", "w4@0x68", "0x08", "0x01p"},
          "",
@@ -101,43 +101,62 @@ TEST(I2cToolsForms, EachFormPutsItsTransactionOnTheWireAndPrintsAsTheLinuxToolsD
          {"dump", "-y", "-r", "0x08-0x0a", "0x68", "i"},
          kDumpHeader + "00: " + Blanks(8) + "01 4e c4 " + Blanks(5) + "   " + std::string(8, ' ') +
              "?N?" + std::string(5, ' ') + "\n",
-         readRam3},
-        // The sensor at 25.0 C sends 19 00; a word is low byte first.
-        {"dump words",
-         {"dump", "-y", "0x48", "0", "0", "w"},
-         "     0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n00: 0019 " + std::string(7 * 5, ' ') + "\n",
-         {"a0 00", "a1 90", "a1 00", "a0 00", "a1 91", "a2 01", "a2 00", "a3 00"}},
-        {"scan range, read probe",
-         {"scan", "-r", "0x48", "0x50"},
-         kGridHeader + "00: " + Blanks(16) + "\n10: " + Blanks(16) + "\n20: " + Blanks(16) +
-             "\n30: " + Blanks(16) + "\n40: " + Blanks(8) + "48 -- -- -- -- -- -- -- \n50: 50 " +
-             Blanks(15) + "\n60: " + Blanks(16) + "\n70: " + Blanks(16) + "\n",
-         Join({{"a0 00", "a1 91", "a2 00", "a3 00"},
-               Probe("93"),
-               Probe("95"),
-               Probe("97"),
-               Probe("99"),
-               Probe("9b"),
-               Probe("9d"),
-               Probe("9f"),
-               {"a0 00", "a1 a1", "a2 00", "a3 00"}})},
-        // --list is the dialog's full scan whatever the range says.
-        {"list ignores the range",
-         {"scan", "-r", "--list", "0x48", "0x50"},
-         "The Following Addresses Were Found: 90h a0h d0h \n",
-         {}},
+         kReadRam3},
     };
-    for (const WireCase& c : cases) {
-        const CliResult result = bench.Run(c.args);
-        EXPECT_EQ(result.status, kExitOk) << c.what << ": " << result.err;
-        EXPECT_EQ(result.out, c.out) << c.what;
-        if (!c.commands.empty()) {
-            EXPECT_EQ(bench.Commands(), c.commands) << c.what;
-        } else {
-            EXPECT_EQ(bench.Commands().size(), 128u * 3) << c.what;
-        }
+    for (const WireCase& step : steps) {
+        ExpectOnTheWire(bench, step);
     }
 }
+
+// Forms that read nothing an earlier one wrote: each on a board of its own.
+const WireCase kForms[] = {
+    {"SendByte", {"set", "-y", "0x48", "0x03"}, "", {"a0 00", "a1 90", "a1 03", "a3 00"}},
+    {"FillUp",
+     {"transfer", "-y", "w5@0x68", "0x08", "0xfe+"},
+     "",
+     {"a0 00", "a1 d0", "a1 08", "a1 fe", "a1 ff", "a1 00", "a1 01", "a3 00"}},
+    {"FillDown",
+     {"transfer", "-y", "w4@0x68", "0x08", "0x01-"},
+     "",
+     {"a0 00", "a1 d0", "a1 08", "a1 01", "a1 00", "a1 ff", "a3 00"}},
+    {"FillSame",
+     {"transfer", "-y", "w3@0x68", "0x08", "7="},
+     "",
+     {"a0 00", "a1 d0", "a1 08", "a1 07", "a1 07", "a3 00"}},
+    // The sensor at 25.0 C sends 19 00; a word is low byte first.
+    {"DumpWords",
+     {"dump", "-y", "0x48", "0", "0", "w"},
+     "     0,8  1,9  2,a  3,b  4,c  5,d  6,e  7,f\n00: 0019 " + std::string(7 * 5, ' ') + "\n",
+     {"a0 00", "a1 90", "a1 00", "a0 00", "a1 91", "a2 01", "a2 00", "a3 00"}},
+    {"ScanRangeWithReadProbe",
+     {"scan", "-r", "0x48", "0x50"},
+     kGridHeader + "00: " + Blanks(16) + "\n10: " + Blanks(16) + "\n20: " + Blanks(16) +
+         "\n30: " + Blanks(16) + "\n40: " + Blanks(8) + "48 -- -- -- -- -- -- -- \n50: 50 " +
+         Blanks(15) + "\n60: " + Blanks(16) + "\n70: " + Blanks(16) + "\n",
+     Join({{"a0 00", "a1 91", "a2 00", "a3 00"},
+           Probe("93"),
+           Probe("95"),
+           Probe("97"),
+           Probe("99"),
+           Probe("9b"),
+           Probe("9d"),
+           Probe("9f"),
+           {"a0 00", "a1 a1", "a2 00", "a3 00"}})},
+    // --list is the dialog's full scan whatever the range says.
+    {"ListIgnoresTheRange",
+     {"scan", "-r", "--list", "0x48", "0x50"},
+     "The Following Addresses Were Found: 90h a0h d0h \n",
+     {}},
+};
+
+class I2cToolsForm : public testing::TestWithParam<WireCase> {};
+
+TEST_P(I2cToolsForm, PutsItsTransactionOnTheWireAndPrintsAsTheLinuxToolsDo) {
+    SimBench bench;
+    ExpectOnTheWire(bench, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, I2cToolsForm, testing::ValuesIn(kForms), vorn::test::CaseName());
 
 // i2cdetect's default probe: a read byte at 0x30..0x37 and 0x50..0x5f, where a quick write can
 // corrupt an EEPROM, a quick write elsewhere; the reserved addresses are left alone.

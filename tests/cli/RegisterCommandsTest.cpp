@@ -14,18 +14,14 @@
 #include "cli/commands/Commands.h"
 #include "tests/cli/SimBench.h"
 #include "tests/cli/WireCommands.h"
+#include "tests/support/CaseName.h"
 
 namespace vorn::cli::test {
 namespace {
 
 using sim::CommandFault;
+using vorn::test::PrintTo;
 using Words = std::vector<std::string>;
-
-struct WireCase {
-    Words args;
-    std::string out;
-    Commands commands;
-};
 
 // The sensor at 0x48 (21.5 C: temperature bytes 15 80; limit register 3 holds 50 00).
 sim::SimConfig SensorAt21_5() {
@@ -34,29 +30,43 @@ sim::SimConfig SensorAt21_5() {
     return config;
 }
 
-TEST(GetCommand, EachModePutsItsTransactionOnTheWireAndPrintsLikeI2cget) {
+struct GetCase {
+    const char* name;
+    Words args;
+    std::string out;
+    Commands commands;
+};
+
+const GetCase kGetCases[] = {
+    // The sensor's pointer is still at the temperature.
+    {"ReceiveByte", {"get", "-y", "0x48"}, "0x15\n", {"a0 00", "a1 91", "a2 00", "a3 00"}},
+    {"ByteData",
+     {"get", "-y", "0x48", "3"},
+     "0x50\n",
+     {"a0 00", "a1 90", "a1 03", "a0 00", "a1 91", "a2 00", "a3 00"}},
+    // A word is low byte first: the first byte read (15, acknowledged) is the low one.
+    {"WordDataWithTheOptionLast",
+     {"get", "0x48", "0", "w", "-y"},
+     "0x8015\n",
+     {"a0 00", "a1 90", "a1 00", "a0 00", "a1 91", "a2 01", "a2 00", "a3 00"}},
+    {"WriteByteThenReadByteAtADecimalAddress",
+     {"get", "-y", "72", "0x03", "c"},
+     "0x50\n",
+     {"a0 00", "a1 90", "a1 03", "a3 00", "a0 00", "a1 91", "a2 00", "a3 00"}},
+};
+
+class GetModeTest : public testing::TestWithParam<GetCase> {};
+
+TEST_P(GetModeTest, PutsItsTransactionOnTheWireAndPrintsLikeI2cget) {
+    const GetCase& c = GetParam();
     SimBench bench(SensorAt21_5());
-    const WireCase cases[] = {
-        // Receive byte: the sensor's pointer is still at the temperature.
-        {{"get", "-y", "0x48"}, "0x15\n", {"a0 00", "a1 91", "a2 00", "a3 00"}},
-        {{"get", "-y", "0x48", "3"},
-         "0x50\n",
-         {"a0 00", "a1 90", "a1 03", "a0 00", "a1 91", "a2 00", "a3 00"}},
-        // A word is low byte first: the first byte read (15, acknowledged) is the low one.
-        {{"get", "0x48", "0", "w", "-y"},
-         "0x8015\n",
-         {"a0 00", "a1 90", "a1 00", "a0 00", "a1 91", "a2 01", "a2 00", "a3 00"}},
-        {{"get", "-y", "72", "0x03", "c"},
-         "0x50\n",
-         {"a0 00", "a1 90", "a1 03", "a3 00", "a0 00", "a1 91", "a2 00", "a3 00"}},
-    };
-    for (const WireCase& c : cases) {
-        const CliResult result = bench.Run(c.args);
-        EXPECT_EQ(result.status, kExitOk) << c.args[2] << ": " << result.err;
-        EXPECT_EQ(result.out, c.out) << c.args[2];
-        EXPECT_EQ(bench.Commands(), c.commands) << c.args[2];
-    }
+    const CliResult result = bench.Run(c.args);
+    EXPECT_EQ(result.status, kExitOk) << c.args[2] << ": " << result.err;
+    EXPECT_EQ(result.out, c.out) << c.args[2];
+    EXPECT_EQ(bench.Commands(), c.commands) << c.args[2];
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, GetModeTest, testing::ValuesIn(kGetCases), vorn::test::CaseName());
 
 TEST(GetCommand, FailureNamesTheStepAndReleasesTheBus) {
     SimBench absent;
@@ -92,31 +102,44 @@ TEST(SetCommand, WritesByteAndWordLowByteFirst) {
     EXPECT_EQ(bench.Run({"get", "-y", "0x68", "0x08"}).out, "0x5a\n");
 }
 
-TEST(SetCommand, ReadBackMatchesOrSaysBothValues) {
-    SimBench bench;  // the sensor at 25.0 C: temperature bytes 19 00
+TEST(SetCommand, ReadBackThatMatchesSaysSo) {
+    SimBench bench;
     const CliResult matched = bench.Run({"set", "-y", "-r", "0x68", "0x08", "0x5a"});
     EXPECT_EQ(matched.status, kExitOk) << matched.err;
     EXPECT_EQ(matched.out, "Value 0x5a written, readback matched\n");
     EXPECT_EQ(bench.Commands(), (Commands{"a0 00", "a1 d0", "a1 08", "a1 5a", "a3 00", "a0 00",
                                           "a1 d0", "a1 08", "a0 00", "a1 d1", "a2 00", "a3 00"}));
-
-    // The temperature register acknowledges writes and keeps nothing of them.
-    const struct {
-        Words args;
-        const char* err;
-    } mismatches[] = {
-        {{"set", "-yr", "0x48", "0", "0x42"},
-         "vorn-cli: set: data mismatch - wrote 0x42, read back 0x19\n"},
-        {{"set", "-y", "-r", "0x48", "0", "0x1234", "w"},
-         "vorn-cli: set: data mismatch - wrote 0x1234, read back 0x0019\n"},
-    };
-    for (const auto& c : mismatches) {
-        const CliResult result = bench.Run(c.args);
-        EXPECT_EQ(result.status, kExitBusFailure) << c.args.back();
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, c.err);
-    }
 }
+
+// The temperature register acknowledges writes and keeps nothing of them.
+struct MismatchCase {
+    const char* name;
+    Words args;
+    const char* err;
+};
+
+const MismatchCase kMismatches[] = {
+    {"ByteWithTheOptionsJoined",
+     {"set", "-yr", "0x48", "0", "0x42"},
+     "vorn-cli: set: data mismatch - wrote 0x42, read back 0x19\n"},
+    {"Word",
+     {"set", "-y", "-r", "0x48", "0", "0x1234", "w"},
+     "vorn-cli: set: data mismatch - wrote 0x1234, read back 0x0019\n"},
+};
+
+class SetReadBackMismatch : public testing::TestWithParam<MismatchCase> {};
+
+TEST_P(SetReadBackMismatch, SaysBothValues) {
+    const MismatchCase& c = GetParam();
+    SimBench bench;  // the sensor at 25.0 C: temperature bytes 19 00
+    const CliResult result = bench.Run(c.args);
+    EXPECT_EQ(result.status, kExitBusFailure) << c.args.back();
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, SetReadBackMismatch, testing::ValuesIn(kMismatches),
+                         vorn::test::CaseName());
 
 std::size_t CountLines(const std::vector<std::string>& log, const std::string& line) {
     return static_cast<std::size_t>(std::count(log.begin(), log.end(), line));

@@ -39,21 +39,28 @@ TEST(SmbusModes, PecIsTheCrc8OfSmbus) {
 }
 
 struct WireCase {
-    const char* what;
+    const char* name;
     Words args;
     std::string out;
     Commands commands;
 };
 
-// One bench, the cases in order: each reads what the ones before it wrote.
-TEST(SmbusModes, EachModePutsItsTransactionOnTheWire) {
+void ExpectOnTheWire(SimBench& bench, const WireCase& c) {
+    const CliResult result = bench.Run(c.args);
+    EXPECT_EQ(result.status, kExitOk) << c.name << ": " << result.err;
+    EXPECT_EQ(result.out, c.out) << c.name;
+    EXPECT_EQ(bench.Commands(), c.commands) << c.name;
+}
+
+// One bench, the steps in order: each reads what the ones before it wrote.
+TEST(SmbusModes, ModesThatReadBackTheEepromPutTheirTransactionsOnTheWire) {
     SimBench bench(EepromWithoutWriteCycle());
     const Commands readFrom20 = {"a0 00", "a1 a0", "a1 20", "a0 00", "a1 a1"};
     const auto then = [](Commands first, const Commands& rest) {
         first.insert(first.end(), rest.begin(), rest.end());
         return first;
     };
-    const WireCase cases[] = {
+    const WireCase steps[] = {
         {"SMBus block write: the count goes first",
          {"set", "-y", "0x50", "0x20", "0x11", "0x22", "0x33", "s"},
          "",
@@ -66,15 +73,6 @@ TEST(SmbusModes, EachModePutsItsTransactionOnTheWire) {
          {"transfer", "-y", "w1@0x50", "0x20", "r?"},
          "0x03 0x11 0x22 0x33\n",
          then(readFrom20, {"a2 01", "a2 01", "a2 01", "a2 00", "a3 00"})},
-        // 0xda is the CRC-8 of a0 40 42.
-        {"a byte with PEC",
-         {"set", "-y", "0x50", "0x40", "0x42", "bp"},
-         "",
-         {"a0 00", "a1 a0", "a1 40", "a1 42", "a1 da", "a3 00"}},
-        {"short write: REG alone",
-         {"set", "-y", "0x50", "0x40", "c"},
-         "",
-         {"a0 00", "a1 a0", "a1 40", "a3 00"}},
         // 0xbd, the CRC-8 of a0 40 a1 42, is what a device with PEC sends after 0x42.
         {"the device's PEC put after the byte",
          {"transfer", "-y", "w3@0x50", "0x40", "0x42", "0xbd"},
@@ -97,13 +95,32 @@ TEST(SmbusModes, EachModePutsItsTransactionOnTheWire) {
          {"a0 00", "a1 a0", "a1 20", "a3 00", "a0 00", "a1 a1", "a2 00", "a3 00", "a0 00", "a1 a1",
           "a2 00", "a3 00"}},
     };
-    for (const WireCase& c : cases) {
-        const CliResult result = bench.Run(c.args);
-        EXPECT_EQ(result.status, kExitOk) << c.what << ": " << result.err;
-        EXPECT_EQ(result.out, c.out) << c.what;
-        EXPECT_EQ(bench.Commands(), c.commands) << c.what;
+    for (const WireCase& step : steps) {
+        ExpectOnTheWire(bench, step);
     }
 }
+
+// Writes that nothing reads back: each on a board of its own.
+const WireCase kWrites[] = {
+    // 0xda is the CRC-8 of a0 40 42.
+    {"ByteWithPec",
+     {"set", "-y", "0x50", "0x40", "0x42", "bp"},
+     "",
+     {"a0 00", "a1 a0", "a1 40", "a1 42", "a1 da", "a3 00"}},
+    {"ShortWriteOfTheRegisterAlone",
+     {"set", "-y", "0x50", "0x40", "c"},
+     "",
+     {"a0 00", "a1 a0", "a1 40", "a3 00"}},
+};
+
+class SmbusWrite : public testing::TestWithParam<WireCase> {};
+
+TEST_P(SmbusWrite, PutsItsTransactionOnTheWire) {
+    SimBench bench(EepromWithoutWriteCycle());
+    ExpectOnTheWire(bench, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, SmbusWrite, testing::ValuesIn(kWrites), vorn::test::CaseName());
 
 TEST(SmbusModes, QuestionShowsALengthTheDeviceGivesAsI2ctransferDoes) {
     SimBench bench;

@@ -6,10 +6,12 @@
 
 #include "cli/ExitCodes.h"
 #include "tests/cli/SimBench.h"
+#include "tests/support/CaseName.h"
 
 namespace vorn::cli::test {
 namespace {
 
+using vorn::test::PrintTo;
 using Commands = std::vector<std::string>;
 using Words = std::vector<std::string>;
 
@@ -67,31 +69,41 @@ TEST(TenBit, EveryCommandAddressesTheDeviceByTheTenBitRules) {
     }
 }
 
-TEST(TenBit, AddressNothingAcknowledgesIsNamedWithTheByteThatFailed) {
+struct RefusedCase {
+    const char* name;
+    const char* address;
+    const char* err;
+    Commands commands;
+};
+
+const RefusedCase kRefusedCases[] = {
+    // No 10-bit device has the high bits 01.
+    {"FirstByteRefused",
+     "0x1a5",
+     "vorn-cli: get: 10-bit address 0x1a5 (write, first byte 0xf2): not acknowledged "
+     "(status 0xe1)\n",
+     {"a0 00", "a1 f2", "a3 00"}},
+    // The high bits match the EEPROM's; the low byte completes no address.
+    {"LowByteRefused",
+     "0x2a6",
+     "vorn-cli: get: 10-bit address 0x2a6 (low byte 0xa6): not acknowledged (status 0xe1)\n",
+     {"a0 00", "a1 f4", "a1 a6", "a3 00"}},
+};
+
+class TenBitRefused : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(TenBitRefused, AddressNothingAcknowledgesIsNamedWithTheByteThatFailed) {
+    const RefusedCase& c = GetParam();
     SimBench bench(WithTenBitEeprom());
-    const struct {
-        const char* address;
-        const char* err;
-        Commands commands;
-    } cases[] = {
-        // No 10-bit device has the high bits 01.
-        {"0x1a5",
-         "vorn-cli: get: 10-bit address 0x1a5 (write, first byte 0xf2): not acknowledged "
-         "(status 0xe1)\n",
-         {"a0 00", "a1 f2", "a3 00"}},
-        // The high bits match the EEPROM's; the low byte completes no address.
-        {"0x2a6",
-         "vorn-cli: get: 10-bit address 0x2a6 (low byte 0xa6): not acknowledged (status 0xe1)\n",
-         {"a0 00", "a1 f4", "a1 a6", "a3 00"}},
-    };
-    for (const auto& c : cases) {
-        const CliResult result = bench.Run({"get", "-y", "--ten-bit", c.address, "0"});
-        EXPECT_EQ(result.status, kExitBusFailure) << c.address;
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, c.err);
-        EXPECT_EQ(bench.Commands(), c.commands) << c.address;
-    }
+    const CliResult result = bench.Run({"get", "-y", "--ten-bit", c.address, "0"});
+    EXPECT_EQ(result.status, kExitBusFailure) << c.address;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(bench.Commands(), c.commands) << c.address;
 }
+
+INSTANTIATE_TEST_SUITE_P(Addresses, TenBitRefused, testing::ValuesIn(kRefusedCases),
+                         vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::cli::test

@@ -361,33 +361,39 @@ TEST_F(PortHoldingTest, ALockThatCannotBeReadIsTakenForALiveOneAndLeftAlone) {
     EXPECT_EQ(FileText(lock), LockText(::getpid())) << "a lock that may be live was removed";
 }
 
-TEST(LockPid, OnlyAPlainDecimalPidInRangeNamesAProcess) {
-    struct Case {
-        const char* text;
-        std::optional<long> pid;
-    };
-    const Case cases[] = {
-        {"      1234\n", 1234},
-        {"1234\n", 1234},
-        {"1234", 1234},
-        {"2147483647\n", 2147483647},
-        {"", std::nullopt},
-        {"          \n", std::nullopt},
-        {"0\n", std::nullopt},
-        {"-5\n", std::nullopt},
-        {"+5\n", std::nullopt},
-        {"12a4\n", std::nullopt},
-        {"1234\n\n", std::nullopt},
-        {"1234 \n", std::nullopt},
-        {"2147483648\n", std::nullopt},
-        {"4294967297\n", std::nullopt},
-        {"99999999999999999999\n", std::nullopt},
-        {"\x01\x02", std::nullopt},  // the binary form of old
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(platform::ParseLockPid(c.text), c.pid) << '"' << c.text << '"';
-    }
+struct LockPidCase {
+    const char* name;
+    const char* text;
+    std::optional<long> pid;
+};
+
+const LockPidCase kLockPidCases[] = {
+    {"PaddedToTenColumns", "      1234\n", 1234},
+    {"Unpadded", "1234\n", 1234},
+    {"WithoutTheNewline", "1234", 1234},
+    {"LargestPid", "2147483647\n", 2147483647},
+    {"Empty", "", std::nullopt},
+    {"BlanksOnly", "          \n", std::nullopt},
+    {"Zero", "0\n", std::nullopt},
+    {"Negative", "-5\n", std::nullopt},
+    {"PlusSign", "+5\n", std::nullopt},
+    {"LetterInside", "12a4\n", std::nullopt},
+    {"SecondLine", "1234\n\n", std::nullopt},
+    {"TrailingBlank", "1234 \n", std::nullopt},
+    {"OnePastTheLargestPid", "2147483648\n", std::nullopt},
+    {"WrapsToASmallPidIn32Bits", "4294967297\n", std::nullopt},
+    {"OverflowsALong", "99999999999999999999\n", std::nullopt},
+    {"OldBinaryForm", "\x01\x02", std::nullopt},
+};
+
+class LockPid : public testing::TestWithParam<LockPidCase> {};
+
+TEST_P(LockPid, OnlyAPlainDecimalPidInRangeNamesAProcess) {
+    const LockPidCase& c = GetParam();
+    EXPECT_EQ(platform::ParseLockPid(c.text), c.pid) << '"' << c.text << '"';
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, LockPid, testing::ValuesIn(kLockPidCases), test::CaseName());
 
 TEST_F(PortHoldingTest, WithoutAWritableLockDirectoryThePortStillOpens) {
     ::setenv("VORN_LOCK_DIR", "/nonexistent/vorn-locks", 1);  // the environment restores it

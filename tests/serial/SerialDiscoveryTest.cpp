@@ -83,71 +83,102 @@ TEST(SerialDiscovery, DevicesComeInComOrderWithTheirNamesDriversAndReasons) {
     }
 }
 
-TEST(SerialDiscovery, TheDeviceIsAskedOnlyForAnOnboardPortWhoseSysfsEntryHasNoType) {
-    struct Case {
-        const char* name;
-        std::optional<int> answer;
-        LeftOut expected;
-    };
-    for (const Case& c : {Case{"no UART", 0, LeftOut::PhantomUart}, Case{"16550A", 4, LeftOut::No},
-                          Case{"cannot tell", std::nullopt, LeftOut::No}}) {
-        SCOPED_TRACE(c.name);
-        MachineTree machine;
-        machine.Tty("ttyS3", "serial8250");
-        machine.Tty("ttyUSB0", "pl2303");
-        std::vector<fs::path> asked;
-        const auto devices = DiscoverSerialDevices(machine.Roots(), [&](const fs::path& node) {
-            asked.push_back(node);
-            return c.answer;
-        });
-        ASSERT_EQ(devices.size(), 2u);
-        EXPECT_EQ(devices[0].leftOut, c.expected);
-        EXPECT_EQ(devices[1].leftOut, LeftOut::No);
-        EXPECT_EQ(asked, std::vector<fs::path>{machine.Node("ttyS3")});
-    }
+struct ProbeCase {
+    const char* name;
+    std::optional<int> answer;
+    LeftOut expected;
+};
+
+const ProbeCase kProbeCases[] = {
+    {"NoUart", 0, LeftOut::PhantomUart},
+    {"Uart16550A", 4, LeftOut::No},
+    {"CannotTell", std::nullopt, LeftOut::No},
+};
+
+class UartProbeTest : public testing::TestWithParam<ProbeCase> {};
+
+TEST_P(UartProbeTest, TheDeviceIsAskedOnlyForAnOnboardPortWhoseSysfsEntryHasNoType) {
+    const ProbeCase& c = GetParam();
+    MachineTree machine;
+    machine.Tty("ttyS3", "serial8250");
+    machine.Tty("ttyUSB0", "pl2303");
+    std::vector<fs::path> asked;
+    const auto devices = DiscoverSerialDevices(machine.Roots(), [&](const fs::path& node) {
+        asked.push_back(node);
+        return c.answer;
+    });
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].leftOut, c.expected);
+    EXPECT_EQ(devices[1].leftOut, LeftOut::No);
+    EXPECT_EQ(asked, std::vector<fs::path>{machine.Node("ttyS3")});
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, UartProbeTest, testing::ValuesIn(kProbeCases), test::CaseName());
 
 TEST(SerialDiscovery, AMissingTreeHasNoDevices) {
     const DiscoveryRoots nowhere{"/nonexistent/sys", "/nonexistent/dev", "/nonexistent/c"};
     EXPECT_TRUE(DiscoverSerialDevices(nowhere, NeverAsked()).empty());
 }
 
-TEST(SerialDiscovery, ComPortsAreTheFirstDevicesNotLeftOutAndVariablesTakeTheirSlot) {
-    MachineTree machine;
-    TypicalMachine(machine);
-    const auto devices = DiscoverSerialDevices(machine.Roots(), NeverAsked());
-    test::PortEnvironment environment;
-    const std::string stable =
-        (machine.Root() / "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5069RR4-if00-port0").string();
-    struct Case {
-        const char* name;
-        std::map<int, std::string> variables;
-        std::vector<std::string> devicePaths;  // COM1..COM4
-    };
-    const std::vector<Case> cases = {
-        {"none set", {}, {"ttyS2", "ttyS10", "ttyUSB0", "ttyUSB1"}},
-        // A variable naming a discovered device by its stable name: that device is not given
-        // to another COMn as well.
-        {"COM2 by stable name", {{2, stable}}, {"ttyS2", stable, "ttyS10", "ttyUSB1"}},
-        {"COM1 elsewhere", {{1, "/dev/pts/7"}}, {"/dev/pts/7", "ttyS2", "ttyS10", "ttyUSB0"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (int n = 1; n <= 4; ++n) {
-            environment.Set(n, c.variables.contains(n) ? c.variables.at(n) : "");
-        }
-        const std::vector<ComAssignment> ports = AssignComPorts(devices);
-        ASSERT_EQ(ports.size(), 4u);
-        for (int n = 1; n <= 4; ++n) {
-            const ComAssignment& port = ports[static_cast<std::size_t>(n - 1)];
-            const std::string& want = c.devicePaths[static_cast<std::size_t>(n - 1)];
-            EXPECT_EQ(port.number, n);
-            EXPECT_EQ(port.devicePath, want.starts_with("/") ? want : machine.Node(want)) << n;
-            EXPECT_EQ(port.fromEnvironment, c.variables.contains(n)) << n;
-        }
+// Stands in the tables below for the stable name of the typical machine's ttyUSB0, whose folder
+// is known only once the machine is planted.
+constexpr const char* kFtdiStable = "by-id of ttyUSB0";
+
+struct ComCase {
+    const char* name;
+    std::map<int, std::string> variables;
+    std::vector<std::string> devicePaths;  // COM1..COM4
+};
+
+const ComCase kComCases[] = {
+    {"NoneSet", {}, {"ttyS2", "ttyS10", "ttyUSB0", "ttyUSB1"}},
+    // A variable naming a discovered device by its stable name: that device is not given
+    // to another COMn as well.
+    {"Com2ByStableName", {{2, kFtdiStable}}, {"ttyS2", kFtdiStable, "ttyS10", "ttyUSB1"}},
+    {"Com1Elsewhere", {{1, "/dev/pts/7"}}, {"/dev/pts/7", "ttyS2", "ttyS10", "ttyUSB0"}},
+};
+
+class ComPortsTest : public testing::Test {
+  protected:
+    ComPortsTest() { TypicalMachine(m_machine); }
+
+    // The entry of a table, with the stable name in place of its stand-in.
+    std::string Path(const std::string& entry) const {
+        return entry == kFtdiStable ? m_stable : entry;
     }
-    // What discovery knows of a device a variable names: its stable name and driver.
-    environment.Set(2, stable);
+
+    MachineTree m_machine;
+    test::PortEnvironment m_environment;
+    const std::string m_stable =
+        (m_machine.Root() / "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5069RR4-if00-port0")
+            .string();
+};
+
+class ComAssignmentTest : public ComPortsTest, public testing::WithParamInterface<ComCase> {};
+
+TEST_P(ComAssignmentTest, ComPortsAreTheFirstDevicesNotLeftOutAndVariablesTakeTheirSlot) {
+    const ComCase& c = GetParam();
+    const auto devices = DiscoverSerialDevices(m_machine.Roots(), NeverAsked());
+    for (int n = 1; n <= 4; ++n) {
+        m_environment.Set(n, c.variables.contains(n) ? Path(c.variables.at(n)) : "");
+    }
+    const std::vector<ComAssignment> ports = AssignComPorts(devices);
+    ASSERT_EQ(ports.size(), 4u);
+    for (int n = 1; n <= 4; ++n) {
+        const ComAssignment& port = ports[static_cast<std::size_t>(n - 1)];
+        const std::string want = Path(c.devicePaths[static_cast<std::size_t>(n - 1)]);
+        EXPECT_EQ(port.number, n);
+        EXPECT_EQ(port.devicePath, want.starts_with("/") ? want : m_machine.Node(want)) << n;
+        EXPECT_EQ(port.fromEnvironment, c.variables.contains(n)) << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, ComAssignmentTest, testing::ValuesIn(kComCases),
+                         test::CaseName());
+
+TEST_F(ComPortsTest, AVariableNamingADiscoveredDeviceCarriesItsStableNameAndDriver) {
+    const auto devices = DiscoverSerialDevices(m_machine.Roots(), NeverAsked());
+    m_environment.Set(2, m_stable);
     const ComAssignment com2 = AssignComPorts(devices)[1];
     ASSERT_TRUE(com2.device.has_value());
     EXPECT_EQ(com2.device->name, "ttyUSB0");

@@ -22,153 +22,185 @@ std::variant<SimArguments, ParseError> Parse(const std::vector<std::string>& arg
     return ParseSimArguments(static_cast<int>(argv.size()), argv.data());
 }
 
+using D = DevicePlacement;
+
 struct GoodCase {
+    const char* name;
     std::vector<std::string> args;
     std::function<bool(const SimArguments&)> holds;
 };
 
-TEST(SimArgumentsTest, AcceptsGoodCommandLines) {
-    using D = DevicePlacement;
-    const GoodCase cases[] = {
-        {{},
-         [](auto& a) {
-             return a.action == SimAction::Run && a.config.devices == DefaultDevices();
-         }},
-        {{"--help"}, [](auto& a) { return a.action == SimAction::Help; }},
-        {{"--version"}, [](auto& a) { return a.action == SimAction::Version; }},
-        {{"--no-devices"}, [](auto& a) { return a.config.devices.empty(); }},
-        {{"--device", "eeprom@a0", "--device=rtc@0xD0", "--device", "sensor@0X9e"},
-         [](auto& a) {
-             return a.config.devices ==
-                    std::vector<D>{{"eeprom", 0xA0}, {"rtc", 0xD0}, {"sensor", 0x9E}};
-         }},
-        {{"--device", "eeprom@A2"},
-         [](auto& a) {
-             return a.config.devices == std::vector<D>{{"eeprom", 0xA2}};
-         }},
-        {{"--device-10bit", "eeprom@2a5", "--device-10bit=sensor@0x001"},
-         [](auto& a) {
-             return a.config.devices == DefaultDevices() &&
-                    a.config.tenBitDevices ==
-                        std::vector<TenBitPlacement>{{"eeprom", 0x2A5}, {"sensor", 0x001}};
-         }},
-        {{"--ident", "ACME"},
-         [](auto& a) {
-             return a.config.ident == std::vector<std::uint8_t>{'A', 'C', 'M', 'E'};
-         }},
-        {{"--fault", "late", "--late-ms", "300"},
-         [](auto& a) {
-             return a.config.commandFault == CommandFault::Late &&
-                    a.config.lateReply == std::chrono::milliseconds(300);
-         }},
-        {{"--fault", "wrong-status", "--fault-on", "a3", "--fault-on=0xa1,a2"},
-         [](auto& a) {
-             return a.config.commandFault == CommandFault::WrongStatus &&
-                    a.config.faultCodes == std::set<std::uint8_t>{0xA1, 0xA2, 0xA3};
-         }},
-        {{"--fault", "reply=b2,5a", "--fault-on", "a2"},
-         [](auto& a) {
-             return a.config.commandFault == CommandFault::FixedReply &&
-                    a.config.fixedReply == Reply{{0xB2, 0x5A}, 2} &&
-                    a.config.faultCodes == std::set<std::uint8_t>{0xA2};
-         }},
-        {{"--fault", "no-reply", "--fault-at", "2,5", "--fault-at=9"},
-         [](auto& a) {
-             return a.config.faultAt == std::set<unsigned>{2, 5, 9};
-         }},
-        {{"--fault", "echo", "--fault", "no-ident"},
-         [](auto& a) {
-             return a.config.commandFault == CommandFault::Echo &&
-                    a.config.identFault == IdentFault::Silent;
-         }},
-        {{"--fault", "stuck-bus", "--fault", "echo"},
-         [](auto& a) { return a.config.stuckBus && a.config.commandFault == CommandFault::Echo; }},
-        {{}, [](auto& a) { return !a.config.stuckBus; }},
-        {{"--fault", "long-ident", "--ident", "X"},
-         [](auto& a) { return IdentBytes(a.config).size() == kTooLongIdentLength; }},
-        {{"--fault", "zero-ident"},
-         [](auto& a) { return IdentBytes(a.config) == std::vector<std::uint8_t>{0}; }},
-        {{"--disconnect-after", "0"}, [](auto& a) { return a.config.disconnectAfter == 0u; }},
-        {{"--flood", "1022"}, [](auto& a) { return a.config.floodBytes == 1022u; }},
-        {{}, [](auto& a) { return a.config.floodBytes == 0u; }},
-        {{"--pace", "--write-cycle-ms", "0.5", "--temperature", "-20.5"},
-         [](auto& a) {
-             return a.config.pace && a.config.writeCycle == std::chrono::microseconds(500) &&
-                    a.config.temperature == -20.5;
-         }},
-        {{"--log", "/tmp/x.log", "--link", "/tmp/vorn0"},
-         [](auto& a) {
-             return a.config.logPath == "/tmp/x.log" && a.config.linkPath == "/tmp/vorn0";
-         }},
-    };
-    for (const auto& c : cases) {
-        const auto parsed = Parse(c.args);
-        const auto* args = std::get_if<SimArguments>(&parsed);
-        std::string line;
-        for (const auto& arg : c.args) {
-            line += arg + " ";
-        }
-        ASSERT_NE(args, nullptr) << line << ": " << std::get<ParseError>(parsed).message;
-        EXPECT_TRUE(c.holds(*args)) << line;
+const GoodCase kGoodCases[] = {
+    {"NoArgumentsRunsWithTheDefaultDevices",
+     {},
+     [](auto& a) { return a.action == SimAction::Run && a.config.devices == DefaultDevices(); }},
+    {"Help", {"--help"}, [](auto& a) { return a.action == SimAction::Help; }},
+    {"Version", {"--version"}, [](auto& a) { return a.action == SimAction::Version; }},
+    {"NoDevices", {"--no-devices"}, [](auto& a) { return a.config.devices.empty(); }},
+    {"DevicesInEveryFormOfOptionAndAddress",
+     {"--device", "eeprom@a0", "--device=rtc@0xD0", "--device", "sensor@0X9e"},
+     [](auto& a) {
+         return a.config.devices ==
+                std::vector<D>{{"eeprom", 0xA0}, {"rtc", 0xD0}, {"sensor", 0x9E}};
+     }},
+    {"DeviceAddressInCapitals",
+     {"--device", "eeprom@A2"},
+     [](auto& a) {
+         return a.config.devices == std::vector<D>{{"eeprom", 0xA2}};
+     }},
+    {"TenBitDevicesBesideTheDefaults",
+     {"--device-10bit", "eeprom@2a5", "--device-10bit=sensor@0x001"},
+     [](auto& a) {
+         return a.config.devices == DefaultDevices() &&
+                a.config.tenBitDevices ==
+                    std::vector<TenBitPlacement>{{"eeprom", 0x2A5}, {"sensor", 0x001}};
+     }},
+    {"Ident",
+     {"--ident", "ACME"},
+     [](auto& a) {
+         return a.config.ident == std::vector<std::uint8_t>{'A', 'C', 'M', 'E'};
+     }},
+    {"LateFaultWithItsDelay",
+     {"--fault", "late", "--late-ms", "300"},
+     [](auto& a) {
+         return a.config.commandFault == CommandFault::Late &&
+                a.config.lateReply == std::chrono::milliseconds(300);
+     }},
+    {"FaultOnCodesGivenTwice",
+     {"--fault", "wrong-status", "--fault-on", "a3", "--fault-on=0xa1,a2"},
+     [](auto& a) {
+         return a.config.commandFault == CommandFault::WrongStatus &&
+                a.config.faultCodes == std::set<std::uint8_t>{0xA1, 0xA2, 0xA3};
+     }},
+    {"FixedReplyOnOneCode",
+     {"--fault", "reply=b2,5a", "--fault-on", "a2"},
+     [](auto& a) {
+         return a.config.commandFault == CommandFault::FixedReply &&
+                a.config.fixedReply == Reply{{0xB2, 0x5A}, 2} &&
+                a.config.faultCodes == std::set<std::uint8_t>{0xA2};
+     }},
+    {"FaultAtCountsGivenTwice",
+     {"--fault", "no-reply", "--fault-at", "2,5", "--fault-at=9"},
+     [](auto& a) {
+         return a.config.faultAt == std::set<unsigned>{2, 5, 9};
+     }},
+    {"CommandFaultAndIdentFault",
+     {"--fault", "echo", "--fault", "no-ident"},
+     [](auto& a) {
+         return a.config.commandFault == CommandFault::Echo &&
+                a.config.identFault == IdentFault::Silent;
+     }},
+    {"StuckBusBesideACommandFault",
+     {"--fault", "stuck-bus", "--fault", "echo"},
+     [](auto& a) { return a.config.stuckBus && a.config.commandFault == CommandFault::Echo; }},
+    {"NoArgumentsLeavesTheBusFree", {}, [](auto& a) { return !a.config.stuckBus; }},
+    {"LongIdent",
+     {"--fault", "long-ident", "--ident", "X"},
+     [](auto& a) { return IdentBytes(a.config).size() == kTooLongIdentLength; }},
+    {"ZeroIdent",
+     {"--fault", "zero-ident"},
+     [](auto& a) { return IdentBytes(a.config) == std::vector<std::uint8_t>{0}; }},
+    {"DisconnectAtOnce",
+     {"--disconnect-after", "0"},
+     [](auto& a) { return a.config.disconnectAfter == 0u; }},
+    {"FloodOfTheLargestSize",
+     {"--flood", "1022"},
+     [](auto& a) { return a.config.floodBytes == 1022u; }},
+    {"NoArgumentsFloodsNothing", {}, [](auto& a) { return a.config.floodBytes == 0u; }},
+    {"PaceWriteCycleAndTemperature",
+     {"--pace", "--write-cycle-ms", "0.5", "--temperature", "-20.5"},
+     [](auto& a) {
+         return a.config.pace && a.config.writeCycle == std::chrono::microseconds(500) &&
+                a.config.temperature == -20.5;
+     }},
+    {"LogAndLink",
+     {"--log", "/tmp/x.log", "--link", "/tmp/vorn0"},
+     [](auto& a) { return a.config.logPath == "/tmp/x.log" && a.config.linkPath == "/tmp/vorn0"; }},
+};
+
+std::string Line(const std::vector<std::string>& args) {
+    std::string line;
+    for (const auto& arg : args) {
+        line += arg + " ";
     }
+    return line;
 }
 
-TEST(SimArgumentsTest, RejectsBadCommandLines) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},
-        {"positional"},
-        {"--device"},
-        {"--device", "eeprom"},
-        {"--device", "flash@a0"},
-        {"--device", "eeprom@a1"},
-        {"--device", "eeprom@100"},
-        {"--device", "eeprom@zz"},
-        {"--device", "eeprom@"},
-        {"--device", "eeprom@a0", "--device", "rtc@a0"},
-        {"--device", "eeprom@a0", "--no-devices"},
-        {"--device-10bit", "eeprom@400"},
-        {"--device-10bit", "flash@2a5"},
-        {"--device-10bit", "eeprom@2a5", "--device-10bit", "rtc@2a5"},
-        // f4 is the first address byte of every 10-bit address 0x2xx.
-        {"--device", "eeprom@f4", "--device-10bit", "rtc@2a5"},
-        {"--no-devices", "--device-10bit", "eeprom@2a5"},
-        {"--fault", "sometimes"},
-        {"--fault", "echo", "--fault", "late"},
-        {"--fault", "reply="},
-        {"--fault-at", "2"},
-        {"--fault", "echo", "--fault-at", "0"},
-        {"--fault", "echo", "--fault-at", "1,x"},
-        {"--fault", "reply=b2,5a,00"},
-        {"--fault", "reply=1ff"},
-        {"--fault", "echo", "--fault", "reply=b0"},
-        {"--fault", "no-ident", "--fault", "zero-ident"},
-        {"--fault-on", "a3"},
-        {"--fault", "stuck-bus", "--fault-on", "a3"},
-        {"--flood", "-1"},
-        {"--flood", "1023"},
-        {"--flood", "many"},
-        {"--fault", "late", "--fault-on", "a3,"},
-        {"--fault", "no-ident", "--ident", "X"},
-        {"--ident", ""},
-        {"--late-ms", "-1"},
-        {"--late-ms", "abc"},
-        {"--disconnect-after", "2x"},
-        {"--write-cycle-ms", "-1"},
-        {"--temperature", "126"},
-        {"--temperature", "-55.5"},
-        {"--pace=yes"},
-        {"--log"},
-    };
-    for (const auto& args : cases) {
-        const auto parsed = Parse(args);
-        std::string line;
-        for (const auto& arg : args) {
-            line += arg + " ";
-        }
-        ASSERT_TRUE(std::holds_alternative<ParseError>(parsed)) << line;
-        EXPECT_FALSE(std::get<ParseError>(parsed).message.empty()) << line;
-    }
+class GoodCommandLine : public testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodCommandLine, IsAccepted) {
+    const GoodCase& c = GetParam();
+    const auto parsed = Parse(c.args);
+    const auto* args = std::get_if<SimArguments>(&parsed);
+    ASSERT_NE(args, nullptr) << Line(c.args) << ": " << std::get<ParseError>(parsed).message;
+    EXPECT_TRUE(c.holds(*args)) << Line(c.args);
 }
+
+INSTANTIATE_TEST_SUITE_P(SimArgumentsTest, GoodCommandLine, testing::ValuesIn(kGoodCases),
+                         test::CaseName());
+
+struct BadCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+const BadCase kBadCases[] = {
+    {"UnknownOption", {"--bogus"}},
+    {"Positional", {"positional"}},
+    {"DeviceWithoutValue", {"--device"}},
+    {"DeviceWithoutAddress", {"--device", "eeprom"}},
+    {"UnknownDeviceKind", {"--device", "flash@a0"}},
+    {"DeviceAtAReadAddress", {"--device", "eeprom@a1"}},
+    {"DeviceAddressOver8Bits", {"--device", "eeprom@100"}},
+    {"DeviceAddressNotHex", {"--device", "eeprom@zz"}},
+    {"DeviceAddressEmpty", {"--device", "eeprom@"}},
+    {"TwoDevicesAtOneAddress", {"--device", "eeprom@a0", "--device", "rtc@a0"}},
+    {"DeviceAndNoDevices", {"--device", "eeprom@a0", "--no-devices"}},
+    {"TenBitAddressOver10Bits", {"--device-10bit", "eeprom@400"}},
+    {"UnknownTenBitDeviceKind", {"--device-10bit", "flash@2a5"}},
+    {"TwoTenBitDevicesAtOneAddress", {"--device-10bit", "eeprom@2a5", "--device-10bit", "rtc@2a5"}},
+    // f4 is the first address byte of every 10-bit address 0x2xx.
+    {"DeviceAtTheFirstByteOfATenBitOne", {"--device", "eeprom@f4", "--device-10bit", "rtc@2a5"}},
+    {"NoDevicesAndATenBitDevice", {"--no-devices", "--device-10bit", "eeprom@2a5"}},
+    {"UnknownFault", {"--fault", "sometimes"}},
+    {"TwoCommandFaults", {"--fault", "echo", "--fault", "late"}},
+    {"FixedReplyEmpty", {"--fault", "reply="}},
+    {"FaultAtWithoutAFault", {"--fault-at", "2"}},
+    {"FaultAtZero", {"--fault", "echo", "--fault-at", "0"}},
+    {"FaultAtNotANumber", {"--fault", "echo", "--fault-at", "1,x"}},
+    {"FixedReplyOfThreeBytes", {"--fault", "reply=b2,5a,00"}},
+    {"FixedReplyByteOver8Bits", {"--fault", "reply=1ff"}},
+    {"EchoAndFixedReply", {"--fault", "echo", "--fault", "reply=b0"}},
+    {"TwoIdentFaults", {"--fault", "no-ident", "--fault", "zero-ident"}},
+    {"FaultOnWithoutAFault", {"--fault-on", "a3"}},
+    {"FaultOnWithStuckBus", {"--fault", "stuck-bus", "--fault-on", "a3"}},
+    {"FloodNegative", {"--flood", "-1"}},
+    {"FloodTooLarge", {"--flood", "1023"}},
+    {"FloodNotANumber", {"--flood", "many"}},
+    {"FaultOnTrailingComma", {"--fault", "late", "--fault-on", "a3,"}},
+    {"IdentBesideTheNoIdentFault", {"--fault", "no-ident", "--ident", "X"}},
+    {"IdentEmpty", {"--ident", ""}},
+    {"LateMsNegative", {"--late-ms", "-1"}},
+    {"LateMsNotANumber", {"--late-ms", "abc"}},
+    {"DisconnectAfterNotANumber", {"--disconnect-after", "2x"}},
+    {"WriteCycleNegative", {"--write-cycle-ms", "-1"}},
+    {"TemperatureTooHigh", {"--temperature", "126"}},
+    {"TemperatureTooLow", {"--temperature", "-55.5"}},
+    {"PaceWithAValue", {"--pace=yes"}},
+    {"LogWithoutValue", {"--log"}},
+};
+
+class BadCommandLine : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLine, IsRefusedWithAMessage) {
+    const BadCase& c = GetParam();
+    const auto parsed = Parse(c.args);
+    ASSERT_TRUE(std::holds_alternative<ParseError>(parsed)) << Line(c.args);
+    EXPECT_FALSE(std::get<ParseError>(parsed).message.empty()) << Line(c.args);
+}
+
+INSTANTIATE_TEST_SUITE_P(SimArgumentsTest, BadCommandLine, testing::ValuesIn(kBadCases),
+                         test::CaseName());
 
 // An option's value, and the error it must give (empty: accepted, and `holds` checks it).
 struct ValueCase {

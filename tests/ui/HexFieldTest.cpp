@@ -4,10 +4,13 @@
 #include <QString>
 #include <vector>
 
+#include "tests/support/CaseName.h"
 #include "ui/HexField.h"
 
 namespace vorn::ui {
 namespace {
+
+using vorn::test::PrintTo;
 
 struct ParseCase {
     const char16_t* text;
@@ -71,14 +74,29 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{u"01020304050607080910", 20, true, {1, 2, 3, 4, 5, 6, 7, 8}},
         ParseCase{u"12", 0, true, {}}, ParseCase{u"12", -1, true, {}}));
 
-TEST(FormatHexByte, TwoLowercaseDigitsWithALeadingZero) {
-    const std::pair<std::uint8_t, const char*> cases[] = {
-        {0x00, "00"}, {0x07, "07"}, {0x0A, "0a"}, {0x0F, "0f"}, {0x10, "10"},
-        {0x5A, "5a"}, {0xA0, "a0"}, {0xBC, "bc"}, {0xFE, "fe"}, {0xFF, "ff"}};
-    for (const auto& [value, text] : cases) {
-        EXPECT_EQ(FormatHexByte(value), QString::fromLatin1(text)) << int(value);
-    }
+struct FormatCase {
+    const char* name;
+    std::uint8_t value;
+    const char* text;
+};
+
+const FormatCase kFormatCases[] = {
+    {"Zero", 0x00, "00"},           {"DigitBelowTen", 0x07, "07"},
+    {"LowestLetter", 0x0A, "0a"},   {"HighestLetter", 0x0F, "0f"},
+    {"HighNibbleOnly", 0x10, "10"}, {"DigitThenLetter", 0x5A, "5a"},
+    {"LetterThenZero", 0xA0, "a0"}, {"TwoLetters", 0xBC, "bc"},
+    {"BelowTheTop", 0xFE, "fe"},    {"Top", 0xFF, "ff"},
+};
+
+class FormatHexByteTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatHexByteTest, TwoLowercaseDigitsWithALeadingZero) {
+    const FormatCase& c = GetParam();
+    EXPECT_EQ(FormatHexByte(c.value), QString::fromLatin1(c.text)) << int(c.value);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bytes, FormatHexByteTest, ::testing::ValuesIn(kFormatCases),
+                         vorn::test::CaseName());
 
 TEST(FormatHexByte, ReadsBackThroughParseHexFieldForEveryByte) {
     for (int value = 0; value <= 0xFF; ++value) {

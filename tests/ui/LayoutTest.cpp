@@ -275,19 +275,33 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FontLayoutTest, ::testing::ValuesIn(kFontSets),
 
 // The desktop's font decides the size where it is larger than the template's 8 points; the family
 // is always one that is installed, so that no text goes through a list of absent ones.
-TEST(DialogFont, TakesTheDesktopsSizeWhereLargerAndAnInstalledFamily) {
-    struct Case {
-        qreal desktop;
-        qreal dialog;
-    };
-    for (const Case& c : {Case{6, 8}, Case{8, 8}, Case{9, 9}, Case{10.5, 10.5}, Case{16, 16}}) {
-        QFont desktop(QStringLiteral("DejaVu Sans"));
-        desktop.setPointSizeF(c.desktop);
-        const QFont font = DialogFontFor(desktop);
-        EXPECT_EQ(font.pointSizeF(), c.dialog) << "desktop at " << c.desktop << " pt";
-        EXPECT_TRUE(QFontDatabase::hasFamily(font.family())) << font.family().toStdString();
-        EXPECT_LE(font.families().size(), 1) << "a single family, not a list to fall through";
-    }
+struct FontSizeCase {
+    const char* name;
+    qreal desktop;
+    qreal dialog;
+};
+
+const FontSizeCase kFontSizes[] = {
+    {"SmallerDesktopKeepsEight", 6, 8}, {"EqualDesktop", 8, 8},           {"LargerDesktop", 9, 9},
+    {"FractionalSize", 10.5, 10.5},     {"TwiceTheTemplateSize", 16, 16},
+};
+
+class DialogFontSize : public ::testing::TestWithParam<FontSizeCase> {};
+
+TEST_P(DialogFontSize, TakesTheDesktopsSizeWhereLargerAndAnInstalledFamily) {
+    const FontSizeCase& c = GetParam();
+    QFont desktop(QStringLiteral("DejaVu Sans"));
+    desktop.setPointSizeF(c.desktop);
+    const QFont font = DialogFontFor(desktop);
+    EXPECT_EQ(font.pointSizeF(), c.dialog) << "desktop at " << c.desktop << " pt";
+    EXPECT_TRUE(QFontDatabase::hasFamily(font.family())) << font.family().toStdString();
+    EXPECT_LE(font.families().size(), 1) << "a single family, not a list to fall through";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, DialogFontSize, ::testing::ValuesIn(kFontSizes),
+                         vorn::test::CaseName());
+
+TEST(DialogFont, ADesktopFontSizedInPixelsIsTakenWhereLarger) {
     QFont pixels(QStringLiteral("DejaVu Sans"));
     pixels.setPixelSize(40);  // far above 8 pt at any resolution
     EXPECT_GT(DialogFontFor(pixels).pointSizeF(), 16);
@@ -302,40 +316,54 @@ TEST(DialogFont, TheDialogTakesTheDesktopsSize) {
 
 // ---- Dialog units ----
 
-TEST(DialogUnits, ConvertWithRoundingFromTheBaseUnits) {
-    struct Case {
-        DialogBaseUnits base;
-        QRect du;
-        QRect px;
-    };
-    const Case cases[] = {
-        // x = du * cx / 4, y = du * cy / 8, halves rounded up.
-        {{6, 13}, {73, 18, 25, 14}, {110, 29, 38, 23}},
-        {{6, 13}, {0, 0, 281, 183}, {0, 0, 422, 297}},
-        {{7, 13}, {103, 89, 86, 14}, {180, 145, 151, 23}},
-        {{8, 16}, {4, 8, 1, 1}, {8, 16, 2, 2}},
-        {{5, 11}, {1, 1, 3, 3}, {1, 1, 4, 4}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(DialogUnitsToPixels(c.du, c.base), c.px);
-    }
+struct ConvertCase {
+    const char* name;
+    DialogBaseUnits base;
+    QRect du;
+    QRect px;
+};
+
+// x = du * cx / 4, y = du * cy / 8, halves rounded up.
+const ConvertCase kConversions[] = {
+    {"AnEditOfTheTemplateFont", {6, 13}, {73, 18, 25, 14}, {110, 29, 38, 23}},
+    {"TheWholeDialog", {6, 13}, {0, 0, 281, 183}, {0, 0, 422, 297}},
+    {"TheStopButtonInAWiderFont", {7, 13}, {103, 89, 86, 14}, {180, 145, 151, 23}},
+    {"ExactMultiples", {8, 16}, {4, 8, 1, 1}, {8, 16, 2, 2}},
+    {"HalvesRoundedUp", {5, 11}, {1, 1, 3, 3}, {1, 1, 4, 4}},
+};
+
+class DialogUnitsConversion : public ::testing::TestWithParam<ConvertCase> {};
+
+TEST_P(DialogUnitsConversion, ConvertWithRoundingFromTheBaseUnits) {
+    const ConvertCase& c = GetParam();
+    EXPECT_EQ(DialogUnitsToPixels(c.du, c.base), c.px);
 }
 
-TEST(DialogUnits, PicturesScaleWithTheBaseUnitsFromTheTemplateFont) {
-    struct Case {
-        DialogBaseUnits base;
-        QSize own;
-        QSize scaled;
-    };
-    const Case cases[] = {
-        {{6, 13}, {74, 104}, {74, 104}},   // the font the pictures were drawn for
-        {{5, 12}, {74, 104}, {62, 96}},    // a narrower font: the panel stays above Exit
-        {{12, 26}, {253, 25}, {506, 50}},  // twice the units, twice the picture
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ScaledWithBase(c.own, c.base), c.scaled);
-    }
+INSTANTIATE_TEST_SUITE_P(Rects, DialogUnitsConversion, ::testing::ValuesIn(kConversions),
+                         vorn::test::CaseName());
+
+struct PictureCase {
+    const char* name;
+    DialogBaseUnits base;
+    QSize own;
+    QSize scaled;
+};
+
+const PictureCase kPictures[] = {
+    {"TheFontThePicturesWereDrawnFor", {6, 13}, {74, 104}, {74, 104}},
+    {"NarrowerFontKeepsThePanelAboveExit", {5, 12}, {74, 104}, {62, 96}},
+    {"TwiceTheUnitsTwiceThePicture", {12, 26}, {253, 25}, {506, 50}},
+};
+
+class PictureScaling : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(PictureScaling, PicturesScaleWithTheBaseUnitsFromTheTemplateFont) {
+    const PictureCase& c = GetParam();
+    EXPECT_EQ(ScaledWithBase(c.own, c.base), c.scaled);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PictureScaling, ::testing::ValuesIn(kPictures),
+                         vorn::test::CaseName());
 
 TEST(DialogUnits, BaseUnitsComeFromTheLettersAndTheHeight) {
     QFont font(QStringLiteral("DejaVu Sans"));

@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <optional>
-#include <variant>
 
 #include "adapter/BusAdapter.h"
 #include "adapter/SearchReport.h"
@@ -55,8 +54,7 @@ int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out
             }
         };
     }
-    return std::visit([&context](const auto& request) { return Run(context, request); },
-                      invocation.request);
+    return Run(context, invocation.request);
 }
 
 // status once everything written has gone out; else the output error, named.

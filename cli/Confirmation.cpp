@@ -2,7 +2,6 @@
 #include "cli/Confirmation.h"
 
 #include <string>
-#include <variant>
 
 #include "cli/CommandContext.h"
 #include "cli/ExitCodes.h"
@@ -45,8 +44,7 @@ std::optional<int> ConfirmBusAccess(const Invocation& invocation, const Console&
     if (invocation.assumeYes) {
         return std::nullopt;
     }
-    const std::optional<Question> question = std::visit(
-        [](const auto& request) { return QuestionFor(request); }, invocation.request);
+    const std::optional<Question> question = QuestionFor(invocation.request);
     if (!question) {
         return std::nullopt;
     }

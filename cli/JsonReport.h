@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
+// The whole library, not its forward declarations: a command fills Result() with nothing but
+// this header.
+#include <nlohmann/json.hpp>
 
 #include "adapter/BusAdapter.h"
 

@@ -8,6 +8,7 @@
 #include "cli/Formatting.h"
 #include "cli/NumberParse.h"
 #include "cli/UsageError.h"
+#include "transaction/SmbusOps.h"
 
 namespace vorn::cli {
 namespace {
@@ -41,7 +42,7 @@ TransferMessage ParseDescriptor(const std::string& word, std::optional<DeviceAdd
                              "': only a read takes its length from the device");
         }
         message.lengthFromDevice = true;
-        message.length = transaction::kMaxDeviceLength + 1;  // the count byte and at most 32 more
+        message.length = transaction::kSmbusBlockMax + 1;  // the count byte and at most 32 more
     }
     auto length = message.lengthFromDevice
                       ? std::optional(static_cast<unsigned>(message.length))

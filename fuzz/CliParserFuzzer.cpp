@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "cli/RegisterRequests.h"
 #include "cli/UsageError.h"
+#include "cli/commands/Transfer.h"
 #include "fuzz/InvocationWords.h"
 
 namespace {
@@ -42,7 +43,7 @@ std::vector<std::string> WordsIn(const std::uint8_t* data, std::size_t size) {
 // What every accepted command must hold whatever it was typed as.
 void CheckAccepted(const vorn::cli::Invocation& invocation) {
     using vorn::cli::kMaxMessageLength;
-    if (const auto* transfer = std::get_if<vorn::cli::TransferRequest>(&invocation.request)) {
+    if (const auto* transfer = invocation.request.As<vorn::cli::TransferRequest>()) {
         for (const vorn::cli::TransferMessage& message : transfer->messages) {
             Check(message.length <= kMaxMessageLength);
             Check(message.read ? message.length >= 1 && message.data.empty()
@@ -51,10 +52,10 @@ void CheckAccepted(const vorn::cli::Invocation& invocation) {
                                                                    : vorn::cli::kMaxAddress7));
         }
     }
-    if (const auto* dump = std::get_if<vorn::cli::DumpRequest>(&invocation.request)) {
+    if (const auto* dump = invocation.request.As<vorn::cli::DumpRequest>()) {
         Check(dump->first <= dump->last);
     }
-    if (const auto* set = std::get_if<vorn::cli::SetRequest>(&invocation.request)) {
+    if (const auto* set = invocation.request.As<vorn::cli::SetRequest>()) {
         Check(set->word || set->value <= 0xFF);
     }
     Check(!invocation.port || !invocation.port->empty());

@@ -1,8 +1,6 @@
 // Canonical words for every command that vorn-cli accepts, from each command's own WordsOf.
 #include "fuzz/InvocationWords.h"
 
-#include <variant>
-
 namespace vorn::fuzz {
 
 std::vector<std::string> WordsFor(const cli::Invocation& invocation) {
@@ -15,8 +13,7 @@ std::vector<std::string> WordsFor(const cli::Invocation& invocation) {
     if (invocation.assumeYes) {
         words.emplace_back("-y");
     }
-    const std::vector<std::string> operands =
-        std::visit([](const auto& request) { return cli::WordsOf(request); }, invocation.request);
+    const std::vector<std::string> operands = cli::WordsOf(invocation.request);
     words.insert(words.end(), operands.begin(), operands.end());
     return words;
 }

@@ -5,6 +5,7 @@
 
 #include "i2cdev/FaultCodes.h"
 #include "transaction/DeviceAddress.h"
+#include "transaction/SmbusOps.h"
 
 namespace vorn::i2cdev {
 namespace {
@@ -14,7 +15,8 @@ using transaction::DeviceAddress;
 using transaction::Step;
 using transaction::StepKind;
 
-constexpr unsigned kBlockMax = I2C_SMBUS_BLOCK_MAX;
+constexpr std::size_t kBlockMax = transaction::kSmbusBlockMax;
+static_assert(kBlockMax == I2C_SMBUS_BLOCK_MAX);
 
 bool IsRead(const i2c_msg& message) {
     return (message.flags & I2C_M_RD) != 0;
@@ -132,7 +134,7 @@ class Runner {
             }
             message.buf[i] = byte;
             if (countByte) {
-                if (byte == 0 || byte > kBlockMax) {
+                if (!transaction::ValidBlockCount(byte)) {
                     m_badCount = byte;
                     return false;
                 }

@@ -1,17 +1,21 @@
 // The SMBus sizes as one or two I2C messages, the PEC added to writes and checked on reads.
 #include "i2cdev/SmbusEmulation.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <span>
+#include <vector>
 
-#include "i2cdev/Pec.h"
+#include "transaction/RegisterOps.h"
+#include "transaction/SmbusOps.h"
 
 namespace vorn::i2cdev {
 namespace {
 
-constexpr unsigned kBlockMax = I2C_SMBUS_BLOCK_MAX;
+constexpr unsigned kBlockMax = transaction::kSmbusBlockMax;
+static_assert(kBlockMax == I2C_SMBUS_BLOCK_MAX);
 
 // The address byte a message goes out with, as the PEC covers it.
 std::uint8_t AddressByteOf(const i2c_msg& message) {
@@ -19,9 +23,19 @@ std::uint8_t AddressByteOf(const i2c_msg& message) {
 }
 
 std::uint8_t MessagePec(std::uint8_t crc, const i2c_msg& message) {
-    const std::uint8_t address = AddressByteOf(message);
-    crc = PecUpdate(crc, {&address, 1});
-    return PecUpdate(crc, {message.buf, message.len});
+    return transaction::MessagePec(AddressByteOf(message), {message.buf, message.len}, crc);
+}
+
+// The write message carries what an SMBus write sends after its address.
+void SetWrite(i2c_msg& message, std::span<std::uint8_t> buffer, std::uint8_t command,
+              std::span<const std::uint8_t> data, bool block) {
+    const std::vector<std::uint8_t> bytes = transaction::SmbusWriteBytes(command, data, block);
+    std::ranges::copy(bytes, buffer.begin());
+    message.len = static_cast<__u16>(bytes.size());
+}
+
+std::span<const std::uint8_t> BlockOf(const i2c_smbus_data& data) {
+    return {&data.block[1], data.block[0]};
 }
 
 bool KnownSize(std::uint32_t size) {
@@ -102,26 +116,22 @@ Transfer RunSmbus(CBusAdapter& adapter, const SmbusTarget& target,
             if (readWrite == I2C_SMBUS_READ) {
                 messages[1].len = 1;
             } else {
-                messages[0].len = 2;
-                out[1] = data.byte;
+                SetWrite(messages[0], out, request.command, {&data.byte, 1}, false);
             }
             break;
         case I2C_SMBUS_WORD_DATA:
             if (readWrite == I2C_SMBUS_READ) {
-                messages[1].len = 2;
+                messages[1].len = transaction::kWordBytes;
             } else {
-                messages[0].len = 3;
-                out[1] = static_cast<std::uint8_t>(data.word & 0xFF);
-                out[2] = static_cast<std::uint8_t>(data.word >> 8);
+                SetWrite(messages[0], out, request.command, transaction::WordToBytes(data.word),
+                         false);
             }
             break;
         case I2C_SMBUS_PROC_CALL:
             count = 2;
             readWrite = I2C_SMBUS_READ;
-            messages[0].len = 3;
-            messages[1].len = 2;
-            out[1] = static_cast<std::uint8_t>(data.word & 0xFF);
-            out[2] = static_cast<std::uint8_t>(data.word >> 8);
+            SetWrite(messages[0], out, request.command, transaction::WordToBytes(data.word), false);
+            messages[1].len = transaction::kWordBytes;
             break;
         case I2C_SMBUS_BLOCK_DATA:
             if (readWrite == I2C_SMBUS_READ) {
@@ -131,8 +141,7 @@ Transfer RunSmbus(CBusAdapter& adapter, const SmbusTarget& target,
                 if (data.block[0] > kBlockMax) {
                     return Invalid("block longer than 32 bytes");
                 }
-                messages[0].len = static_cast<__u16>(data.block[0] + 2);
-                std::memcpy(&out[1], data.block, data.block[0] + 1U);
+                SetWrite(messages[0], out, request.command, BlockOf(data), true);
             }
             break;
         case I2C_SMBUS_BLOCK_PROC_CALL:
@@ -141,8 +150,7 @@ Transfer RunSmbus(CBusAdapter& adapter, const SmbusTarget& target,
             if (data.block[0] > kBlockMax) {
                 return Invalid("block longer than 32 bytes");
             }
-            messages[0].len = static_cast<__u16>(data.block[0] + 2);
-            std::memcpy(&out[1], data.block, data.block[0] + 1U);
+            SetWrite(messages[0], out, request.command, BlockOf(data), true);
             messages[1].flags |= I2C_M_RECV_LEN;
             messages[1].len = 1;
             break;
@@ -153,8 +161,7 @@ Transfer RunSmbus(CBusAdapter& adapter, const SmbusTarget& target,
             if (readWrite == I2C_SMBUS_READ) {
                 messages[1].len = data.block[0];
             } else {
-                messages[0].len = static_cast<__u16>(data.block[0] + 1);
-                std::memcpy(&out[1], &data.block[1], data.block[0]);
+                SetWrite(messages[0], out, request.command, BlockOf(data), false);
             }
             break;
         default:
@@ -202,7 +209,7 @@ Transfer RunSmbus(CBusAdapter& adapter, const SmbusTarget& target,
             break;
         case I2C_SMBUS_WORD_DATA:
         case I2C_SMBUS_PROC_CALL:
-            request.data->word = static_cast<__u16>(in[0] | in[1] << 8);
+            request.data->word = transaction::WordFromBytes(in[0], in[1]);
             break;
         case I2C_SMBUS_I2C_BLOCK_DATA:
             request.data->block[0] = data.block[0];

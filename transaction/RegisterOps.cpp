@@ -1,45 +1,21 @@
 // Register reads and writes built from the adapter's start, write, read and stop.
 #include "transaction/RegisterOps.h"
 
+#include "transaction/SmbusOps.h"
+
 namespace vorn::transaction {
+
+// A register read or write is an SMBus transaction without a block count or a PEC.
 
 bool ReadRegister(BusTransaction& bus, const DeviceAddress& device, std::optional<std::uint8_t> reg,
                   std::size_t count, std::vector<std::uint8_t>& bytes, bool stopBetween) {
-    bytes.clear();
-    if (reg) {
-        if (!bus.Start() || !bus.Address(device, false) ||
-            !bus.Write(*reg, {.kind = StepKind::Register})) {
-            return false;
-        }
-        if (stopBetween && !bus.Stop()) {
-            return false;
-        }
-    }
-    if (!bus.Start() || !bus.Address(device, true)) {
-        return false;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t byte = 0;
-        if (!bus.Read(byte, i + 1 == count, {.kind = StepKind::Read, .index = i, .count = count})) {
-            return false;
-        }
-        bytes.push_back(byte);
-    }
-    return bus.Stop();
+    SmbusCheck unused;  // only a block count or a PEC can fail a check
+    return ReadSmbus(bus, device, reg, count, {.stopBetween = stopBetween}, bytes, unused);
 }
 
 bool WriteRegister(BusTransaction& bus, const DeviceAddress& device, std::uint8_t reg,
                    std::span<const std::uint8_t> bytes) {
-    if (!bus.Start() || !bus.Address(device, false) ||
-        !bus.Write(reg, {.kind = StepKind::Register})) {
-        return false;
-    }
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (!bus.Write(bytes[i], {.kind = StepKind::Data, .index = i, .count = bytes.size()})) {
-            return false;
-        }
-    }
-    return bus.Stop();
+    return WriteSmbus(bus, device, reg, bytes, {});
 }
 
 std::array<std::uint8_t, kWordBytes> WordToBytes(std::uint16_t word) {

@@ -16,18 +16,6 @@ std::uint8_t PecByte(std::uint8_t crc, std::uint8_t byte) {
     return crc;
 }
 
-// The bytes of one transaction as they go on the wire, for its PEC.
-class WireBytes {
-  public:
-    void Add(std::uint8_t byte) { m_crc = PecByte(m_crc, byte); }
-    void Address(const DeviceAddress& device, bool read) { Add(AddressByte7(device.value, read)); }
-    std::uint8_t Pec() const { return m_crc; }
-    void Restart() { m_crc = 0; }
-
-  private:
-    std::uint8_t m_crc = 0;
-};
-
 bool Read(BusTransaction& bus, std::uint8_t& byte, bool last, std::size_t index,
           std::size_t count) {
     return bus.Read(byte, last, {.kind = StepKind::Read, .index = index, .count = count});
@@ -42,48 +30,72 @@ std::uint8_t Pec(std::span<const std::uint8_t> bytes, std::uint8_t crc) {
     return crc;
 }
 
+std::uint8_t MessagePec(std::uint8_t addressByte, std::span<const std::uint8_t> bytes,
+                        std::uint8_t crc) {
+    return Pec(bytes, PecByte(crc, addressByte));
+}
+
+std::vector<std::uint8_t> SmbusWriteBytes(std::optional<std::uint8_t> command,
+                                          std::span<const std::uint8_t> data, bool block) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(data.size() + 2);
+    if (command) {
+        bytes.push_back(*command);
+    }
+    if (block) {
+        bytes.push_back(static_cast<std::uint8_t>(data.size()));
+    }
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
+bool LetGoAfterBadCount(BusTransaction& bus, const Step& step) {
+    std::uint8_t ignored = 0;
+    return bus.Read(ignored, true, step) && bus.Stop();
+}
+
 bool ReadSmbus(BusTransaction& bus, const DeviceAddress& device,
                std::optional<std::uint8_t> command, std::size_t count, SmbusShape shape,
                std::vector<std::uint8_t>& bytes, SmbusCheck& check) {
     bytes.clear();
     check = {};
-    WireBytes wire;
+    std::uint8_t pec = 0;  // over what went on the wire before the read's address
     if (command) {
         if (!bus.Start() || !bus.Address(device, false) ||
             !bus.Write(*command, {.kind = StepKind::Register})) {
             return false;
         }
-        wire.Address(device, false);
-        wire.Add(*command);
+        if (shape.pec) {
+            pec = MessagePec(AddressByte7(device.value, false), {&*command, 1});
+        }
         if (shape.stopBetween) {
-            if (shape.pec && !bus.Write(wire.Pec(), {.kind = StepKind::Data})) {
+            if (shape.pec && !bus.Write(pec, {.kind = StepKind::Data})) {
                 return false;
             }
             if (!bus.Stop()) {
                 return false;
             }
-            wire.Restart();
+            pec = 0;
         }
     }
     if (!bus.Start() || !bus.Address(device, true)) {
         return false;
     }
-    wire.Address(device, true);
+    std::vector<std::uint8_t> received;  // every byte read but the PEC: what the PEC covers
     if (shape.block) {
         std::uint8_t length = 0;
         // Acknowledged: at least one byte follows a good count.
         if (!Read(bus, length, false, 0, 1)) {
             return false;
         }
-        wire.Add(length);
-        if (length == 0 || length > kSmbusBlockMax) {
-            std::uint8_t ignored = 0;
-            if (!Read(bus, ignored, true, 0, 1) || !bus.Stop()) {
+        if (!ValidBlockCount(length)) {
+            if (!LetGoAfterBadCount(bus, {.kind = StepKind::Read, .index = 0, .count = 1})) {
                 return false;
             }
             check = {.kind = SmbusCheck::Kind::BlockCount, .got = length};
             return false;
         }
+        received.push_back(length);
         count = length;
     }
     const std::size_t reads = count + (shape.pec ? 1 : 0);
@@ -94,9 +106,14 @@ bool ReadSmbus(BusTransaction& bus, const DeviceAddress& device,
         }
         if (i < count) {
             bytes.push_back(byte);
-            wire.Add(byte);
-        } else if (byte != wire.Pec()) {
-            check = {.kind = SmbusCheck::Kind::PecMismatch, .got = byte, .expected = wire.Pec()};
+            if (shape.pec) {
+                received.push_back(byte);
+            }
+            continue;
+        }
+        const std::uint8_t expected = MessagePec(AddressByte7(device.value, true), received, pec);
+        if (byte != expected) {
+            check = {.kind = SmbusCheck::Kind::PecMismatch, .got = byte, .expected = expected};
         }
     }
     return bus.Stop() && check.kind == SmbusCheck::Kind::None;
@@ -108,25 +125,14 @@ bool WriteSmbus(BusTransaction& bus, const DeviceAddress& device,
     if (!bus.Start() || !bus.Address(device, false)) {
         return false;
     }
-    WireBytes wire;
-    wire.Address(device, false);
-    if (command) {
-        if (!bus.Write(*command, {.kind = StepKind::Register})) {
-            return false;
-        }
-        wire.Add(*command);
-    }
-    std::vector<std::uint8_t> data;
-    if (shape.block) {
-        data.push_back(static_cast<std::uint8_t>(bytes.size()));
-    }
-    data.insert(data.end(), bytes.begin(), bytes.end());
-    for (std::uint8_t byte : data) {
-        wire.Add(byte);
-    }
+    std::vector<std::uint8_t> message = SmbusWriteBytes(command, bytes, shape.block);
     if (shape.pec) {
-        data.push_back(wire.Pec());
+        message.push_back(MessagePec(AddressByte7(device.value, false), message));
     }
+    if (command && !bus.Write(*command, {.kind = StepKind::Register})) {
+        return false;
+    }
+    const auto data = std::span<const std::uint8_t>(message).subspan(command ? 1 : 0);
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (!bus.Write(data[i], {.kind = StepKind::Data, .index = i, .count = data.size()})) {
             return false;

@@ -26,19 +26,16 @@ bool ReadData(BusTransaction& bus, const Message& message, std::vector<std::uint
 }
 
 // The count byte, acknowledged since bytes follow it, then that many. A count out of range
-// ends the transfer: the device still drives the next byte, so one more is read with NACK to
-// make it let go of the data line, then the stop.
+// ends the transfer.
 bool ReadCountedData(BusTransaction& bus, std::vector<std::uint8_t>& bytes,
                      TransferResult& result) {
     std::uint8_t count = 0;
     if (!bus.Read(count, false, {.kind = StepKind::MessageRead, .index = 0, .count = 1})) {
         return false;
     }
-    if (count == 0 || count > kMaxDeviceLength) {
-        std::uint8_t ignored = 0;
-        if (bus.Read(ignored, true, {.kind = StepKind::MessageRead, .index = 1, .count = 2})) {
-            bus.Stop();
-        }
+    if (!ValidBlockCount(count)) {
+        // Whether the device let go or not, the count is what the caller hears of.
+        LetGoAfterBadCount(bus, {.kind = StepKind::MessageRead, .index = 1, .count = 2});
         result.badLength = count;
         return false;
     }

@@ -10,6 +10,7 @@
 
 #include "transaction/BusTransaction.h"
 #include "transaction/DeviceAddress.h"
+#include "transaction/SmbusOps.h"
 
 namespace vorn::transaction {
 
@@ -25,8 +26,6 @@ struct Message {
 
     bool operator==(const Message&) const = default;
 };
-
-inline constexpr std::size_t kMaxDeviceLength = 32;  // an SMBus block
 
 struct TransferResult {
     bool ok = false;

@@ -1,102 +1,172 @@
-// vorn-cli's commands: one request type and one table entry each. A command's file
-// (cli/commands/Get.cpp, ...) holds its parse, the question it asks, its run and its canonical
-// words; adding a command is that file, its request type in Request and its entry in the table.
+// vorn-cli's commands, each registered by the file that defines it (cli/commands/Get.cpp, ...):
+// its parse, the question it asks, its run and its canonical words. A request of any command
+// is a Request; the registry finds the command's functions for it.
 #pragma once
 
+#include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "cli/CommandContext.h"
-#include "cli/RawOps.h"
-#include "cli/RegisterRequests.h"
-#include "cli/TransferMessages.h"
 
 namespace vorn::cli {
 
-struct PortsRequest {
-    bool operator==(const PortsRequest&) const = default;
-};
-
-// How scan asks an address whether a device is there.
-enum class ScanProbe : std::uint8_t {
-    // i2cdetect's default: a read byte where a quick write can corrupt some EEPROMs (0x30..0x37,
-    // 0x50..0x5f), a quick write elsewhere.
-    Safest,
-    QuickWrite,   // -q: start, address+W, stop, as the dialog probes
-    ReceiveByte,  // -r: start, address+R and, where acknowledged, one byte read with NACK, stop
-};
-
-struct ScanRequest {
-    // --list: the dialog's full scan and its status line, whatever the range and probe say.
-    bool list = false;
-    ScanProbe probe = ScanProbe::Safest;
-    unsigned first = kFirstCommonAddress;  // 7-bit addresses; -a: 0x00..0x7f
-    unsigned last = kLastCommonAddress;
-    bool operator==(const ScanRequest&) const = default;
-};
-
-struct TransferRequest {
-    std::vector<TransferMessage> messages;
-    bool verbose = false;  // -v: each message on standard error before it is sent
-    // Equal in what goes on the wire; the messages' text as typed is left out.
-    bool operator==(const TransferRequest& other) const;
-};
-
-struct RawRequest {
-    std::vector<RawOp> ops;
-    bool operator==(const RawRequest&) const = default;
-};
-
-using Request = std::variant<PortsRequest, ScanRequest, TransferRequest, RawRequest, GetRequest,
-                             SetRequest, DumpRequest>;
+class Request;
 
 // A command's words parsed: the request, and -y where the command takes it.
-struct ParsedCommand {
-    Request request;
-    bool assumeYes = false;
-};
+struct ParsedCommand;
 
 // The question asked before the command touches the bus.
 struct Question {
-    std::string plan;  // "I will read from chip address 0x50, ..."
+    std::string plan;    // "I will read from chip address 0x50, ..."
     bool write = false;  // refused without a terminal, and the answer defaults to no
 };
 
 struct CommandEntry {
     std::string_view name;
+    // Its place in --help, in the list of commands and in the man page: smaller first.
+    int order = 0;
     std::string_view synopsis;  // "get [-y] [-a] [--ten-bit] ADDR [REG [MODE]]"
     std::string_view help;      // lines, indented as --help shows them below the synopsis
     // The words after the command's name; throws UsageError.
-    ParsedCommand (*parse)(std::span<const std::string> words);
+    ParsedCommand (*parse)(std::span<const std::string> words) = nullptr;
     // False for a command that runs whether the search found the adapter or not (ports).
     bool needsAdapter = true;
 };
 
-std::span<const CommandEntry* const> CommandTable();
+// A command of the request type R: its entry and what it does with a request.
+template <typename R>
+struct CommandDefinition {
+    CommandEntry entry;
+    // The plan asked "Continue?" about, or nullopt for a command that asks nothing.
+    std::optional<Question> (*question)(const R& request) = nullptr;
+    // Runs once the adapter was found, unless the entry says it needs none.
+    int (*run)(const CommandContext& context, const R& request) = nullptr;
+    // The command's words after its name, canonical (0x-hex), for round trips.
+    std::vector<std::string> (*words)(const R& request) = nullptr;
+};
+
+namespace detail {
+
+void RegisterEntry(const CommandEntry& entry);
+
+// The one command of each request type, set by its registration before main.
+template <typename R>
+inline const CommandDefinition<R>* definitionOf = nullptr;
+
+template <typename R>
+const CommandDefinition<R>& DefinitionOf() {
+    if (definitionOf<R> == nullptr) {
+        throw std::logic_error("a request of no registered command");
+    }
+    return *definitionOf<R>;
+}
+
+}  // namespace detail
+
+// Registers a command at start-up, from a namespace-scope object in the command's own file:
+//   const CommandRegistration<GetRequest> kRegistration{{.entry = {.name = "get", ...},
+//       .question = QuestionFor, .run = Run, .words = WordsOf}};
+// The library is linked whole (cli/CMakeLists.txt), so that no program loses a command whose
+// file nothing else refers to.
+template <typename R>
+class CommandRegistration {
+  public:
+    explicit CommandRegistration(const CommandDefinition<R>& definition)
+        : m_definition(definition) {
+        detail::definitionOf<R> = &m_definition;
+        detail::RegisterEntry(m_definition.entry);
+    }
+    CommandRegistration(const CommandRegistration&) = delete;
+    CommandRegistration& operator=(const CommandRegistration&) = delete;
+
+  private:
+    const CommandDefinition<R> m_definition;
+};
+
+// The request of any registered command, or none (an invocation that only asks for --help).
+class Request {
+  public:
+    Request() = default;
+    template <typename R>
+    requires(!std::is_same_v<std::remove_cvref_t<R>, Request>)
+        Request(R request)  // implicit, as a variant takes its alternatives
+        : m_held(std::make_shared<const Held<R>>(std::move(request))) {}
+
+    // The command it is for; throws std::logic_error for no request.
+    const CommandEntry& Entry() const;
+    // The request as its own type, or nullptr where it is another command's.
+    template <typename R>
+    const R* As() const {
+        const auto* held = dynamic_cast<const Held<R>*>(m_held.get());
+        return held != nullptr ? &held->value : nullptr;
+    }
+
+    std::optional<Question> QuestionFor() const;
+    int Run(const CommandContext& context) const;
+    std::vector<std::string> WordsOf() const;
+
+    bool operator==(const Request& other) const;
+
+  private:
+    struct Holder {
+        virtual ~Holder() = default;
+        virtual const CommandEntry& Entry() const = 0;
+        virtual std::optional<Question> QuestionFor() const = 0;
+        virtual int Run(const CommandContext& context) const = 0;
+        virtual std::vector<std::string> WordsOf() const = 0;
+        virtual bool Equals(const Holder& other) const = 0;
+    };
+    template <typename R>
+    struct Held final : Holder {
+        explicit Held(R request) : value(std::move(request)) {}
+        const CommandEntry& Entry() const override { return detail::DefinitionOf<R>().entry; }
+        std::optional<Question> QuestionFor() const override {
+            return detail::DefinitionOf<R>().question(value);
+        }
+        int Run(const CommandContext& context) const override {
+            return detail::DefinitionOf<R>().run(context, value);
+        }
+        std::vector<std::string> WordsOf() const override {
+            return detail::DefinitionOf<R>().words(value);
+        }
+        bool Equals(const Holder& other) const override {
+            const auto* same = dynamic_cast<const Held*>(&other);
+            return same != nullptr && same->value == value;
+        }
+        R value;
+    };
+
+    const Holder& Holding() const;
+
+    // Shared: a request is never changed once parsed.
+    std::shared_ptr<const Holder> m_held;
+};
+
+// "get 0x50 0x10 b": the command's name and its canonical words, for test failures.
+std::ostream& operator<<(std::ostream& out, const Request& request);
+
+struct ParsedCommand {
+    Request request;
+    bool assumeYes = false;
+};
+
+// Every registered command, in the order of --help.
+std::vector<const CommandEntry*> CommandTable();
 const CommandEntry* FindCommand(std::string_view name);
 // The table entry of a parsed request.
 const CommandEntry& EntryOf(const Request& request);
 
-// Each command's file gives these for its request type; std::visit picks them.
-#define VORN_CLI_COMMAND(Request)                                                  \
-    ParsedCommand Parse##Request(std::span<const std::string> words);              \
-    std::optional<Question> QuestionFor(const Request& request);                   \
-    /* Runs once the adapter was found, unless the entry says it needs none. */    \
-    int Run(const CommandContext& context, const Request& request);                \
-    /* The command's words after its name, canonical (0x-hex), for round trips. */ \
-    std::vector<std::string> WordsOf(const Request& request);
-
-VORN_CLI_COMMAND(PortsRequest)
-VORN_CLI_COMMAND(ScanRequest)
-VORN_CLI_COMMAND(TransferRequest)
-VORN_CLI_COMMAND(RawRequest)
-VORN_CLI_COMMAND(GetRequest)
-VORN_CLI_COMMAND(SetRequest)
-VORN_CLI_COMMAND(DumpRequest)
-#undef VORN_CLI_COMMAND
+// What the request's command does with it.
+std::optional<Question> QuestionFor(const Request& request);
+int Run(const CommandContext& context, const Request& request);
+std::vector<std::string> WordsOf(const Request& request);
 
 }  // namespace vorn::cli

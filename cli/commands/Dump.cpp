@@ -2,7 +2,6 @@
 // sequential read), words, or i2c blocks of up to 32.
 #include <algorithm>
 #include <cctype>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "cli/Formatting.h"
 #include "cli/JsonReport.h"
 #include "cli/NumberParse.h"
+#include "cli/RegisterRequests.h"
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
 #include "transaction/RegisterOps.h"
@@ -380,38 +380,6 @@ DumpRequest ParseDump(const CommandWords& words) {
 
 }  // namespace
 
-extern const CommandEntry kDumpEntry{
-    .name = "dump",
-    .synopsis = "dump [-y] [-a] [-s] [-r FIRST-LAST] [-f] [--ten-bit] ADDR [FIRST LAST] [MODE]",
-    .help = R"(the registers FIRST..LAST (default 0x00..0xff; -r 0x10-0x1f as
-i2cdump spells it) in i2cdump's grids; cells outside the range
-are blank, XX marks a register whose read failed (exit 1). MODE:
-  b  bytes with the text column, each register read in a
-     transaction of its own, as get does (the default); -s reads
-     them in one: start, address+W, FIRST, repeated start,
-     address+R, read with ACK up to LAST, NACK on LAST, stop
-     (the eeprom's sequential read)
-  w  words, a read-word transaction per register, eight a row
-  W  bytes as b, a read-word transaction at each even register
-     (FIRST even, LAST odd), for eeproms
-  i  bytes as b, read in i2c blocks of up to 32 registers
-  c  bytes as b: FIRST written alone (send byte), then a receive
-     byte per register, for devices whose pointer moves on by
-     itself (eeproms); the write can disturb a device that has
-     no pointer
-A p after b, w or c (bp, ...) reads and checks every
-transaction's PEC byte (SMBus packet error checking). -f is
-taken as i2cdump takes it and does nothing.
-Once the adapter has stopped answering altogether (several
-reads in a row without a byte back) the dump ends there.
-  vorn-cli dump -y -s 0x50           (eeprom: all 256 bytes)
-  vorn-cli dump -y -r 0x00-0x3f 0x68 (rtc: time, control, RAM)
-  vorn-cli dump -y 0x48 0 3 w        (sensor: its four registers)
-  vorn-cli dump -y 0x50 i            (eeprom, in 32-byte blocks)
-)",
-    .parse = ParseDumpRequest,
-};
-
 ParsedCommand ParseDumpWords(std::span<const std::string> words) {
     const CommandWords split = SplitCommandWords(kCommand, words, kDumpFlags, "r");
     return {ParseDump(split), split.Has('y')};
@@ -438,5 +406,45 @@ std::vector<std::string> WordsOf(const DumpRequest& request) {
     words.push_back(std::string(kModes[static_cast<int>(request.mode)]) + (request.pec ? "p" : ""));
     return words;
 }
+
+const CommandRegistration<DumpRequest> kRegistration{{
+    .entry =
+        {
+            .name = "dump",
+            .order = 70,
+            .synopsis =
+                "dump [-y] [-a] [-s] [-r FIRST-LAST] [-f] [--ten-bit] ADDR [FIRST LAST] [MODE]",
+            .help = R"(the registers FIRST..LAST (default 0x00..0xff; -r 0x10-0x1f as
+i2cdump spells it) in i2cdump's grids; cells outside the range
+are blank, XX marks a register whose read failed (exit 1). MODE:
+  b  bytes with the text column, each register read in a
+     transaction of its own, as get does (the default); -s reads
+     them in one: start, address+W, FIRST, repeated start,
+     address+R, read with ACK up to LAST, NACK on LAST, stop
+     (the eeprom's sequential read)
+  w  words, a read-word transaction per register, eight a row
+  W  bytes as b, a read-word transaction at each even register
+     (FIRST even, LAST odd), for eeproms
+  i  bytes as b, read in i2c blocks of up to 32 registers
+  c  bytes as b: FIRST written alone (send byte), then a receive
+     byte per register, for devices whose pointer moves on by
+     itself (eeproms); the write can disturb a device that has
+     no pointer
+A p after b, w or c (bp, ...) reads and checks every
+transaction's PEC byte (SMBus packet error checking). -f is
+taken as i2cdump takes it and does nothing.
+Once the adapter has stopped answering altogether (several
+reads in a row without a byte back) the dump ends there.
+  vorn-cli dump -y -s 0x50           (eeprom: all 256 bytes)
+  vorn-cli dump -y -r 0x00-0x3f 0x68 (rtc: time, control, RAM)
+  vorn-cli dump -y 0x48 0 3 w        (sensor: its four registers)
+  vorn-cli dump -y 0x50 i            (eeprom, in 32-byte blocks)
+)",
+            .parse = ParseDumpRequest,
+        },
+    .question = QuestionFor,
+    .run = Run,
+    .words = WordsOf,
+}};
 
 }  // namespace vorn::cli

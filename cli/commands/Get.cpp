@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include "cli/BusNumber.h"
 #include "cli/BusSteps.h"
 #include "cli/CommandWords.h"
@@ -10,6 +9,7 @@
 #include "cli/Formatting.h"
 #include "cli/JsonReport.h"
 #include "cli/NumberParse.h"
+#include "cli/RegisterRequests.h"
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
 #include "transaction/RegisterOps.h"
@@ -138,34 +138,6 @@ ParsedCommand ParseGetWords(std::span<const std::string> words) {
 
 }  // namespace
 
-extern const CommandEntry kGetEntry{
-    .name = "get",
-    .synopsis = "get [-y] [-a] [-f] [--ten-bit] ADDR [REG [MODE [LENGTH]]]",
-    .help = R"(read a register as i2cget does and print it (0x5a, a word
-0x1234). Without REG: start, address+R, one byte, stop (the
-device sends from wherever it points). With REG: start,
-address+W, REG, repeated start, address+R, read, stop. MODE:
-  b  one byte (the default)
-  w  a word, low byte first as SMBus sends it: the first byte
-     read is acknowledged, the second not
-  c  REG written and a stop, then the read on its own
-  s  an SMBus block read: the device's first byte says how many
-     (1..32) follow; they are printed on one line
-  i  an i2c block read of LENGTH bytes (1..32, default 32),
-     printed on one line: 0x48 0x65 0x6c ...
-A p after b, w, c or s (bp, wp, ...) reads the device's PEC byte
-after the data and checks it (SMBus packet error checking). -f
-is taken as i2cget takes it and does nothing: no kernel driver
-holds a device on the board's bus.
-  vorn-cli get -y 0x50 0x10      (eeprom: the byte at 0x10)
-  vorn-cli get -y 0x68 0x00      (rtc: seconds, in BCD)
-  vorn-cli get -y 0x50 0x08 i 5  (eeprom: five bytes from 0x08)
-  vorn-cli get -y 0x48 0x00 w    (sensor: temperature; it sends
-                                  MSB first, so 25.0 C is 0x0019)
-)",
-    .parse = ParseGetRequest,
-};
-
 ParsedCommand ParseGetRequest(std::span<const std::string> words) {
     return ParseWithoutBusNumber("get", words, "", ParseGetWords);
 }
@@ -189,5 +161,40 @@ std::vector<std::string> WordsOf(const GetRequest& request) {
     }
     return words;
 }
+
+const CommandRegistration<GetRequest> kRegistration{{
+    .entry =
+        {
+            .name = "get",
+            .order = 50,
+            .synopsis = "get [-y] [-a] [-f] [--ten-bit] ADDR [REG [MODE [LENGTH]]]",
+            .help = R"(read a register as i2cget does and print it (0x5a, a word
+0x1234). Without REG: start, address+R, one byte, stop (the
+device sends from wherever it points). With REG: start,
+address+W, REG, repeated start, address+R, read, stop. MODE:
+  b  one byte (the default)
+  w  a word, low byte first as SMBus sends it: the first byte
+     read is acknowledged, the second not
+  c  REG written and a stop, then the read on its own
+  s  an SMBus block read: the device's first byte says how many
+     (1..32) follow; they are printed on one line
+  i  an i2c block read of LENGTH bytes (1..32, default 32),
+     printed on one line: 0x48 0x65 0x6c ...
+A p after b, w, c or s (bp, wp, ...) reads the device's PEC byte
+after the data and checks it (SMBus packet error checking). -f
+is taken as i2cget takes it and does nothing: no kernel driver
+holds a device on the board's bus.
+  vorn-cli get -y 0x50 0x10      (eeprom: the byte at 0x10)
+  vorn-cli get -y 0x68 0x00      (rtc: seconds, in BCD)
+  vorn-cli get -y 0x50 0x08 i 5  (eeprom: five bytes from 0x08)
+  vorn-cli get -y 0x48 0x00 w    (sensor: temperature; it sends
+                                  MSB first, so 25.0 C is 0x0019)
+)",
+            .parse = ParseGetRequest,
+        },
+    .question = QuestionFor,
+    .run = Run,
+    .words = WordsOf,
+}};
 
 }  // namespace vorn::cli

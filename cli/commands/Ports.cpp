@@ -1,5 +1,6 @@
 // The machine's COM1..COM4 and the devices they skip, then the search's attempts in the
 // adapter's words.
+#include "cli/commands/Ports.h"
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
 
@@ -72,20 +73,6 @@ int Run(const CommandContext& context, const PortsRequest&) {
     return kExitOk;
 }
 
-extern const CommandEntry kPortsEntry{
-    .name = "ports",
-    .synopsis = "ports",
-    .help = R"(which device each of COM1..COM4 is (the device, the driver, the
-stable /dev/serial/by-id name) and the serial devices left out
-(kernel consoles, ttyS ports without a UART); after an empty
-line, what the search found on each port it tried
-  vorn-cli ports
-  vorn-cli --port /dev/ttyUSB0 ports
-)",
-    .parse = ParsePortsRequest,
-    .needsAdapter = false,  // it tells why the search found none
-};
-
 ParsedCommand ParsePortsRequest(std::span<const std::string> words) {
     if (!words.empty()) {
         throw UsageError("ports: unexpected '" + words.front() + "'");
@@ -100,5 +87,26 @@ std::optional<Question> QuestionFor(const PortsRequest&) {
 std::vector<std::string> WordsOf(const PortsRequest&) {
     return {};
 }
+
+const CommandRegistration<PortsRequest> kRegistration{{
+    .entry =
+        {
+            .name = "ports",
+            .order = 10,
+            .synopsis = "ports",
+            .help = R"(which device each of COM1..COM4 is (the device, the driver, the
+stable /dev/serial/by-id name) and the serial devices left out
+(kernel consoles, ttyS ports without a UART); after an empty
+line, what the search found on each port it tried
+  vorn-cli ports
+  vorn-cli --port /dev/ttyUSB0 ports
+)",
+            .parse = ParsePortsRequest,
+            .needsAdapter = false,  // it tells why the search found none
+        },
+    .question = QuestionFor,
+    .run = Run,
+    .words = WordsOf,
+}};
 
 }  // namespace vorn::cli

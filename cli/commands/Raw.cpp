@@ -1,8 +1,8 @@
 // Lines such as "start: ok", "write a2: not acknowledged (status 0xe1)", "read-ack: 5a".
+#include "cli/commands/Raw.h"
 #include "cli/commands/Commands.h"
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "cli/BusSteps.h"
@@ -182,21 +182,6 @@ int Run(const CommandContext& context, const RawRequest& request) {
     return kExitOk;
 }
 
-extern const CommandEntry kRawEntry{
-    .name = "raw",
-    .synopsis = "raw OP...",
-    .help = R"(the adapter's own operations in the order given, bytes as
-they go on the wire (8-bit addresses):
-  start, stop, reset, write HH, read-ack, read-nack
-every operation is carried out whatever became of the ones
-before; one line of outcome each. A run cut short (a signal,
-lost output) ends with the stop a start is owed, after one
-read-nack where a device was left sending.
-  vorn-cli raw start write a0 write 00 start write a1 read-nack stop
-)",
-    .parse = ParseRawRequest,
-};
-
 ParsedCommand ParseRawRequest(std::span<const std::string> words) {
     return {RawRequest{ParseRawOps(words)}};
 }
@@ -217,5 +202,27 @@ std::vector<std::string> WordsOf(const RawRequest& request) {
     }
     return words;
 }
+
+const CommandRegistration<RawRequest> kRegistration{{
+    .entry =
+        {
+            .name = "raw",
+            .order = 40,
+            .synopsis = "raw OP...",
+            .help = R"(the adapter's own operations in the order given, bytes as
+they go on the wire (8-bit addresses):
+  start, stop, reset, write HH, read-ack, read-nack
+every operation is carried out whatever became of the ones
+before; one line of outcome each. A run cut short (a signal,
+lost output) ends with the stop a start is owed, after one
+read-nack where a device was left sending.
+  vorn-cli raw start write a0 write 00 start write a1 read-nack stop
+)",
+            .parse = ParseRawRequest,
+        },
+    .question = QuestionFor,
+    .run = Run,
+    .words = WordsOf,
+}};
 
 }  // namespace vorn::cli

@@ -1,7 +1,6 @@
 // scan: i2cdetect's grid over a range of 7-bit addresses, or the dialog's full scan (--list).
 #include <array>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "adapter/AddressProbe.h"
@@ -16,6 +15,7 @@
 #include "cli/ScanGrid.h"
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
+#include "cli/commands/Scan.h"
 #include "transaction/DeviceAddress.h"
 
 namespace vorn::cli {
@@ -276,34 +276,6 @@ int Run(const CommandContext& context, const ScanRequest& asked) {
     return failed ? kExitBusFailure : kExitOk;
 }
 
-extern const CommandEntry kScanEntry{
-    .name = "scan",
-    .synopsis = "scan [-y] [-a] [-q|-r] [--list] [FIRST LAST]",
-    .help = R"(probe the 7-bit addresses FIRST..LAST (default 0x08..0x77, with
--a 0x00..0x7f) and print i2cdetect's grid: the address where a
-device acknowledged, -- where none did, XX where the adapter
-gave no reply or a reply not understood, blanks outside the
-range. Each address is probed as i2cdetect probes it by
-default: with the read address and, where a device acknowledged
-it, one byte read with NACK at 0x30..0x37 and 0x50..0x5f (a
-write there can corrupt some eeproms), with the write address
-(start, address+W, stop) elsewhere. -q probes every address
-with the write address (the dialog's probe), -r every one with
-the read address. -y is taken as i2cdetect takes it (scan asks
-nothing). A scan that got no reply for some addresses, or whose
-start or stop the adapter did not confirm, says on how many and
-is not the whole bus (exit 1); once the adapter has stopped
-answering address bytes it ends there. --list is the dialog's
-full scan whatever the other options say (every address byte
-0x00..0xfe with a write) and prints its status line:
-  The Following Addresses Were Found: a0h d0h
-  vorn-cli scan
-  vorn-cli scan -r 0x50 0x57    (eeproms, read probe)
-  vorn-cli scan --list
-)",
-    .parse = ParseScanRequest,
-};
-
 namespace {
 
 ParsedCommand ParseScanWords(std::span<const std::string> words) {
@@ -390,5 +362,40 @@ std::vector<std::string> WordsOf(const ScanRequest& request) {
     words.push_back(CHexByte(static_cast<std::uint8_t>(request.last)));
     return words;
 }
+
+const CommandRegistration<ScanRequest> kRegistration{{
+    .entry =
+        {
+            .name = "scan",
+            .order = 20,
+            .synopsis = "scan [-y] [-a] [-q|-r] [--list] [FIRST LAST]",
+            .help = R"(probe the 7-bit addresses FIRST..LAST (default 0x08..0x77, with
+-a 0x00..0x7f) and print i2cdetect's grid: the address where a
+device acknowledged, -- where none did, XX where the adapter
+gave no reply or a reply not understood, blanks outside the
+range. Each address is probed as i2cdetect probes it by
+default: with the read address and, where a device acknowledged
+it, one byte read with NACK at 0x30..0x37 and 0x50..0x5f (a
+write there can corrupt some eeproms), with the write address
+(start, address+W, stop) elsewhere. -q probes every address
+with the write address (the dialog's probe), -r every one with
+the read address. -y is taken as i2cdetect takes it (scan asks
+nothing). A scan that got no reply for some addresses, or whose
+start or stop the adapter did not confirm, says on how many and
+is not the whole bus (exit 1); once the adapter has stopped
+answering address bytes it ends there. --list is the dialog's
+full scan whatever the other options say (every address byte
+0x00..0xfe with a write) and prints its status line:
+  The Following Addresses Were Found: a0h d0h
+  vorn-cli scan
+  vorn-cli scan -r 0x50 0x57    (eeproms, read probe)
+  vorn-cli scan --list
+)",
+            .parse = ParseScanRequest,
+        },
+    .question = QuestionFor,
+    .run = Run,
+    .words = WordsOf,
+}};
 
 }  // namespace vorn::cli

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <chrono>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "cli/Formatting.h"
 #include "cli/JsonReport.h"
 #include "cli/NumberParse.h"
+#include "cli/RegisterRequests.h"
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
 #include "transaction/RegisterOps.h"
@@ -306,34 +306,6 @@ ParsedCommand ParseSetWords(std::span<const std::string> words) {
 
 }  // namespace
 
-extern const CommandEntry kSetEntry{
-    .name = "set",
-    .synopsis = "set [-y] [-a] [-r] [-m MASK] [-f] [--ten-bit] ADDR [REG] VALUE... [MODE]",
-    .help = R"(write a register as i2cset does: start, address+W, REG, the
-value, stop. MODE b (a byte, the default), w (a word 0..0xffff,
-low byte first), s (an SMBus block write: the count of the
-values, then every VALUE, 1..32 bytes) or i (an i2c block write
-of every VALUE, 1..32 bytes, no count). Without VALUE (ADDR REG,
-or mode c): REG alone after the address (send byte, i2cset's
-short write). A p after c, b, w or s (bp, wp, ...) sends the PEC
-byte after the data (SMBus packet error checking). -f is taken
-as i2cset takes it and does nothing. -m MASK changes only the
-bits set in MASK: the register is read first and its other bits
-written back as they were (b and w). -r reads the value back and
-compares ("Value 0x42 written, readback matched"; a mismatch is
-exit 1). A device busy with the write (an eeprom's write cycle)
-is asked again for up to 100 ms before the read-back.
-  vorn-cli set -y 0x50 0x10 0x42       (eeprom: 0x42 at 0x10)
-  vorn-cli set -y -r 0x68 0x08 0x5a    (rtc: RAM byte at 0x08)
-  vorn-cli set -y 0x50 0x08 1 2 3 i    (eeprom: 3 bytes at 0x08)
-  vorn-cli set -y -m 0x80 0x68 0 0x80  (rtc: stop the clock)
-  vorn-cli set -y 0x48 0x00            (sensor: point at reg 0)
-  vorn-cli set -y 0x48 0x03 0x0050 w   (sensor: limit 80.0 C,
-                                        bytes 50 00: MSB first)
-)",
-    .parse = ParseSetRequest,
-};
-
 ParsedCommand ParseSetRequest(std::span<const std::string> words) {
     return ParseWithoutBusNumber(kCommand, words, "m", ParseSetWords);
 }
@@ -375,5 +347,40 @@ std::vector<std::string> WordsOf(const SetRequest& request) {
     }
     return words;
 }
+
+const CommandRegistration<SetRequest> kRegistration{{
+    .entry =
+        {
+            .name = "set",
+            .order = 60,
+            .synopsis = "set [-y] [-a] [-r] [-m MASK] [-f] [--ten-bit] ADDR [REG] VALUE... [MODE]",
+            .help = R"(write a register as i2cset does: start, address+W, REG, the
+value, stop. MODE b (a byte, the default), w (a word 0..0xffff,
+low byte first), s (an SMBus block write: the count of the
+values, then every VALUE, 1..32 bytes) or i (an i2c block write
+of every VALUE, 1..32 bytes, no count). Without VALUE (ADDR REG,
+or mode c): REG alone after the address (send byte, i2cset's
+short write). A p after c, b, w or s (bp, wp, ...) sends the PEC
+byte after the data (SMBus packet error checking). -f is taken
+as i2cset takes it and does nothing. -m MASK changes only the
+bits set in MASK: the register is read first and its other bits
+written back as they were (b and w). -r reads the value back and
+compares ("Value 0x42 written, readback matched"; a mismatch is
+exit 1). A device busy with the write (an eeprom's write cycle)
+is asked again for up to 100 ms before the read-back.
+  vorn-cli set -y 0x50 0x10 0x42       (eeprom: 0x42 at 0x10)
+  vorn-cli set -y -r 0x68 0x08 0x5a    (rtc: RAM byte at 0x08)
+  vorn-cli set -y 0x50 0x08 1 2 3 i    (eeprom: 3 bytes at 0x08)
+  vorn-cli set -y -m 0x80 0x68 0 0x80  (rtc: stop the clock)
+  vorn-cli set -y 0x48 0x00            (sensor: point at reg 0)
+  vorn-cli set -y 0x48 0x03 0x0050 w   (sensor: limit 80.0 C,
+                                        bytes 50 00: MSB first)
+)",
+            .parse = ParseSetRequest,
+        },
+    .question = QuestionFor,
+    .run = Run,
+    .words = WordsOf,
+}};
 
 }  // namespace vorn::cli

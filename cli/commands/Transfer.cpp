@@ -1,6 +1,7 @@
 // transfer: the messages as one transfer, each read message's bytes on a line of their own.
-#include "cli/commands/Commands.h"
+#include "cli/commands/Transfer.h"
 #include <algorithm>
+#include "cli/commands/Commands.h"
 
 #include "cli/CommandWords.h"
 
@@ -8,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include "cli/BusNumber.h"
 #include "cli/BusSteps.h"
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
 #include "cli/JsonReport.h"
+#include "transaction/SmbusOps.h"
 #include "transaction/Transfer.h"
 
 namespace vorn::cli {
@@ -97,7 +98,7 @@ int RunMessages(const CommandContext& context, std::span<const TransferMessage> 
     if (result.badLength) {
         ErrorLine(context) << kCommand << ": " << where << ": the device's count "
                            << CHexByte(*result.badLength) << " is not 1 to "
-                           << transaction::kMaxDeviceLength << '\n';
+                           << transaction::kSmbusBlockMax << '\n';
         bus.Release();
         return kExitBusFailure;
     }
@@ -105,39 +106,6 @@ int RunMessages(const CommandContext& context, std::span<const TransferMessage> 
 }
 
 }  // namespace
-
-extern const CommandEntry kTransferEntry{
-    .name = "transfer",
-    .synopsis = "transfer [-y] [-a] [-v] [-f] [-b] [--ten-bit] MSG...",
-    .help = R"(messages as i2ctransfer takes them, carried out as one
-transfer with repeated starts between messages:
-  {r|w}LENGTH[@ADDRESS] [DATA...]
-LENGTH 1..255 (a write of length 0 sends the address only); a
-read's LENGTH ? takes the length from the device: its first byte
-says how many (1..32) follow, and is printed with them. ADDRESS
-7-bit 0x08..0x77 (-a allows 0x00..0x7f), with --ten-bit 10-bit
-0x000..0x3ff; later messages may omit it and keep the previous
-one. DATA 0x00..0xff or 0..255; a byte with a suffix fills the
-rest of the message from it: = the same value, + counting up,
-- counting down, p i2ctransfer's pseudo-random sequence with it
-as seed (0p: 0x00 0x50 0xb0 ...). Prints one line per read
-message; the last byte of each read is not acknowledged. Asks
-"Continue? [y/N]" about the messages first (msg 0, msg 1, ...,
-as the errors and --json number them too); -y skips the
-question, and without a terminal and without -y nothing is sent
-(exit 2). -v shows each message on standard error before it is
-sent. -f and -b are taken as i2ctransfer takes them and do
-nothing: there is no kernel driver to force aside and no bus
-number to give.
-  vorn-cli transfer -y w2@0x50 0x00 0x10  (eeprom: 0x10 at 0)
-  vorn-cli transfer -y w9@0x50 0x08 0x00+ (eeprom: page 0x08
-                                           gets 00 01 .. 07)
-  vorn-cli transfer -y w1@0x50 0x00 r8    (eeprom: read 8)
-  vorn-cli transfer -y w1@0x68 0x00 r7    (rtc: the clock)
-  vorn-cli transfer -y r2@0x48            (temperature)
-)",
-    .parse = ParseTransferRequest,
-};
 
 namespace {
 
@@ -197,5 +165,45 @@ std::vector<std::string> WordsOf(const TransferRequest& request) {
     }
     return words;
 }
+
+const CommandRegistration<TransferRequest> kRegistration{{
+    .entry =
+        {
+            .name = "transfer",
+            .order = 30,
+            .synopsis = "transfer [-y] [-a] [-v] [-f] [-b] [--ten-bit] MSG...",
+            .help = R"(messages as i2ctransfer takes them, carried out as one
+transfer with repeated starts between messages:
+  {r|w}LENGTH[@ADDRESS] [DATA...]
+LENGTH 1..255 (a write of length 0 sends the address only); a
+read's LENGTH ? takes the length from the device: its first byte
+says how many (1..32) follow, and is printed with them. ADDRESS
+7-bit 0x08..0x77 (-a allows 0x00..0x7f), with --ten-bit 10-bit
+0x000..0x3ff; later messages may omit it and keep the previous
+one. DATA 0x00..0xff or 0..255; a byte with a suffix fills the
+rest of the message from it: = the same value, + counting up,
+- counting down, p i2ctransfer's pseudo-random sequence with it
+as seed (0p: 0x00 0x50 0xb0 ...). Prints one line per read
+message; the last byte of each read is not acknowledged. Asks
+"Continue? [y/N]" about the messages first (msg 0, msg 1, ...,
+as the errors and --json number them too); -y skips the
+question, and without a terminal and without -y nothing is sent
+(exit 2). -v shows each message on standard error before it is
+sent. -f and -b are taken as i2ctransfer takes them and do
+nothing: there is no kernel driver to force aside and no bus
+number to give.
+  vorn-cli transfer -y w2@0x50 0x00 0x10  (eeprom: 0x10 at 0)
+  vorn-cli transfer -y w9@0x50 0x08 0x00+ (eeprom: page 0x08
+                                           gets 00 01 .. 07)
+  vorn-cli transfer -y w1@0x50 0x00 r8    (eeprom: read 8)
+  vorn-cli transfer -y w1@0x68 0x00 r7    (rtc: the clock)
+  vorn-cli transfer -y r2@0x48            (temperature)
+)",
+            .parse = ParseTransferRequest,
+        },
+    .question = QuestionFor,
+    .run = Run,
+    .words = WordsOf,
+}};
 
 }  // namespace vorn::cli

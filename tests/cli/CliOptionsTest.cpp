@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "cli/RegisterRequests.h"
 #include "cli/UsageError.h"
+#include "cli/commands/Ports.h"
+#include "cli/commands/Raw.h"
+#include "cli/commands/Scan.h"
+#include "cli/commands/Transfer.h"
 #include "tests/cli/Refusal.h"
 #include "tests/support/CaseName.h"
 
@@ -23,7 +27,7 @@ TEST(CliOptions, PortInEveryForm) {
           Words{"-p", "/dev/pts/3", "ports"}, Words{"-p/dev/pts/3", "ports"}}) {
         const Invocation invocation = ParseCommandLine(words);
         EXPECT_EQ(invocation.port, "/dev/pts/3") << words[0];
-        EXPECT_TRUE(std::holds_alternative<PortsRequest>(invocation.request)) << words[0];
+        EXPECT_TRUE(invocation.request.As<PortsRequest>() != nullptr) << words[0];
     }
 }
 
@@ -37,13 +41,13 @@ TEST(CliOptions, CommandsCarryTheirOperands) {
     EXPECT_EQ(ParseCommandLine(Words{"scan"}).request, Request{ScanRequest{false}});
 
     const Invocation transfer = ParseCommandLine(Words{"transfer", "-y", "w1@0x50", "0x00", "r2"});
-    const auto& messages = std::get<TransferRequest>(transfer.request).messages;
+    const auto& messages = transfer.request.As<TransferRequest>()->messages;
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[1].read);
 
     const Invocation raw = ParseCommandLine(Words{"--port", "COM2", "raw", "start", "stop"});
     EXPECT_EQ(raw.port, "COM2");
-    EXPECT_EQ(std::get<RawRequest>(raw.request).ops.size(), 2u);
+    EXPECT_EQ(raw.request.As<RawRequest>()->ops.size(), 2u);
 }
 
 TEST(CliOptions, RegisterCommandsCarryTheirRequests) {
@@ -66,7 +70,7 @@ TEST(CliOptions, RegisterCommandsCarryTheirRequests) {
 
     const Invocation transfer =
         ParseCommandLine(Words{"transfer", "-y", "--ten-bit", "-y", "r1@0x3ff"});
-    const auto& tenBit = std::get<TransferRequest>(transfer.request).messages;
+    const auto& tenBit = transfer.request.As<TransferRequest>()->messages;
     ASSERT_EQ(tenBit.size(), 1u);
     EXPECT_EQ(tenBit[0].address, (DeviceAddress{0x3FF, true}));
 }

@@ -6,13 +6,15 @@
 #include <csignal>
 #include <sstream>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "adapter/BusAdapter.h"
 #include "cli/ExitCodes.h"
+#include "cli/RegisterRequests.h"
 #include "cli/TransferMessages.h"
 #include "cli/commands/Commands.h"
+#include "cli/commands/Scan.h"
+#include "cli/commands/Transfer.h"
 #include "tests/cli/SimBench.h"
 #include "tests/cli/WireCommands.h"
 #include "tests/support/CaseName.h"
@@ -64,8 +66,7 @@ TEST_P(InterruptTest, StopsThereReleasesTheBusAndPrintsOnlyWholeResults) {
         CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
                                    return ++checks > c.checksBeforeSignal ? c.signal : 0;
                                }};
-        const int status =
-            std::visit([&](const auto& request) { return cli::Run(context, request); }, c.request);
+        const int status = cli::Run(context, c.request);
         EXPECT_EQ(status, kExitSignalBase + c.signal);
     }
     ASSERT_TRUE(bench.Sim().WaitForLog("close"));

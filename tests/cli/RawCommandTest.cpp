@@ -13,6 +13,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/RawOps.h"
 #include "cli/commands/Commands.h"
+#include "cli/commands/Raw.h"
 #include "tests/cli/SimBench.h"
 #include "tests/support/CaseName.h"
 

@@ -10,6 +10,7 @@
 
 #include "adapter/BusAdapter.h"
 #include "cli/ExitCodes.h"
+#include "cli/RegisterRequests.h"
 #include "cli/commands/Commands.h"
 #include "tests/cli/SimBench.h"
 #include "tests/cli/WireCommands.h"

@@ -11,6 +11,7 @@
 #include "adapter/BusAdapter.h"
 #include "cli/ExitCodes.h"
 #include "cli/commands/Commands.h"
+#include "cli/commands/Scan.h"
 #include "tests/cli/SimBench.h"
 #include "tests/cli/WireCommands.h"
 #include "tests/support/CaseName.h"

@@ -8,8 +8,9 @@
 
 #include "adapter/BusAdapter.h"
 #include "cli/ExitCodes.h"
-#include "cli/commands/Commands.h"
 #include "cli/TransferMessages.h"
+#include "cli/commands/Commands.h"
+#include "cli/commands/Transfer.h"
 #include "tests/cli/SimBench.h"
 #include "tests/support/CaseName.h"
 

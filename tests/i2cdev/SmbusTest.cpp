@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "i2cdev/Pec.h"
 #include "tests/i2cdev/BoardClient.h"
 #include "tests/support/CaseName.h"
+#include "transaction/SmbusOps.h"
 
 namespace vorn::i2cdev {
 namespace {
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Refused, SmbusCall, testing::ValuesIn(kRefused), test::
 
 TEST(Pec, IsTheSmbusCrc8) {
     const std::string check = "123456789";  // the CRC catalogue's check input
-    EXPECT_EQ(PecUpdate(0, {reinterpret_cast<const std::uint8_t*>(check.data()), check.size()}),
+    EXPECT_EQ(transaction::Pec({reinterpret_cast<const std::uint8_t*>(check.data()), check.size()}),
               0xF4);
 }
 

@@ -40,10 +40,27 @@ bool KeyRepeatFilter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (!key->isAutoRepeat() || !Concerns(watched)) {
+    if (!IsOneKeystrokeKey(key->key(), watched) || !Concerns(watched)) {
         return false;
     }
-    switch (key->key()) {
+    if (key->isAutoRepeat()) {
+        return true;
+    }
+    // X stamps both halves of an auto-repeat with one time, and Qt marks them only when the
+    // press is already queued as it takes the release; when it is not (a busy machine), the
+    // pair comes unmarked. No hand lets a key up and presses it again within one millisecond.
+    // A time of 0 is an event made without one, which shows nothing.
+    if (event->type() == QEvent::KeyRelease) {
+        m_releasedAt[key->key()] = key->timestamp();
+        return false;
+    }
+    const auto released = m_releasedAt.find(key->key());
+    return released != m_releasedAt.end() && released->second != 0 &&
+           released->second == key->timestamp();
+}
+
+bool KeyRepeatFilter::IsOneKeystrokeKey(int key, QObject* watched) {
+    switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Escape:

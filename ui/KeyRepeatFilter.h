@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <map>
 
 class QWidget;
 
@@ -9,7 +10,8 @@ namespace vorn::ui {
 
 // Drops the auto-repeated presses and releases of Enter, Return and Escape, and of Space on a
 // button, meant for the window or for any window it owns (its message boxes, the About box).
-// A key held down thus presses once, and one still held when a box closes presses nothing.
+// A key held down thus presses once, and one still held when a box closes presses nothing. The
+// repeats are known by Qt's mark, or by a press that comes at the very time of its key's release.
 // Lives as long as the window, which it is a child of.
 class KeyRepeatFilter : public QObject {
   public:
@@ -19,9 +21,11 @@ class KeyRepeatFilter : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    static bool IsOneKeystrokeKey(int key, QObject* watched);
     bool Concerns(QObject* watched) const;
 
     QWidget& m_window;
+    std::map<int, quint64> m_releasedAt;  // the event time of each key's last release
 };
 
 }  // namespace vorn::ui

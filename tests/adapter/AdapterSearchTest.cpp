@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,17 +212,29 @@ TEST(AdapterSearch, ThePulseComesNoSoonerThanFiftyMillisecondsAfterTheOpen) {
     using Clock = std::chrono::steady_clock;
     test::PortEnvironment ports;
     test::PtyPeer silent;
+    silent.ReportLineEvents();
     ports.Set(1, silent.SlavePath());
     std::atomic<bool> searching = true;
-    Clock::time_point pulse{};
-    // The line's settings as the peer sees them: the pulse is the first drop of the speed to 0.
+    std::optional<Clock::time_point> pulse;
+    // As the board sees the search: the set-up, a purge, and the next settings change is the
+    // pulse (the kernel may report purge and pulse together). Each change is reported as it
+    // comes, however short the pulse; the watch ends when the search lets go of the line.
     std::thread watch([&] {
-        while (searching && pulse == Clock::time_point{}) {
-            termios settings{};
-            if (::tcgetattr(silent.MasterFd(), &settings) == 0 && ::cfgetospeed(&settings) == B0) {
-                pulse = Clock::now();
+        bool setUp = false;
+        bool purged = false;
+        while (searching && !pulse) {
+            const auto event = silent.NextLineEvent(std::chrono::milliseconds(20));
+            if (!event) {
+                continue;
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (event->hangUp) {
+                return;
+            }
+            if (setUp && (purged || event->purge) && event->settingsChanged) {
+                pulse = event->seen;
+            }
+            purged = purged || (setUp && event->purge);
+            setUp = setUp || event->settingsChanged;
         }
     });
     const Clock::time_point begun = Clock::now();
@@ -231,8 +244,8 @@ TEST(AdapterSearch, ThePulseComesNoSoonerThanFiftyMillisecondsAfterTheOpen) {
     }
     searching = false;
     watch.join();
-    ASSERT_NE(pulse, Clock::time_point{}) << "no pulse seen";
-    EXPECT_GE(pulse - begun, std::chrono::milliseconds(50));
+    ASSERT_TRUE(pulse) << "no pulse seen";
+    EXPECT_GE(*pulse - begun, std::chrono::milliseconds(50));
 }
 
 }  // namespace

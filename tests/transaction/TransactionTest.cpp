@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,14 +57,18 @@ TEST_F(Transaction, TransferReturnsEveryReadAndNamesTheMessageThatFailed) {
     ASSERT_TRUE(m_bus.IsFound());
     BusTransaction write(m_bus);
     ASSERT_TRUE(Transfer(write, std::vector{Write(kEeprom, {0x20, 0xAB, 0xCD})}).ok);
-    // The EEPROM's write cycle: its address is not acknowledged until the cycle is over.
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    // The EEPROM's write cycle: its address is not acknowledged until the cycle is over, and
+    // on a quick line many polls fit into it, so the wait is bounded by time alone.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool written = false;
+    while (!written && std::chrono::steady_clock::now() < giveUp) {
         BusTransaction probe(m_bus);
-        if (Transfer(probe, std::vector{Write(kEeprom, {})}).ok) {
-            break;
+        written = Transfer(probe, std::vector{Write(kEeprom, {})}).ok;
+        if (!written) {
+            probe.Release();
         }
-        probe.Release();
     }
+    ASSERT_TRUE(written) << "the EEPROM never came back from its write cycle";
 
     BusTransaction bus(m_bus);
     const std::vector messages{Write(kEeprom, {0x20}), Read(kEeprom, 2), Read(kNobody, 1)};

@@ -141,7 +141,8 @@ int Client::Rdwr(const i2c_rdwr_ioctl_data& transfer, std::string* what) {
         return result;
     }
     for (std::size_t i = 0; i < messages.size(); ++i) {
-        if ((messages[i].flags & I2C_M_RD) != 0) {
+        // A read of no bytes may come without a buffer: memcpy takes no null pointer, even for 0.
+        if ((messages[i].flags & I2C_M_RD) != 0 && messages[i].len > 0) {
             std::memcpy(transfer.msgs[i].buf, messages[i].buf, messages[i].len);
         }
     }
@@ -173,7 +174,7 @@ ssize_t Client::Read(void* buffer, std::size_t count, std::string* what) {
     if (result < 0) {
         return result;
     }
-    std::memcpy(buffer, bytes.data(), count);
+    std::copy(bytes.begin(), bytes.end(), static_cast<std::uint8_t*>(buffer));
     return static_cast<ssize_t>(count);
 }
 

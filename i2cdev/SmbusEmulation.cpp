@@ -213,7 +213,7 @@ Transfer RunSmbus(CBusAdapter& adapter, const SmbusTarget& target,
             break;
         case I2C_SMBUS_I2C_BLOCK_DATA:
             request.data->block[0] = data.block[0];
-            std::memcpy(&request.data->block[1], in.data(), data.block[0]);
+            std::copy_n(in.begin(), data.block[0], &request.data->block[1]);
             break;
         case I2C_SMBUS_BLOCK_DATA:
         case I2C_SMBUS_BLOCK_PROC_CALL:

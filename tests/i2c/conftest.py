@@ -5,36 +5,21 @@ port or an I2C adapter of the machine."""
 
 import os
 import subprocess
-import time
 
 import pytest
+
+from sim_process import SimProcess, wire_tokens
 
 SIM = os.environ["VORN_SIM"]
 VORN_I2C = os.environ["VORN_I2C"]
 RUN_LIMIT = 60  # seconds any one program may take
-LOG_WAIT = 2.0
 
 
-def wire_tokens(line):
-    """A log line 'cmd a1 a0 -> b1' as its operation: S, P, X, R+, R-, Wa0."""
-    _, code, argument = line.split()[:3]
-    if code == "a1":
-        return "W" + argument
-    if code == "a2":
-        return "R+" if argument == "01" else "R-"
-    return {"a0": "S", "a3": "P", "a4": "X"}[code]
-
-
-class Board:
+class Board(SimProcess):
     """A running vorn-sim, the environment that reaches it, and its log as wire tokens."""
 
     def __init__(self, tmp_path, args=(), prefix=(), sim=SIM):
-        self.log_path = tmp_path / "sim.log"
-        self.process = subprocess.Popen(
-            [*prefix, sim, "--log", str(self.log_path), *args],
-            stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
-        self.pty = self.process.stdout.readline().strip()
-        assert self.pty.startswith("/dev/"), f"vorn-sim printed {self.pty!r}"
+        super().__init__(tmp_path, [*prefix, sim], args)
         self.locks = tmp_path / "locks"
         self.locks.mkdir()
         self.root = tmp_path / "machine"  # the machine's /dev is root/dev: no i2c-N there
@@ -46,24 +31,6 @@ class Board:
         # i2c-tools live in /usr/sbin, which an ordinary user's PATH may lack.
         self.env["PATH"] = self.env.get("PATH", "/usr/bin:/bin") + ":/usr/sbin:/sbin"
         self.mark = 0
-
-    def __repr__(self):
-        return f"<vorn-sim on {self.pty}, log ending {self.lines()[-12:]}>"
-
-    def lines(self):
-        try:
-            return self.log_path.read_text().splitlines()
-        except FileNotFoundError:
-            return []
-
-    def commands(self):
-        return [line for line in self.lines() if line.startswith("cmd ")]
-
-    def wait_for(self, predicate, timeout=LOG_WAIT):
-        deadline = time.monotonic() + timeout
-        while not predicate(self.lines()) and time.monotonic() < deadline:
-            time.sleep(0.01)
-        return self.lines()
 
     def wire(self):
         """The operations since the last call, once the board has let go of the port."""
@@ -77,12 +44,6 @@ class Board:
         """Runs argv through vorn-i2c; the completed process, its output as text."""
         return subprocess.run([*prefix, VORN_I2C, *argv], env=env or self.env,
                               capture_output=True, text=True, timeout=RUN_LIMIT)
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(timeout=10)
-        self.process.stdout.close()
 
 
 @pytest.fixture

@@ -1,8 +1,11 @@
 // vorn: the operator's window for the VORN 2-Wire adapter.
 #include <cstdio>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "adapter/BusAdapter.h"
+#include "adapter/SearchReport.h"
 #include "base/StandardStreams.h"
 #include "ui/CommandLine.h"
 #include "ui/EndSignals.h"
@@ -11,6 +14,15 @@
 namespace {
 
 constexpr int kUsageError = 2;
+
+// What the search met in the way of the port it took (a kernel console it was told to open,
+// another user's stale lock it could not remove) goes to standard error, as vorn-cli says it.
+void WarnAboutThePort(const vorn::CBusAdapter& adapter) {
+    std::istringstream lines(vorn::ConsoleWarning(adapter) + vorn::StaleLockWarning(adapter));
+    for (std::string line; std::getline(lines, line);) {
+        std::fprintf(stderr, "vorn: %s\n", line.c_str());
+    }
+}
 
 }  // namespace
 
@@ -53,6 +65,7 @@ int main(int argc, char* argv[]) {
         .cancelled = [&endSignals] { return endSignals.Caught(); },
     });
     if (!endSignals.Caught()) {
+        WarnAboutThePort(*theAdapter);
         theApp.InitInstance(*theAdapter, endSignals);
     }
     return 0;

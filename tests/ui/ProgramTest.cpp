@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "tests/support/CaseName.h"
+#include "tests/support/MachineTree.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
 #include "ui/EndSignals.h"
@@ -211,6 +212,24 @@ TEST(Program, PortOptionIdentifiesTheAdapterOnThatDeviceOnly) {
     ASSERT_TRUE(wrong.Finish());
     EXPECT_EQ(wrong.Process().exitCode(), 2);
     EXPECT_TRUE(wrong.TraceLines().isEmpty()) << "a usage error opens no dialog";
+}
+
+TEST(Program, AKernelConsoleItWasToldToOpenIsSaidOnStandardError) {
+    vorn::test::PortEnvironment ports;
+    vorn::test::RunningSim board;
+    vorn::test::MachineTree machine;
+    // The board's terminal is a kernel console of this machine: opened only because it is named.
+    machine.Console(std::filesystem::path(board.SlavePath()).filename().string());
+    const QString path = QString::fromStdString(board.SlavePath());
+    Program named(QStringLiteral(VORN_BINARY), {QStringLiteral("VORN_UI_QUIT_ON_SHOW")},
+                  {QStringLiteral("--port"), path},
+                  {{QStringLiteral("VORN_SYSTEM_ROOT"), QString::fromStdString(machine.Root())}});
+    ASSERT_TRUE(named.Finish());
+    EXPECT_EQ(named.Process().exitCode(), 0);
+    EXPECT_EQ(named.TraceLines(), QStringList{QString::fromLatin1(kShownLine)}) << "no box";
+    EXPECT_TRUE(named.ErrorOutput().contains(QStringLiteral("vorn: warning: ") + path +
+                                             QStringLiteral(" is a kernel console")))
+        << named.ErrorOutput().toStdString();
 }
 
 TEST(Program, ARenamedExecutableCaptionsItsBoxesWithItsNewName) {

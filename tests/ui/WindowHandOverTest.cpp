@@ -126,7 +126,7 @@ class HandOverToStranger : public testing::TestWithParam<StrangerCase> {};
 
 // The listener answers "raised" the moment anyone connects, before it hears a request: only the
 // client's own checks keep it from taking that for a hand-over.
-TEST_P(HandOverToStranger, IsRefusedBeforeTheRequestIsSent) {
+TEST_P(HandOverToStranger, IsHandedOverOnlyWhenFileAndListenerAreOurs) {
     const StrangerCase& param = GetParam();
     const passwd* other = ::getpwnam("nobody");
     if (param.fileOfOther || param.listenerOfOther) {
@@ -150,7 +150,7 @@ TEST_P(HandOverToStranger, IsRefusedBeforeTheRequestIsSent) {
 
     const pid_t listener = ::fork();
     if (listener == 0) {
-        // Only system calls from here: the parent has threads.
+        // No allocation and no lock from here on: the parent has threads.
         ::alarm(10);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;

@@ -1,6 +1,13 @@
 // The built vorn program as the operator meets it: start-up, the report, the end, the port.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -145,6 +152,93 @@ TEST(Program, ASecondStartOnTheSameBoardBringsTheFirstWindowToTheFront) {
     EXPECT_TRUE(board.WaitForLog("close"));
 }
 
+// What a request from another user met at a running vorn's socket.
+enum class Request { Refused, Answered, Unreached };
+
+// Sends the hand-over request as the user `user` from a child, the way a second start would,
+// and reads until the server closes.
+Request AskAs(const passwd& user, const std::string& socketPath) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof address.sun_path) {
+        return Request::Unreached;
+    }
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(10);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user.pw_gid) != 0 ||
+            ::setuid(user.pw_uid) != 0) {
+            ::_exit(static_cast<int>(Request::Unreached));
+        }
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 ||
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::_exit(static_cast<int>(Request::Unreached));
+        }
+        constexpr char kRequest[] = "raise\n";
+        if (::write(fd, kRequest, sizeof kRequest - 1) != sizeof kRequest - 1) {
+            ::_exit(static_cast<int>(Request::Unreached));
+        }
+        char answer[16];
+        // Closed (or reset) without a byte: refused.
+        ::_exit(static_cast<int>(::read(fd, answer, sizeof answer) > 0 ? Request::Answered
+                                                                       : Request::Refused));
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return Request::Unreached;
+    }
+    return static_cast<Request>(WEXITSTATUS(status));
+}
+
+// The socket's folder and file opened to everyone, as a wrong umask or a shared runtime folder
+// would leave them: the server's own check of the peer is then all that stands in the way.
+TEST(Program, ARequestFromAnotherUserIsRefusedAndTheWindowStaysWhereItIs) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can send the request as another user";
+    }
+    const passwd* other = ::getpwnam("nobody");
+    if (other == nullptr || other->pw_uid == 0) {
+        GTEST_SKIP() << "there is no user nobody to send the request as";
+    }
+    vorn::test::PortEnvironment ports;
+    vorn::test::RunningSim board;
+    ports.Set(1, board.SlavePath());
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    Program first(QStringLiteral(VORN_BINARY), {}, {},
+                  {{QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()}});
+    ASSERT_TRUE(first.WaitForLine(QString::fromLatin1(kShownLine)));
+    const std::string folder = runtime.path().toStdString();
+    const std::string socketPath =
+        folder + "/vorn-" + std::to_string(first.Process().processId()) + ".socket";
+    ASSERT_TRUE(std::filesystem::exists(socketPath)) << "the first start does not listen";
+    const std::vector<std::string> logBefore = board.LogLines();
+
+    std::filesystem::permissions(folder, std::filesystem::perms(0711));
+    std::filesystem::permissions(socketPath, std::filesystem::perms(0777));
+    EXPECT_EQ(AskAs(*other, socketPath), Request::Refused);
+    std::filesystem::permissions(folder, std::filesystem::perms(0700));
+    EXPECT_EQ(first.Process().state(), QProcess::Running);
+    EXPECT_EQ(first.TraceLines(), QStringList{QString::fromLatin1(kShownLine)});
+    EXPECT_EQ(board.LogLines(), logBefore) << "the request reached the board";
+
+    // A second start of the same user is still served, and the window comes forward once:
+    // nothing was done for the other user.
+    Program second(QStringLiteral(VORN_BINARY), {}, {},
+                   {{QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()}});
+    ASSERT_TRUE(second.Finish()) << "the second start opened a window of its own";
+    EXPECT_TRUE(second.TraceLines().isEmpty()) << second.ErrorOutput().toStdString();
+    ASSERT_TRUE(first.WaitForLine(QString::fromLatin1(kRaisedLine)));
+    EXPECT_EQ(first.TraceLines(),
+              (QStringList{QString::fromLatin1(kShownLine), QString::fromLatin1(kRaisedLine)}));
+
+    first.Process().terminate();
+    ASSERT_TRUE(first.Finish());
+    EXPECT_TRUE(board.WaitForLog("close"));
+}
+
 // Without a way to reach the first (another session, no runtime folder), the second start says
 // in its box which program holds the board.
 TEST(Program, ABusyBoardsBoxNamesTheProgramHoldingIt) {
@@ -167,6 +261,45 @@ TEST(Program, ABusyBoardsBoxNamesTheProgramHoldingIt) {
                                .arg(first.Process().processId());
     EXPECT_TRUE(second.ErrorOutput().contains(holder)) << second.ErrorOutput().toStdString();
     EXPECT_FALSE(first.TraceLines().contains(QString::fromLatin1(kRaisedLine)));
+}
+
+// The first start's socket handed to another user: the second start does not trust it, asks
+// nothing, and says in its own box who holds the board.
+TEST(Program, ASocketOfAnotherUserIsNotAskedAndTheSecondStartShowsItsBox) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give the socket to another user";
+    }
+    const passwd* other = ::getpwnam("nobody");
+    if (other == nullptr || other->pw_uid == 0) {
+        GTEST_SKIP() << "there is no user nobody to give the socket to";
+    }
+    vorn::test::PortEnvironment ports;
+    vorn::test::RunningSim board;
+    ports.Set(1, board.SlavePath());
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QMap<QString, QString> session{{QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()}};
+    Program first(QStringLiteral(VORN_BINARY), {}, {}, session);
+    ASSERT_TRUE(first.WaitForLine(QString::fromLatin1(kShownLine)));
+    const std::string socketPath = runtime.path().toStdString() + "/vorn-" +
+                                   std::to_string(first.Process().processId()) + ".socket";
+    ASSERT_EQ(::chown(socketPath.c_str(), other->pw_uid, other->pw_gid), 0);
+
+    Program second(QStringLiteral(VORN_BINARY), {QStringLiteral("VORN_UI_QUIT_ON_SHOW")}, {},
+                   session);
+    ASSERT_TRUE(second.Finish());
+    const QString holder = QStringLiteral(
+                               "box\tvorn\tVORN Board Not Found\n\nCOM1 (%1) is in use "
+                               "by vorn (process %2)\n")
+                               .arg(QString::fromStdString(board.SlavePath()))
+                               .arg(first.Process().processId());
+    EXPECT_TRUE(second.ErrorOutput().contains(holder)) << second.ErrorOutput().toStdString();
+    EXPECT_TRUE(second.TraceLines().contains(QString::fromLatin1(kShownLine)));
+
+    first.Process().terminate();
+    ASSERT_TRUE(first.Finish());  // all of its trace read
+    EXPECT_EQ(first.TraceLines(), QStringList{QString::fromLatin1(kShownLine)})
+        << "the first was asked to come forward";
 }
 
 TEST(Program, ExitPathClosesThePortOnceAfterTheDialog) {

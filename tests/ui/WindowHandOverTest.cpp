@@ -1,12 +1,21 @@
 // Where a running vorn listens for a second start: only in a runtime folder private to the user.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "tests/support/CaseName.h"
 #include "ui/WindowHandOver.h"
@@ -101,6 +110,107 @@ INSTANTIATE_TEST_SUITE_P(Folders, HandOverPlace,
                                          PlaceCase{"LinkToPrivate", Folder::LinkToPrivate, false},
                                          PlaceCase{"Relative", Folder::Relative, false},
                                          PlaceCase{"Unset", Folder::Unset, false}),
+                         vorn::test::CaseName());
+
+// Who stands behind a socket named for a running vorn: the file's owner and the process that
+// listens on it, this user or another.
+struct StrangerCase {
+    const char* name;
+    bool fileOfOther;
+    bool listenerOfOther;
+    const char* seen;  // what the listener saw: C for a connection, R for the request
+    bool handedOver;
+};
+
+class HandOverToStranger : public testing::TestWithParam<StrangerCase> {};
+
+// The listener answers "raised" the moment anyone connects, before it hears a request: only the
+// client's own checks keep it from taking that for a hand-over.
+TEST_P(HandOverToStranger, IsHandedOverOnlyWhenFileAndListenerAreOurs) {
+    const StrangerCase& param = GetParam();
+    const passwd* other = ::getpwnam("nobody");
+    if (param.fileOfOther || param.listenerOfOther) {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "only root can give a socket to another user or listen as one";
+        }
+        if (other == nullptr || other->pw_uid == 0) {
+            GTEST_SKIP() << "there is no user nobody to stand behind the socket";
+        }
+    }
+    QTemporaryDir runtime;  // 0700, this user's
+    ASSERT_TRUE(runtime.isValid());
+    const ScopedVariable variable("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const std::string folder = runtime.path().toStdString();
+    int ready[2];
+    int seen[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(seen), 0);
+    ASSERT_EQ(::pipe(done), 0);
+
+    const pid_t listener = ::fork();
+    if (listener == 0) {
+        // No allocation and no lock from here on: the parent has threads.
+        ::alarm(10);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s/vorn-%ld.socket",
+                      folder.c_str(), static_cast<long>(::getpid()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 ||
+            ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            (param.fileOfOther && ::chown(address.sun_path, other->pw_uid, other->pw_gid) != 0) ||
+            (param.listenerOfOther &&
+             (::setgid(other->pw_gid) != 0 || ::setuid(other->pw_uid) != 0)) ||
+            ::listen(fd, 1) != 0 || ::write(ready[1], "L", 1) != 1) {
+            ::_exit(1);
+        }
+        pollfd waits[2] = {{fd, POLLIN, 0}, {done[0], POLLIN, 0}};
+        ::close(done[1]);
+        if (::poll(waits, 2, -1) < 1 || (waits[0].revents & POLLIN) == 0) {
+            ::_exit(0);  // the client is through without connecting
+        }
+        const int connection = ::accept(fd, nullptr, nullptr);
+        if (connection < 0 || ::write(seen[1], "C", 1) != 1) {
+            ::_exit(1);
+        }
+        // A client that has already gone fails this send, and that is all.
+        constexpr char kAnswer[] = "raised\n";
+        ::send(connection, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
+        char request[16] = {};
+        if (::read(connection, request, sizeof request - 1) > 0 &&
+            std::strcmp(request, "raise\n") == 0 && ::write(seen[1], "R", 1) != 1) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ASSERT_GT(listener, 0);
+    ::close(ready[1]);
+    ::close(seen[1]);
+    ::close(done[0]);
+    char mark = 0;
+    const bool listening = ::read(ready[0], &mark, 1) == 1;
+    const bool handedOver = listening && AskToComeForward(listener);
+    ::close(done[1]);  // the client is through: a listener still waiting ends
+    int status = 0;
+    ASSERT_EQ(::waitpid(listener, &status, 0), listener);
+    std::string marks;
+    while (::read(seen[0], &mark, 1) == 1) {
+        marks += mark;
+    }
+    ::close(ready[0]);
+    ::close(seen[0]);
+    ASSERT_TRUE(listening) << "the listener could not be set up";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the listener failed or hung";
+    EXPECT_EQ(handedOver, param.handedOver);
+    EXPECT_EQ(marks, param.seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, HandOverToStranger,
+                         testing::Values(StrangerCase{"OursThroughout", false, false, "CR", true},
+                                         StrangerCase{"FileOfAnotherUser", true, false, "", false},
+                                         StrangerCase{"ListenerOfAnotherUser", false, true, "C",
+                                                      false}),
                          vorn::test::CaseName());
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 
 #include "tests/support/CaseName.h"
 #include "tests/support/MachineTree.h"
@@ -128,28 +129,62 @@ TEST(Program, FindsTheAdapterGreetsAndClosesThePortWhenTerminated) {
     EXPECT_TRUE(board.WaitForLog("close"));
 }
 
+// A first vorn holding the board on COM1, with a runtime folder of the test's own (0700, as
+// the user's private one is), where it listens for a second start.
+class FirstStart : public testing::Test {
+  protected:
+    void SetUp() override {
+        m_ports.Set(1, m_board.SlavePath());
+        ASSERT_TRUE(m_runtime.isValid());
+        m_first.emplace(QStringLiteral(VORN_BINARY), QStringList{}, QStringList{}, Session());
+        ASSERT_TRUE(m_first->WaitForLine(QString::fromLatin1(kShownLine)));
+    }
+
+    QMap<QString, QString> Session() const {
+        return {{QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path()}};
+    }
+    std::string SocketPath() {
+        return m_runtime.path().toStdString() + "/vorn-" +
+               std::to_string(m_first->Process().processId()) + ".socket";
+    }
+    // The second start's own box, naming the first as the board's holder.
+    QString HolderBox() {
+        return QStringLiteral(
+                   "box\tvorn\tVORN Board Not Found\n\nCOM1 (%1) is in use by vorn (process %2)\n")
+            .arg(QString::fromStdString(m_board.SlavePath()))
+            .arg(m_first->Process().processId());
+    }
+    Program& First() { return *m_first; }
+
+    vorn::test::PortEnvironment m_ports;
+    vorn::test::RunningSim m_board;
+    QTemporaryDir m_runtime;
+    std::optional<Program> m_first;
+};
+
 // A second start while the first holds the board: the same user's first window comes to the
 // front, and the second start ends without a window or a box of its own.
-TEST(Program, ASecondStartOnTheSameBoardBringsTheFirstWindowToTheFront) {
-    vorn::test::PortEnvironment ports;
-    vorn::test::RunningSim board;
-    ports.Set(1, board.SlavePath());
-    QTemporaryDir runtime;  // the user's private runtime folder: 0700
-    ASSERT_TRUE(runtime.isValid());
-    const QMap<QString, QString> session{{QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()}};
-    Program first(QStringLiteral(VORN_BINARY), {}, {}, session);
-    ASSERT_TRUE(first.WaitForLine(QString::fromLatin1(kShownLine)));
-
-    Program second(QStringLiteral(VORN_BINARY), {}, {}, session);
+TEST_F(FirstStart, ASecondStartOnTheSameBoardBringsTheFirstWindowToTheFront) {
+    Program second(QStringLiteral(VORN_BINARY), {}, {}, Session());
     ASSERT_TRUE(second.Finish()) << "the second start opened a window of its own";
     EXPECT_EQ(second.Process().exitCode(), 0);
     EXPECT_TRUE(second.TraceLines().isEmpty()) << second.ErrorOutput().toStdString();
-    EXPECT_TRUE(first.WaitForLine(QString::fromLatin1(kRaisedLine)));
-    EXPECT_EQ(Matching(board.LogLines(), "open").size(), 1u) << "the second touched the board";
+    EXPECT_TRUE(First().WaitForLine(QString::fromLatin1(kRaisedLine)));
+    EXPECT_EQ(Matching(m_board.LogLines(), "open").size(), 1u) << "the second touched the board";
 
-    first.Process().terminate();
-    ASSERT_TRUE(first.Finish());
-    EXPECT_TRUE(board.WaitForLog("close"));
+    First().Process().terminate();
+    ASSERT_TRUE(First().Finish());
+    EXPECT_TRUE(m_board.WaitForLog("close"));
+}
+
+// Without a way to reach the first (another session, no runtime folder), the second start says
+// in its box which program holds the board.
+TEST_F(FirstStart, ABusyBoardsBoxNamesTheProgramHoldingIt) {
+    Program second(QStringLiteral(VORN_BINARY), {QStringLiteral("VORN_UI_QUIT_ON_SHOW")}, {},
+                   {{QStringLiteral("XDG_RUNTIME_DIR"), QString()}});
+    ASSERT_TRUE(second.Finish());
+    EXPECT_TRUE(second.ErrorOutput().contains(HolderBox())) << second.ErrorOutput().toStdString();
+    EXPECT_FALSE(First().TraceLines().contains(QString::fromLatin1(kRaisedLine)));
 }
 
 // What a request from another user met at a running vorn's socket.
@@ -192,113 +227,68 @@ Request AskAs(const passwd& user, const std::string& socketPath) {
     return static_cast<Request>(WEXITSTATUS(status));
 }
 
+// The first start, and a user other than ours to act as: root only.
+class FirstStartAndAnotherUser : public FirstStart {
+  protected:
+    void SetUp() override {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "only root can act as another user";
+        }
+        m_other = ::getpwnam("nobody");
+        if (m_other == nullptr || m_other->pw_uid == 0) {
+            GTEST_SKIP() << "there is no user nobody to act as";
+        }
+        FirstStart::SetUp();
+    }
+
+    const passwd* m_other = nullptr;
+};
+
 // The socket's folder and file opened to everyone, as a wrong umask or a shared runtime folder
 // would leave them: the server's own check of the peer is then all that stands in the way.
-TEST(Program, ARequestFromAnotherUserIsRefusedAndTheWindowStaysWhereItIs) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "only root can send the request as another user";
-    }
-    const passwd* other = ::getpwnam("nobody");
-    if (other == nullptr || other->pw_uid == 0) {
-        GTEST_SKIP() << "there is no user nobody to send the request as";
-    }
-    vorn::test::PortEnvironment ports;
-    vorn::test::RunningSim board;
-    ports.Set(1, board.SlavePath());
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    Program first(QStringLiteral(VORN_BINARY), {}, {},
-                  {{QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()}});
-    ASSERT_TRUE(first.WaitForLine(QString::fromLatin1(kShownLine)));
-    const std::string folder = runtime.path().toStdString();
-    const std::string socketPath =
-        folder + "/vorn-" + std::to_string(first.Process().processId()) + ".socket";
+TEST_F(FirstStartAndAnotherUser, ARequestFromAnotherUserIsRefusedAndTheWindowStaysWhereItIs) {
+    const std::string folder = m_runtime.path().toStdString();
+    const std::string socketPath = SocketPath();
     ASSERT_TRUE(std::filesystem::exists(socketPath)) << "the first start does not listen";
-    const std::vector<std::string> logBefore = board.LogLines();
+    const std::vector<std::string> logBefore = m_board.LogLines();
 
     std::filesystem::permissions(folder, std::filesystem::perms(0711));
     std::filesystem::permissions(socketPath, std::filesystem::perms(0777));
-    EXPECT_EQ(AskAs(*other, socketPath), Request::Refused);
+    EXPECT_EQ(AskAs(*m_other, socketPath), Request::Refused);
     std::filesystem::permissions(folder, std::filesystem::perms(0700));
-    EXPECT_EQ(first.Process().state(), QProcess::Running);
-    EXPECT_EQ(first.TraceLines(), QStringList{QString::fromLatin1(kShownLine)});
-    EXPECT_EQ(board.LogLines(), logBefore) << "the request reached the board";
+    EXPECT_EQ(First().Process().state(), QProcess::Running);
+    EXPECT_EQ(First().TraceLines(), QStringList{QString::fromLatin1(kShownLine)});
+    EXPECT_EQ(m_board.LogLines(), logBefore) << "the request reached the board";
 
     // A second start of the same user is still served, and the window comes forward once:
     // nothing was done for the other user.
-    Program second(QStringLiteral(VORN_BINARY), {}, {},
-                   {{QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()}});
+    Program second(QStringLiteral(VORN_BINARY), {}, {}, Session());
     ASSERT_TRUE(second.Finish()) << "the second start opened a window of its own";
     EXPECT_TRUE(second.TraceLines().isEmpty()) << second.ErrorOutput().toStdString();
-    ASSERT_TRUE(first.WaitForLine(QString::fromLatin1(kRaisedLine)));
-    EXPECT_EQ(first.TraceLines(),
+    ASSERT_TRUE(First().WaitForLine(QString::fromLatin1(kRaisedLine)));
+    EXPECT_EQ(First().TraceLines(),
               (QStringList{QString::fromLatin1(kShownLine), QString::fromLatin1(kRaisedLine)}));
 
-    first.Process().terminate();
-    ASSERT_TRUE(first.Finish());
-    EXPECT_TRUE(board.WaitForLog("close"));
-}
-
-// Without a way to reach the first (another session, no runtime folder), the second start says
-// in its box which program holds the board.
-TEST(Program, ABusyBoardsBoxNamesTheProgramHoldingIt) {
-    vorn::test::PortEnvironment ports;
-    vorn::test::RunningSim board;
-    ports.Set(1, board.SlavePath());
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    Program first(QStringLiteral(VORN_BINARY), {}, {},
-                  {{QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()}});
-    ASSERT_TRUE(first.WaitForLine(QString::fromLatin1(kShownLine)));
-
-    Program second(QStringLiteral(VORN_BINARY), {QStringLiteral("VORN_UI_QUIT_ON_SHOW")}, {},
-                   {{QStringLiteral("XDG_RUNTIME_DIR"), QString()}});
-    ASSERT_TRUE(second.Finish());
-    const QString holder = QStringLiteral(
-                               "box\tvorn\tVORN Board Not Found\n\nCOM1 (%1) is in use "
-                               "by vorn (process %2)\n")
-                               .arg(QString::fromStdString(board.SlavePath()))
-                               .arg(first.Process().processId());
-    EXPECT_TRUE(second.ErrorOutput().contains(holder)) << second.ErrorOutput().toStdString();
-    EXPECT_FALSE(first.TraceLines().contains(QString::fromLatin1(kRaisedLine)));
+    First().Process().terminate();
+    ASSERT_TRUE(First().Finish());
+    EXPECT_TRUE(m_board.WaitForLog("close"));
 }
 
 // The first start's socket handed to another user: the second start does not trust it, asks
 // nothing, and says in its own box who holds the board.
-TEST(Program, ASocketOfAnotherUserIsNotAskedAndTheSecondStartShowsItsBox) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "only root can give the socket to another user";
-    }
-    const passwd* other = ::getpwnam("nobody");
-    if (other == nullptr || other->pw_uid == 0) {
-        GTEST_SKIP() << "there is no user nobody to give the socket to";
-    }
-    vorn::test::PortEnvironment ports;
-    vorn::test::RunningSim board;
-    ports.Set(1, board.SlavePath());
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    const QMap<QString, QString> session{{QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()}};
-    Program first(QStringLiteral(VORN_BINARY), {}, {}, session);
-    ASSERT_TRUE(first.WaitForLine(QString::fromLatin1(kShownLine)));
-    const std::string socketPath = runtime.path().toStdString() + "/vorn-" +
-                                   std::to_string(first.Process().processId()) + ".socket";
-    ASSERT_EQ(::chown(socketPath.c_str(), other->pw_uid, other->pw_gid), 0);
+TEST_F(FirstStartAndAnotherUser, ASocketOfAnotherUserIsNotAskedAndTheSecondStartShowsItsBox) {
+    const std::string socketPath = SocketPath();
+    ASSERT_EQ(::chown(socketPath.c_str(), m_other->pw_uid, m_other->pw_gid), 0);
 
     Program second(QStringLiteral(VORN_BINARY), {QStringLiteral("VORN_UI_QUIT_ON_SHOW")}, {},
-                   session);
+                   Session());
     ASSERT_TRUE(second.Finish());
-    const QString holder = QStringLiteral(
-                               "box\tvorn\tVORN Board Not Found\n\nCOM1 (%1) is in use "
-                               "by vorn (process %2)\n")
-                               .arg(QString::fromStdString(board.SlavePath()))
-                               .arg(first.Process().processId());
-    EXPECT_TRUE(second.ErrorOutput().contains(holder)) << second.ErrorOutput().toStdString();
+    EXPECT_TRUE(second.ErrorOutput().contains(HolderBox())) << second.ErrorOutput().toStdString();
     EXPECT_TRUE(second.TraceLines().contains(QString::fromLatin1(kShownLine)));
 
-    first.Process().terminate();
-    ASSERT_TRUE(first.Finish());  // all of its trace read
-    EXPECT_EQ(first.TraceLines(), QStringList{QString::fromLatin1(kShownLine)})
+    First().Process().terminate();
+    ASSERT_TRUE(First().Finish());  // all of its trace read
+    EXPECT_EQ(First().TraceLines(), QStringList{QString::fromLatin1(kShownLine)})
         << "the first was asked to come forward";
 }
 

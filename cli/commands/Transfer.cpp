@@ -6,6 +6,7 @@
 #include "cli/CommandWords.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,16 +40,39 @@ std::string MessageName(std::size_t index) {
     return "msg " + std::to_string(index);
 }
 
-// "msg 0: addr 0x50, write, len 2, buf 0x00 0x10", as the question and -v show a message.
-std::string DescribeMessage(std::size_t index, const TransferMessage& message) {
+// "msg 0: addr 0x50, write, len 2, buf 0x00 0x10", as the question shows a message. Given the
+// bytes a read brought, the read is shown with them (its length then the count read), as -v
+// shows it after the transfer.
+std::string DescribeMessage(std::size_t index, const TransferMessage& message,
+                            const std::vector<std::uint8_t>* bytesRead = nullptr) {
     std::string text = MessageName(index) + ": addr " + FormatAddress(message.address) +
-                       (message.read ? ", read" : ", write") + ", len " +
-                       // i2ctransfer's words for a length the device gives
-                       (message.lengthFromDevice ? "TBD" : std::to_string(message.length));
-    if (!message.read && !message.data.empty()) {
-        text += ", buf " + FormatReadLine(message.data);
+                       (message.read ? ", read" : ", write") + ", len ";
+    if (bytesRead != nullptr) {
+        text += std::to_string(bytesRead->size());
+    } else {
+        // i2ctransfer's words for a length the device gives
+        text += message.lengthFromDevice ? "TBD" : std::to_string(message.length);
+    }
+    const std::vector<std::uint8_t>& bytes = message.read && bytesRead ? *bytesRead : message.data;
+    if (!bytes.empty()) {
+        text += ", buf " + FormatReadLine(bytes);
     }
     return text;
+}
+
+// -v as i2ctransfer prints it: after the transfer, on standard output, every message carried
+// out (the reads with their bytes) in place of the read lines. A message that failed is not
+// shown, nor any after it.
+void PrintCarriedOut(std::ostream& out, std::span<const TransferMessage> messages,
+                     const transaction::TransferResult& result) {
+    const std::size_t carriedOut = result.failedMessage.value_or(messages.size());
+    std::size_t nextRead = 0;
+    for (std::size_t i = 0; i < carriedOut; ++i) {
+        const TransferMessage& message = messages[i];
+        const std::vector<std::uint8_t>* bytes =
+            message.read && nextRead < result.reads.size() ? &result.reads[nextRead++] : nullptr;
+        out << DescribeMessage(i, message, bytes) << '\n';
+    }
 }
 
 void FillJson(nlohmann::json& result, std::span<const TransferMessage> messages,
@@ -68,24 +92,22 @@ void FillJson(nlohmann::json& result, std::span<const TransferMessage> messages,
         outcome.failedMessage ? nlohmann::json(*outcome.failedMessage) : nlohmann::json(nullptr);
 }
 
-// Prints one line per read message. Stops at the first failure, sends a stop to release the
-// bus and names the message and byte on err (exit 1).
+// Prints one line per read message (-v: one per message). Stops at the first failure, sends a stop
+// to release the bus and names the message and byte on err (exit 1).
 int RunMessages(const CommandContext& context, std::span<const TransferMessage> messages,
                 bool verbose) {
-    if (verbose) {
-        for (std::size_t i = 0; i < messages.size(); ++i) {
-            context.err << DescribeMessage(i, messages[i]) << '\n';
-        }
-        context.err.flush();
-    }
     auto bus = NewTransaction(context);
     const std::vector<transaction::Message> plain(messages.begin(), messages.end());
     const transaction::TransferResult result = transaction::Transfer(bus, plain);
     if (context.json != nullptr) {
         FillJson(context.json->Result(), messages, result);
     }
-    for (const auto& bytes : result.reads) {
-        context.out << FormatReadLine(bytes) << '\n';
+    if (verbose) {
+        PrintCarriedOut(context.out, messages, result);
+    } else {
+        for (const auto& bytes : result.reads) {
+            context.out << FormatReadLine(bytes) << '\n';
+        }
     }
     if (result.ok) {
         return kExitOk;
@@ -188,10 +210,11 @@ message; the last byte of each read is not acknowledged. Asks
 "Continue? [y/N]" about the messages first (msg 0, msg 1, ...,
 as the errors and --json number them too); -y skips the
 question, and without a terminal and without -y nothing is sent
-(exit 2). -v shows each message on standard error before it is
-sent. -f and -b are taken as i2ctransfer takes them and do
-nothing: there is no kernel driver to force aside and no bus
-number to give.
+(exit 2). -v prints every message carried out, after the
+transfer and in place of the read lines, as i2ctransfer -v
+does (msg 1: addr 0x50, read, len 8, buf 0x00 ...). -f and -b
+are taken as i2ctransfer takes them and do nothing: there is
+no kernel driver to force aside and no bus number to give.
   vorn-cli transfer -y w2@0x50 0x00 0x10  (eeprom: 0x10 at 0)
   vorn-cli transfer -y w9@0x50 0x08 0x00+ (eeprom: page 0x08
                                            gets 00 01 .. 07)

@@ -9,7 +9,7 @@ namespace vorn::cli {
 
 struct TransferRequest {
     std::vector<TransferMessage> messages;
-    bool verbose = false;  // -v: each message on standard error before it is sent
+    bool verbose = false;  // -v: every message carried out, after the transfer
     // Equal in what goes on the wire; the messages' text as typed is left out.
     bool operator==(const TransferRequest& other) const;
 };

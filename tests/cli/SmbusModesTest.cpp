@@ -73,6 +73,11 @@ TEST(SmbusModes, ModesThatReadBackTheEepromPutTheirTransactionsOnTheWire) {
          {"transfer", "-y", "w1@0x50", "0x20", "r?"},
          "0x03 0x11 0x22 0x33\n",
          then(readFrom20, {"a2 01", "a2 01", "a2 01", "a2 00", "a3 00"})},
+        {"-v gives such a read the length it had, its count included",
+         {"transfer", "-y", "-v", "w1@0x50", "0x20", "r?"},
+         "msg 0: addr 0x50, write, len 1, buf 0x20\n"
+         "msg 1: addr 0x50, read, len 4, buf 0x03 0x11 0x22 0x33\n",
+         then(readFrom20, {"a2 01", "a2 01", "a2 01", "a2 00", "a3 00"})},
         // 0xbd, the CRC-8 of a0 40 a1 42, is what a device with PEC sends after 0x42.
         {"the device's PEC put after the byte",
          {"transfer", "-y", "w3@0x50", "0x40", "0x42", "0xbd"},

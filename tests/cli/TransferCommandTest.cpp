@@ -104,6 +104,55 @@ INSTANTIATE_TEST_SUITE_P(
                     {"a0 00", "a1 a0", "a1 00", "a3 00"}}),
     vorn::test::CaseName());
 
+struct VerboseCase {
+    const char* name;
+    std::vector<std::string> args;
+    int expectedStatus;
+    const char* expectedOut;
+    const char* expectedError;
+};
+
+class TransferVerbose : public testing::TestWithParam<VerboseCase> {};
+
+// -v prints as i2ctransfer -v: after the transfer, on standard output, every message carried
+// out with the bytes read, and nothing of the message that failed or of those after it.
+TEST_P(TransferVerbose, PrintsTheMessagesCarriedOutAfterTheTransfer) {
+    const VerboseCase& c = GetParam();
+    sim::SimConfig config;
+    config.temperature = 21.5;
+    SimBench bench(config);
+    const CliResult result = bench.Run(c.args);
+    EXPECT_EQ(result.status, c.expectedStatus);
+    EXPECT_EQ(result.out, c.expectedOut);
+    EXPECT_EQ(result.err, c.expectedError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, TransferVerbose,
+    testing::Values(
+        VerboseCase{"WritesReadsAndAnAddressAlone",
+                    {"transfer", "-y", "-v", "w1@0x48", "0", "r2", "r1@0x50", "w0@0x68"},
+                    kExitOk,
+                    "msg 0: addr 0x48, write, len 1, buf 0x00\n"
+                    "msg 1: addr 0x48, read, len 2, buf 0x15 0x80\n"
+                    "msg 2: addr 0x50, read, len 1, buf 0xff\n"
+                    "msg 3: addr 0x68, write, len 0\n",
+                    ""},
+        VerboseCase{"FailedPartWay",
+                    {"transfer", "-y", "-v", "w1@0x48", "0", "r2", "w1@0x51", "0", "r1"},
+                    kExitBusFailure,
+                    "msg 0: addr 0x48, write, len 1, buf 0x00\n"
+                    "msg 1: addr 0x48, read, len 2, buf 0x15 0x80\n",
+                    "vorn-cli: transfer: msg 2 (w1@0x51): address 0x51 (write, byte 0xa2): not "
+                    "acknowledged (status 0xe1)\n"},
+        VerboseCase{"FailedAtTheFirst",
+                    {"transfer", "-y", "-v", "r4@0x51", "r1@0x50"},
+                    kExitBusFailure,
+                    "",
+                    "vorn-cli: transfer: msg 0 (r4@0x51): address 0x51 (read, byte 0xa3): not "
+                    "acknowledged (status 0xe1)\n"}),
+    vorn::test::CaseName());
+
 TEST(TransferCommand, AdapterLostMidWriteNamesTheDataByteAndTriesNoStop) {
     sim::SimConfig config;
     config.disconnectAfter = 3;  // start, address, first data byte

@@ -75,6 +75,20 @@ def test_a_fill_pattern_is_the_same_from_i2ctransfer_and_vorn_cli(board):
     assert by_cli.stdout == "0x01 0x4e 0xc4 0xd9 0x9f 0x23 0x8a 0x3d\n"
 
 
+def test_verbose_output_is_the_same_from_i2ctransfer_and_vorn_cli(board):
+    # Every message after the transfer, on standard output: writes, reads with their bytes, and
+    # a write of the address alone.
+    messages = ("w1@0x68", "0x08", "r3", "w0@0x50")
+    by_i2ctransfer = board.run("i2ctransfer", "-y", "-v", "0", *messages)
+    by_cli = subprocess.run([os.environ["VORN_CLI"], "transfer", "-y", "-v", *messages],
+                            env=board.env, capture_output=True, text=True, timeout=60)
+    assert (by_cli.returncode, by_cli.stderr) == (0, "")
+    assert by_cli.stdout == by_i2ctransfer.stdout
+    assert by_cli.stdout.startswith("msg 0: addr 0x68, write, len 1, buf 0x08\n"
+                                    "msg 1: addr 0x68, read, len 3, buf ")
+    assert by_cli.stdout.endswith("msg 2: addr 0x50, write, len 0\n")
+
+
 def test_errors_exit_as_on_a_real_bus(board):
     read = board.run("i2cget", "-y", "0", "0x51", "0x00")
     assert (read.returncode, read.stderr) == (2, "Error: Read failed\n")

@@ -2,9 +2,12 @@
 // one's window to the front instead of opening a window of its own.
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
+
+#include "base/UniqueFd.h"
+
+class QSocketNotifier;
 
 namespace vorn::ui {
 
@@ -13,13 +16,15 @@ namespace vorn::ui {
 QString HandOverSocketPath(long pid);
 
 // Listens for this process, as long as it lives, where HandOverSocketPath says; takes requests
-// only from processes of its own user.
+// only from processes of its own user. A plain Unix socket on the event loop: the toolkit's
+// network module would load Kerberos and proxy libraries at every start for this one socket.
 class HandOverServer : public QObject {
     Q_OBJECT
 
   public:
     explicit HandOverServer(QObject* parent = nullptr);
-    bool Listening() const { return m_server.isListening(); }
+    ~HandOverServer() override;
+    bool Listening() const { return m_listener.IsValid(); }
 
   signals:
     // Another start of the program asked this one to come to the front.
@@ -28,7 +33,9 @@ class HandOverServer : public QObject {
   private:
     void Accept();
 
-    QLocalServer m_server;
+    QByteArray m_path;
+    base::UniqueFd m_listener;
+    QSocketNotifier* m_notifier = nullptr;
 };
 
 // Asks the vorn that runs as process `pid` under this user to come to the front. True once it

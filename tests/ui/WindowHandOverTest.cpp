@@ -6,16 +6,24 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "tests/support/CaseName.h"
 #include "ui/WindowHandOver.h"
@@ -212,6 +220,111 @@ INSTANTIATE_TEST_SUITE_P(Sockets, HandOverToStranger,
                                          StrangerCase{"ListenerOfAnotherUser", false, true, "C",
                                                       false}),
                          vorn::test::CaseName());
+
+
+// A private runtime folder of its own for the length of a test.
+class PrivateRuntime {
+  public:
+    PrivateRuntime() {
+        const QString runtime = m_scratch.filePath(QStringLiteral("runtime"));
+        QDir().mkdir(runtime);
+        ::chmod(runtime.toLocal8Bit().constData(), 0700);
+        m_variable.emplace("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    }
+
+  private:
+    QTemporaryDir m_scratch;
+    std::optional<ScopedVariable> m_variable;
+};
+
+// Runs `client` on a thread of its own while this thread's event loop serves the server.
+void ServeWhile(const std::function<void()>& client) {
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+        client();
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    thread.join();
+}
+
+// Sends `request` and ends the writing side, as a client gone after it; reads what comes back
+// until the server closes.
+std::string Exchange(const QString& path, const std::string& request) {
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray local = path.toLocal8Bit();
+    std::memcpy(address.sun_path, local.constData(), static_cast<size_t>(local.size()));
+    const timeval wait{10, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::string answer;
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(socket, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size()) &&
+        ::shutdown(socket, SHUT_WR) == 0) {
+        char chunk[64];
+        for (ssize_t got = 0; (got = ::recv(socket, chunk, sizeof chunk, 0)) > 0;) {
+            answer.append(chunk, static_cast<size_t>(got));
+        }
+    }
+    ::close(socket);
+    return answer;
+}
+
+struct RequestCase {
+    const char* name;
+    std::string request;
+    std::string answer;
+    int comeForward;
+};
+
+class HandOverRequest : public testing::TestWithParam<RequestCase> {};
+
+TEST_P(HandOverRequest, OnlyTheRaiseLineIsAnsweredAndBringsTheWindowForward) {
+    const PrivateRuntime runtime;
+    const HandOverServer server;
+    ASSERT_TRUE(server.Listening());
+    int comeForward = 0;
+    QObject::connect(&server, &HandOverServer::ComeForward, [&comeForward] { ++comeForward; });
+    std::string answer;
+    ServeWhile([&] { answer = Exchange(HandOverSocketPath(::getpid()), GetParam().request); });
+    EXPECT_EQ(answer, GetParam().answer);
+    EXPECT_EQ(comeForward, GetParam().comeForward);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, HandOverRequest,
+                         testing::Values(RequestCase{"Raise", "raise\n", "raised\n", 1},
+                                         RequestCase{"CutShort", "rai", "", 0},
+                                         RequestCase{"OtherLine", "lower\n", "", 0},
+                                         RequestCase{"RaiseWithMore", "raise now\n", "", 0},
+                                         RequestCase{"EndlessLine", std::string(200, 'r'), "", 0}),
+                         vorn::test::CaseName());
+
+TEST(HandOverServer, AnswersASecondStartAndLeavesNoSocketBehind) {
+    const PrivateRuntime runtime;
+    const QString path = HandOverSocketPath(::getpid());
+    {
+        const HandOverServer server;
+        ASSERT_TRUE(server.Listening());
+        struct stat info {};
+        ASSERT_EQ(::lstat(path.toLocal8Bit().constData(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        int comeForward = 0;
+        QObject::connect(&server, &HandOverServer::ComeForward, [&comeForward] { ++comeForward; });
+        bool answered = false;
+        ServeWhile([&] { answered = AskToComeForward(::getpid()); });
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(comeForward, 1);
+        // Another process id is not the one that listens there.
+        EXPECT_FALSE(AskToComeForward(kPid));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
 
 }  // namespace
 }  // namespace vorn::ui::test

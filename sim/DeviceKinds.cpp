@@ -3,31 +3,23 @@
 
 #include <algorithm>
 
+#include "base/Registry.h"
+
 namespace vorn::sim {
 
-namespace {
-
-// Made on first use: a registration may run before this file's own statics are initialised.
-std::vector<DeviceKindEntry>& Registered() {
-    static std::vector<DeviceKindEntry> kinds;
-    return kinds;
-}
-
-}  // namespace
-
 DeviceKindRegistration::DeviceKindRegistration(const DeviceKindEntry& entry) {
-    Registered().push_back(entry);
+    base::Registered<DeviceKindEntry>().push_back(entry);
 }
 
 std::vector<DeviceKindEntry> DeviceKinds() {
-    std::vector<DeviceKindEntry> kinds = Registered();
+    std::vector<DeviceKindEntry> kinds = base::Registered<DeviceKindEntry>();
     std::sort(kinds.begin(), kinds.end(),
               [](const DeviceKindEntry& a, const DeviceKindEntry& b) { return a.word < b.word; });
     return kinds;
 }
 
 std::optional<DeviceKindEntry> FindDeviceKind(std::string_view word) {
-    const std::vector<DeviceKindEntry>& kinds = Registered();
+    const std::vector<DeviceKindEntry>& kinds = base::Registered<DeviceKindEntry>();
     const auto found = std::find_if(kinds.begin(), kinds.end(),
                                     [&](const DeviceKindEntry& kind) { return kind.word == word; });
     return found == kinds.end() ? std::nullopt : std::optional(*found);

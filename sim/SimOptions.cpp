@@ -4,24 +4,16 @@
 #include <algorithm>
 #include <tuple>
 
+#include "base/Registry.h"
+
 namespace vorn::sim {
 
-namespace {
-
-// Made on first use: a registration may run before this file's own statics are initialised.
-std::vector<OptionEntry>& Registered() {
-    static std::vector<OptionEntry> options;
-    return options;
-}
-
-}  // namespace
-
 OptionRegistration::OptionRegistration(const OptionEntry& entry) {
-    Registered().push_back(entry);
+    base::Registered<OptionEntry>().push_back(entry);
 }
 
 std::vector<OptionEntry> RegisteredOptions() {
-    std::vector<OptionEntry> options = Registered();
+    std::vector<OptionEntry> options = base::Registered<OptionEntry>();
     std::sort(options.begin(), options.end(), [](const OptionEntry& a, const OptionEntry& b) {
         return std::tie(a.section, a.name) < std::tie(b.section, b.name);
     });

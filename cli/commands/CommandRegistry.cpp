@@ -2,26 +2,17 @@
 #include <algorithm>
 #include <ostream>
 
+#include "base/Registry.h"
 #include "cli/commands/Commands.h"
 
 namespace vorn::cli {
 
-namespace {
-
-// Made on first use: a registration may run before this file's own statics are initialised.
-std::vector<const CommandEntry*>& Registered() {
-    static std::vector<const CommandEntry*> entries;
-    return entries;
-}
-
-}  // namespace
-
 void detail::RegisterEntry(const CommandEntry& entry) {
-    Registered().push_back(&entry);
+    base::Registered<const CommandEntry*>().push_back(&entry);
 }
 
 std::vector<const CommandEntry*> CommandTable() {
-    std::vector<const CommandEntry*> table = Registered();
+    std::vector<const CommandEntry*> table = base::Registered<const CommandEntry*>();
     std::sort(table.begin(), table.end(), [](const CommandEntry* a, const CommandEntry* b) {
         return a->order != b->order ? a->order < b->order : a->name < b->name;
     });
@@ -29,7 +20,7 @@ std::vector<const CommandEntry*> CommandTable() {
 }
 
 const CommandEntry* FindCommand(std::string_view name) {
-    for (const CommandEntry* entry : Registered()) {
+    for (const CommandEntry* entry : base::Registered<const CommandEntry*>()) {
         if (entry->name == name) {
             return entry;
         }

@@ -1,6 +1,7 @@
 // The bus's node and sysfs files as stat and access see them, in every form a program may call:
 // stat, lstat, fstat, fstatat, statx, their 64-bit names, the __xstat family that binaries built
-// before glibc 2.33 call, access, faccessat, euidaccess. Absolute paths only, as for open.
+// before glibc 2.33 call, access, faccessat, euidaccess, and the extended attributes (none).
+// Absolute paths only, as for open.
 #undef _FORTIFY_SOURCE
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -212,4 +213,46 @@ VORN_EXPORT int faccessat(int dirfd, const char* path, int mode, int flags) {
         return Access(answer, mode);
     }
     return next(dirfd, path, mode, flags);
+}
+
+// Extended attributes, which ls -l asks for (ACLs, security labels): the node has none.
+#define VORN_PATH_XATTR(name)                                                             \
+    VORN_EXPORT ssize_t name(const char* path, const char* attribute, void* value,        \
+                             size_t size) {                                               \
+        VORN_NEXT(#name, ssize_t (*)(const char*, const char*, void*, size_t))            \
+        if (const Answer answer = AboutPath(path); answer.ours) {                        \
+            return Failed(answer.error != 0 ? answer.error : ENODATA);                   \
+        }                                                                                 \
+        return next(path, attribute, value, size);                                        \
+    }
+
+VORN_PATH_XATTR(getxattr)
+VORN_PATH_XATTR(lgetxattr)
+
+VORN_EXPORT ssize_t fgetxattr(int fd, const char* attribute, void* value, size_t size) {
+    VORN_NEXT("fgetxattr", ssize_t (*)(int, const char*, void*, size_t))
+    if (Find(fd)) {
+        return Failed(ENODATA);
+    }
+    return next(fd, attribute, value, size);
+}
+
+#define VORN_PATH_LISTXATTR(name)                                                  \
+    VORN_EXPORT ssize_t name(const char* path, char* list, size_t size) {          \
+        VORN_NEXT(#name, ssize_t (*)(const char*, char*, size_t))                  \
+        if (const Answer answer = AboutPath(path); answer.ours) {                 \
+            return answer.error != 0 ? Failed(answer.error) : 0;                   \
+        }                                                                          \
+        return next(path, list, size);                                             \
+    }
+
+VORN_PATH_LISTXATTR(listxattr)
+VORN_PATH_LISTXATTR(llistxattr)
+
+VORN_EXPORT ssize_t flistxattr(int fd, char* list, size_t size) {
+    VORN_NEXT("flistxattr", ssize_t (*)(int, char*, size_t))
+    if (Find(fd)) {
+        return 0;
+    }
+    return next(fd, list, size);
 }

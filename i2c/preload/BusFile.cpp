@@ -222,6 +222,30 @@ std::optional<ListedEntry> EntryListedIn(int directoryFd) {
     return std::nullopt;
 }
 
+std::optional<std::string> ListedPathAt(int directoryFd, const char* name) {
+    if (name == nullptr || !BusNumber()) {
+        return std::nullopt;
+    }
+    const std::string_view entry(name);
+    // The cheap test first: most names are no entry of the bus's.
+    if (entry != BusWord() && entry != "name" && entry != "devices") {
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (PlainFstat(directoryFd, &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return std::nullopt;
+    }
+    for (const char* folder : {kDev, kClassFolder, kDevicesFolder}) {
+        if (SameFile(status, folder)) {
+            const std::optional<ListedEntry> listed = EntryListedIn(folder);
+            if (listed && listed->name == entry) {
+                return std::string(folder) + "/" + listed->name;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 bool ListsOnlyTheBus(const char* directory) {
     return ClassifyBusFile(directory) == BusFileKind::SysfsDirectory;
 }

@@ -47,6 +47,9 @@ struct ListedEntry {
 std::optional<ListedEntry> EntryListedIn(const char* directory);
 // The same for a directory open on a descriptor.
 std::optional<ListedEntry> EntryListedIn(int directoryFd);
+// The absolute path of name in the directory open on directoryFd, where that is an entry the bus
+// added to its listing (fstatat(dirfd, "i2c-N") after a readdir of /dev, as ls -l makes it).
+std::optional<std::string> ListedPathAt(int directoryFd, const char* name);
 // True when the directory's listing is the bus's alone: a sysfs folder the machine lacks.
 bool ListsOnlyTheBus(const char* directory);
 

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "i2c/preload/BusFile.h"
 #include "i2c/preload/Interposer.h"
@@ -51,10 +52,17 @@ Answer AboutDescriptor(int fd) {
     return {};
 }
 
-// fstatat's and statx's forms: a path at a directory, or the descriptor itself (AT_EMPTY_PATH).
+// fstatat's and statx's forms: a path at a directory, or the descriptor itself (AT_EMPTY_PATH);
+// a name the bus added to the directory's listing is the bus's.
 Answer AboutAt(int dirfd, const char* path, int flags) {
     if (path != nullptr && path[0] == '\0' && (flags & AT_EMPTY_PATH) != 0) {
         return AboutDescriptor(dirfd);
+    }
+    if (path != nullptr && path[0] != '/' && dirfd != AT_FDCWD) {
+        if (const std::optional<std::string> listed = ListedPathAt(dirfd, path)) {
+            return AboutPath(listed->c_str());
+        }
+        return {};
     }
     return AboutPath(path);
 }

@@ -55,12 +55,13 @@ exec 3<>/dev/i2c-0 || exit 9
 [ -e /dev/i2c/0 ] || echo "hidden name missing"
 ls -l /dev/i2c-0 | cut -c1-10
 echo /dev/i2c-*
+ls -l /dev | awk '$NF == "i2c-0" { print $1, $5, $6 }'
 exec 3>&-
 """
     result = board.run("bash", "-c", script)
     assert (result.returncode, result.stderr) == (0, "")
     assert result.stdout.splitlines() == ["-c yes", "hidden name missing", "crw-rw----",
-                                          "/dev/i2c-0"]
+                                          "/dev/i2c-0", "crw-rw---- 89, 0"]
 
 
 def test_bash_gets_the_board_back_after_moving_the_library_out_of_its_way(board):

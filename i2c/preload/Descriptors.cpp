@@ -153,4 +153,24 @@ SharedOpen Forget(int fd) {
     return client;
 }
 
+std::vector<SharedOpen> ForgetRange(unsigned first, unsigned last) {
+    std::vector<SharedOpen> opens;
+    Table& table = TheTable();
+    if (table.size == 0) {
+        return opens;
+    }
+    std::lock_guard lock(table.mutex);
+    for (auto entry = table.entries.begin(); entry != table.entries.end();) {
+        const auto fd = static_cast<unsigned>(entry->first);
+        if (fd >= first && fd <= last) {
+            opens.push_back(std::move(entry->second.client));
+            entry = table.entries.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    table.size = table.entries.size();
+    return opens;
+}
+
 }  // namespace vorn::i2c

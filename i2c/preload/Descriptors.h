@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "i2cdev/Client.h"
 
@@ -35,5 +36,8 @@ SharedOpen Find(int fd);
 // Forgets fd; the open is handed back to the caller, so that the last reference can close the
 // board outside the table's lock.
 SharedOpen Forget(int fd);
+
+// Forgets every bus descriptor from first to last (a close_range), their opens handed back.
+std::vector<SharedOpen> ForgetRange(unsigned first, unsigned last);
 
 }  // namespace vorn::i2c

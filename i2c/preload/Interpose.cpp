@@ -1,19 +1,22 @@
 // The C library's calls that the preload library takes over: open and its forms for the bus's
-// path (and the adapter's name files in sysfs), and ioctl, read, write, close, the dups and
-// fcntl for the descriptors it handed out. Everything else goes on to the next definition (the
+// path (and the adapter's name files in sysfs), and ioctl, read, write, close, close_range, the
+// dups and fcntl for the descriptors it handed out. Everything else goes on to the next definition (the
 // C library's) untouched, errno included. The other calls a program may make on the bus are in
 // the Interpose*.cpp beside this one.
 
 // The fortified inline forms of open and read would stand in the way of the definitions here.
 #undef _FORTIFY_SOURCE
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "i2c/BusVariables.h"
 #include "i2c/preload/BusFile.h"
@@ -330,6 +333,43 @@ int vorn::i2c::ProgramClose(int fd) {
 
 VORN_EXPORT int close(int fd) {
     return ProgramClose(fd);
+}
+
+// close_range and closefrom close the program's descriptors in the range, the bus's among them,
+// and leave the library's own open, as without the library they would not be there.
+int CloseRange(unsigned first, unsigned last, int flags) {
+    VORN_NEXT("close_range", int (*)(unsigned, unsigned, int))
+    if (first > last || (static_cast<unsigned>(flags) & CLOSE_RANGE_CLOEXEC) != 0) {
+        return next(first, last, flags);  // a refusal, or close-on-exec, which the library's are
+    }
+    const std::vector<int> kept = own::ActualsIn(first, last);
+    std::vector<SharedOpen> closed = ForgetRange(first, last);
+    int result = 0;
+    unsigned from = first;
+    for (const int fd : kept) {
+        const auto own = static_cast<unsigned>(fd);
+        if (own > from && next(from, own - 1, flags) != 0) {
+            result = -1;
+        }
+        from = own + 1;
+    }
+    if (from <= last && from != 0 && next(from, last, flags) != 0) {
+        result = -1;
+    }
+    for (SharedOpen& open : closed) {
+        LetGo(open);
+    }
+    return result;
+}
+
+VORN_EXPORT int close_range(unsigned first, unsigned last, int flags) {
+    return CloseRange(first, last, flags);
+}
+
+VORN_EXPORT void closefrom(int lowest) {
+    const int saved = errno;
+    CloseRange(static_cast<unsigned>(std::max(lowest, 0)), ~0U, 0);
+    errno = saved;
 }
 
 VORN_EXPORT int dup(int fd) {

@@ -124,6 +124,23 @@ bool IsOwn(int actual) {
                                [&](const Entry& entry) { return entry.actual == actual; });
 }
 
+std::vector<int> ActualsIn(unsigned first, unsigned last) {
+    std::vector<int> found;
+    Table& table = TheTable();
+    if (table.size == 0) {
+        return found;
+    }
+    std::lock_guard lock(table.mutex);
+    for (const Entry& entry : table.entries) {
+        const auto actual = static_cast<unsigned>(entry.actual);
+        if (actual >= first && actual <= last) {
+            found.push_back(entry.actual);
+        }
+    }
+    std::ranges::sort(found);
+    return found;
+}
+
 bool MoveAwayFrom(int target) {
     Table& table = TheTable();
     if (table.size == 0) {

@@ -4,6 +4,8 @@
 // was given; its own calls (OwnCalls.cpp) reach the descriptor now behind that number.
 #pragma once
 
+#include <vector>
+
 namespace vorn::i2c::own {
 
 // A descriptor the library has just made, moved to a high number (close-on-exec) and recorded:
@@ -16,6 +18,8 @@ void Forget(int number);
 
 // True when actual, as the kernel numbers descriptors, is one of the library's own.
 bool IsOwn(int actual);
+// The library's descriptors, as the kernel numbers them, from first to last, in order.
+std::vector<int> ActualsIn(unsigned first, unsigned last);
 // Before a program's dup2/dup3 onto target: the library's descriptor there moves to another
 // high number. True when one moved; a dup2 that then fails leaves its old copy to Release.
 bool MoveAwayFrom(int target);

@@ -194,3 +194,27 @@ def _asan_runtime(program):
         if "libasan" in line:
             return line.split("=>")[1].split()[0]
     return "libasan.so"
+
+
+def test_closing_a_range_of_descriptors_leaves_the_librarys_own_alone(board):
+    # os.closerange is close_range(2): the bus's descriptor goes, the port stays the library's
+    # until the board is given back, and a new open works.
+    script = """
+import errno, fcntl, os
+fd = os.open("/dev/i2c-0", os.O_RDWR)
+os.closerange(3, 1 << 20)
+try:
+    os.read(fd, 1)
+except OSError as error:
+    print(errno.errorcode[error.errno])
+fd = os.open("/dev/i2c-0", os.O_RDWR)
+fcntl.ioctl(fd, 0x0703, 0x68)
+os.write(fd, b"\\x08")
+print(os.read(fd, 1).hex())
+"""
+    result = board.run("/usr/bin/python3", "-c", script)
+    assert (result.returncode, result.stdout, result.stderr) == (0, "EBADF\n00\n", "")
+    lines = board.lines()
+    assert (lines.count("open"), lines.count("close")) == (2, 2), "given back, then searched again"
+    # Given back by the library (DTR down first), not cut off by the program's close_range.
+    assert lines[lines.index("close") - 1] == "dtr-drop", lines

@@ -153,6 +153,13 @@ files)
             tr ';' '\n' | tr -d ' ' | grep -v '^$' | sort | xargs)
         [ -n "$taken" ] && [ "$exported" = "$taken" ] ||
             fail "$preload exports more or less than the calls it takes over: $exported"
+        # Its own calls never reach its interposers: no relocation of it names one of them
+        # (a call the serial layer starts making belongs in the --wrap list of i2c/CMakeLists.txt).
+        if command -v readelf >/dev/null; then
+            inward=$(readelf -rW "$preload" | awk '/JUMP_SLOT|GLOB_DAT/ { sub(/@.*/, "", $5); print $5 }' |
+                sort -u | comm -12 - <(echo "$exported" | tr ' ' '\n') | xargs)
+            [ -z "$inward" ] || fail "$preload calls its own interposers: $inward"
+        fi
     fi
     for file in "$share"/bash-completion/completions/* "$man1"/* "$share"/applications/* \
         "$share"/icons/hicolor/*/apps/* "$share"/metainfo/*; do

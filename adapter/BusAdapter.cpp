@@ -208,6 +208,7 @@ Judgement CBusAdapter::Exchange(std::uint8_t command, std::uint8_t argument) {
     m_lastExchange.command[1] = argument;
     std::copy_n(judgement.buffer, protocol::kCommandLength, m_lastExchange.reply);
     m_lastExchange.replyLength = ReplyShapeFor(command).length;
+    m_lastExchange.silentInARow = result.received > 0 ? 0 : m_lastExchange.silentInARow + 1;
     m_lastExchange.received = result.received;
     m_lastExchange.succeeded = judgement.succeeded;
     m_lastExchange.settled = result.settled;

@@ -52,6 +52,7 @@ struct ExchangeRecord {
     bool stale = false;    // more bytes followed the reply at once, so it was not trusted
     int sysError = 0;      // errno when a transfer failed on the device (gone: EIO), else 0
     std::chrono::microseconds elapsed{};  // the whole exchange, settle and purge included
+    int silentInARow = 0;  // exchanges in a row, this one included, that got not one byte back
 
     bool GotFullReply() const { return received >= replyLength && !stale; }
 };

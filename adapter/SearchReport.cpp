@@ -92,24 +92,38 @@ bool HeldByAnother(const PortAttempt& attempt) {
             attempt.openFailure.reason == CommOpenFailure::Busy);
 }
 
+// "vorn-cli (process 4711)", "process 4711" where its name cannot be read, "another program"
+// where no lock names one.
+std::string HolderOf(const PortAttempt& attempt) {
+    const long owner = attempt.openFailure.lockOwner;
+    if (owner <= 0) {
+        return "another program";
+    }
+    const std::string name = ProcessName(owner);
+    return name.empty() ? "process " + std::to_string(owner)
+                        : EscapeText(name) + " (process " + std::to_string(owner) + ")";
+}
+
 }  // namespace
 
 std::string BusyPortsText(const CBusAdapter& bus) {
     std::string text;
     for (const PortAttempt& attempt : bus.Attempts()) {
-        if (!HeldByAnother(attempt)) {
-            continue;
+        if (HeldByAnother(attempt)) {
+            text += (text.empty() ? "" : "\n") + PortLabel(attempt) + " is in use by " +
+                    HolderOf(attempt);
         }
-        const long owner = attempt.openFailure.lockOwner;
-        std::string holder = "another program";
-        if (owner > 0) {
-            const std::string name = ProcessName(owner);
-            holder = (name.empty() ? std::string("process ") : EscapeText(name) + " (process ") +
-                     std::to_string(owner) + (name.empty() ? "" : ")");
-        }
-        text += (text.empty() ? "" : "\n") + PortLabel(attempt) + " is in use by " + holder;
     }
     return text;
+}
+
+std::string HeldByText(const CBusAdapter& bus) {
+    for (const PortAttempt& attempt : bus.Attempts()) {
+        if (HeldByAnother(attempt)) {
+            return "held by " + HolderOf(attempt);
+        }
+    }
+    return {};
 }
 
 std::string PortLabel(const PortAttempt& attempt) {

@@ -31,6 +31,11 @@ std::string NoAdapterMessage(const CBusAdapter& bus);
 // a final newline; "" when no port was busy.
 std::string BusyPortsText(const CBusAdapter& bus);
 
+// "held by vorn-cli (process 4711)" (or "held by another program") for the first port the
+// search found held by another program; "" when none was. What an i2c-dev front end says for a
+// bus whose board another program has.
+std::string HeldByText(const CBusAdapter& bus);
+
 // "warning: COM1 (/dev/ttyS0) is a kernel console ..." for every console the search opened
 // (only a named one can be), one line each; "" when none.
 std::string ConsoleWarning(const CBusAdapter& bus);

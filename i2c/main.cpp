@@ -11,6 +11,7 @@
 
 #include "i2c/BusVariables.h"
 #include "i2c/FreeBus.h"
+#include "i2c/ProgramLinkage.h"
 #include "i2c/WrapperOptions.h"
 
 namespace {
@@ -46,11 +47,17 @@ int Run(const WrapperOptions& options) {
     if (options.verbose) {
         std::cerr << "vorn-i2c: the board is " << busPath << "\n";
     }
-    std::string preload = library.string();
-    if (const char* before = std::getenv("LD_PRELOAD"); before != nullptr && *before != '\0') {
-        preload += std::string(":") + before;
+    const std::optional<fs::path> program = FindProgram(options.command[0]);
+    const std::optional<ProgramLinkage> linkage =
+        program ? ReadLinkage(*program) : std::nullopt;
+    if (linkage && !linkage->dynamic) {
+        // No loader, so no preload: the program would see the machine's buses, or none.
+        std::cerr << "vorn-i2c: " << options.command[0]
+                  << " is statically linked: vorn-i2c cannot reach it (see vorn-i2cd)\n";
     }
-    ::setenv("LD_PRELOAD", preload.c_str(), 1);
+    const char* before = std::getenv("LD_PRELOAD");
+    ::setenv("LD_PRELOAD",
+             PreloadList(library.string(), before != nullptr ? before : "", linkage).c_str(), 1);
     ::setenv(kBusVariable, std::to_string(bus).c_str(), 1);
     if (options.port) {
         ::setenv(kPortVariable, options.port->c_str(), 1);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "i2cdev/CallerMemory.h"
 #include "i2cdev/MessageRunner.h"
 #include "i2cdev/SmbusEmulation.h"
 #include "transaction/DeviceAddress.h"
@@ -14,9 +15,8 @@
 namespace vorn::i2cdev {
 namespace {
 
-template <typename T>
-T* Pointer(unsigned long arg) {
-    return reinterpret_cast<T*>(arg);  // NOLINT: ioctl(2) passes pointers as its argument
+void* Pointer(unsigned long arg) {
+    return reinterpret_cast<void*>(arg);  // NOLINT: ioctl(2) passes pointers as its argument
 }
 
 int Finish(const Transfer& transfer, std::string* what) {
@@ -81,21 +81,21 @@ int Client::Ioctl(unsigned long request, unsigned long arg, std::string* what) {
             m_pec = arg != 0;
             return 0;
         case I2C_FUNCS:
-            if (arg == 0) {
-                return -EFAULT;
+            return WriteToCaller(Pointer(arg), kFunctionality);
+        case I2C_RDWR: {
+            i2c_rdwr_ioctl_data transfer{};
+            if (ReadFromCaller(transfer, Pointer(arg)) != 0) {
+                return Refused(EFAULT, "the transfer's address is not readable", what);
             }
-            *Pointer<unsigned long>(arg) = kFunctionality;
-            return 0;
-        case I2C_RDWR:
-            if (arg == 0) {
-                return -EFAULT;
+            return Rdwr(transfer, what);
+        }
+        case I2C_SMBUS: {
+            i2c_smbus_ioctl_data call{};
+            if (ReadFromCaller(call, Pointer(arg)) != 0) {
+                return Refused(EFAULT, "the call's address is not readable", what);
             }
-            return Rdwr(*Pointer<const i2c_rdwr_ioctl_data>(arg), what);
-        case I2C_SMBUS:
-            if (arg == 0) {
-                return -EFAULT;
-            }
-            return Smbus(*Pointer<const i2c_smbus_ioctl_data>(arg), what);
+            return Smbus(call, what);
+        }
         case I2C_RETRIES:
         case I2C_TIMEOUT:
             // Kept as the kernel keeps them; the board's own time-outs bound every exchange,
@@ -114,17 +114,23 @@ int Client::Rdwr(const i2c_rdwr_ioctl_data& transfer, std::string* what) {
         return Refused(EINVAL, "more messages than the kernel takes (42)", what);
     }
     // The transfer runs on copies, and reads reach the caller only when all of it succeeded.
-    std::vector<i2c_msg> messages(transfer.msgs, transfer.msgs + transfer.nmsgs);
+    std::vector<i2c_msg> messages(transfer.nmsgs);
+    if (CopyFromCaller(messages.data(), transfer.msgs, messages.size() * sizeof(i2c_msg)) != 0) {
+        return Refused(EFAULT, "the messages' address is not readable", what);
+    }
+    const std::vector<i2c_msg> callers = messages;
     std::vector<std::vector<std::uint8_t>> buffers(transfer.nmsgs);
     for (std::size_t i = 0; i < messages.size(); ++i) {
         i2c_msg& message = messages[i];
         if (message.len > kMaxMessageLength) {
             return Refused(EINVAL, "message longer than 8192 bytes", what);
         }
-        if (message.len > 0 && message.buf == nullptr) {
-            return Refused(EFAULT, "message without a buffer", what);
+        // Read buffers too are copied in first, as i2c-dev copies them.
+        buffers[i].resize(message.len);
+        if (CopyFromCaller(buffers[i].data(), message.buf, message.len) != 0) {
+            return Refused(EFAULT, "a message's buffer is not readable", what);
         }
-        buffers[i].assign(message.buf, message.buf + message.len);
+        message.buf = buffers[i].data();
         if ((message.flags & I2C_M_RECV_LEN) != 0) {
             // buf[0] holds the bytes read besides the count's (1, or 2 with a PEC); the buffer
             // must hold them and the longest block.
@@ -134,38 +140,49 @@ int Client::Rdwr(const i2c_rdwr_ioctl_data& transfer, std::string* what) {
             }
             message.len = message.buf[0];
         }
-        message.buf = buffers[i].data();
     }
-    const int result = Messages(messages.data(), messages.size(), what);
+    int result = Messages(messages.data(), messages.size(), what);
     if (result < 0) {
         return result;
     }
     for (std::size_t i = 0; i < messages.size(); ++i) {
-        // A read of no bytes may come without a buffer: memcpy takes no null pointer, even for 0.
-        if ((messages[i].flags & I2C_M_RD) != 0 && messages[i].len > 0) {
-            std::memcpy(transfer.msgs[i].buf, messages[i].buf, messages[i].len);
+        if ((messages[i].flags & I2C_M_RD) != 0 &&
+            CopyToCaller(callers[i].buf, messages[i].buf, messages[i].len) != 0) {
+            result = Refused(EFAULT, "a read message's buffer is not writable", what);
         }
     }
     return result;
 }
 
 int Client::Messages(i2c_msg* messages, std::size_t count, std::string* what) {
-    return Call([&](CBusAdapter& adapter) {
+    return Transact(what, [&](CBusAdapter& adapter) {
         return Finish(RunMessages(adapter, {messages, count}, m_interrupted), what);
     });
 }
 
 int Client::Smbus(const i2c_smbus_ioctl_data& call, std::string* what) {
     const SmbusTarget target{m_address, m_tenBit, m_pec};
-    return Call([&](CBusAdapter& adapter) {
-        return Finish(RunSmbus(adapter, target, call, m_interrupted), what);
+    // The data the call reads and writes, on a copy of the caller's.
+    const SmbusCopies copies = SmbusDataCopies(call);
+    i2c_smbus_data data{};
+    i2c_smbus_ioctl_data request = call;
+    if (copies.bytes > 0 && call.data != nullptr) {
+        if (copies.in && CopyFromCaller(&data, call.data, copies.bytes) != 0) {
+            return Refused(EFAULT, "the SMBus data is not readable", what);
+        }
+        request.data = &data;
+    }
+    const int result = Transact(what, [&](CBusAdapter& adapter) {
+        return Finish(RunSmbus(adapter, target, request, m_interrupted), what);
     });
+    if (result == 0 && request.data == &data && copies.out &&
+        CopyToCaller(call.data, &data, copies.bytes) != 0) {
+        return Refused(EFAULT, "the SMBus data is not writable", what);
+    }
+    return result;
 }
 
 ssize_t Client::Read(void* buffer, std::size_t count, std::string* what) {
-    if (count > 0 && buffer == nullptr) {
-        return -EFAULT;
-    }
     count = std::min(count, kMaxMessageLength);
     std::vector<std::uint8_t> bytes(count);
     i2c_msg message{m_address, static_cast<__u16>((m_tenBit ? I2C_M_TEN : 0) | I2C_M_RD),
@@ -174,17 +191,19 @@ ssize_t Client::Read(void* buffer, std::size_t count, std::string* what) {
     if (result < 0) {
         return result;
     }
-    std::copy(bytes.begin(), bytes.end(), static_cast<std::uint8_t*>(buffer));
+    // As i2c-dev, the read is on the wire before the buffer is found bad.
+    if (CopyToCaller(buffer, bytes.data(), count) != 0) {
+        return Refused(EFAULT, "the read buffer is not writable", what);
+    }
     return static_cast<ssize_t>(count);
 }
 
 ssize_t Client::Write(const void* buffer, std::size_t count, std::string* what) {
-    if (count > 0 && buffer == nullptr) {
-        return -EFAULT;
-    }
     count = std::min(count, kMaxMessageLength);
-    std::vector<std::uint8_t> bytes(static_cast<const std::uint8_t*>(buffer),
-                                    static_cast<const std::uint8_t*>(buffer) + count);
+    std::vector<std::uint8_t> bytes(count);
+    if (CopyFromCaller(bytes.data(), buffer, count) != 0) {
+        return Refused(EFAULT, "the write buffer is not readable", what);
+    }
     i2c_msg message{m_address, static_cast<__u16>(m_tenBit ? I2C_M_TEN : 0),
                     static_cast<__u16>(count), bytes.data()};
     const int result = Messages(&message, 1, what);

@@ -17,6 +17,12 @@
 //
 // Results are the kernel's: 0 (or a count) on success, -errno on failure (the fault codes are
 // in FaultCodes.h and MessageRunner.h), and where given a line that says what failed.
+// Caller memory: every pointer a call is given (ioctl's argument, the messages, their buffers,
+// the SMBus data, read()'s and write()'s buffer) is read and written as i2c-dev copies from and
+// to user memory (CallerMemory.h): a bad address gives -EFAULT, never a fault, and no pointer
+// needs any alignment. Where i2c-dev finds a bad buffer only after the transfer (a read's), the
+// transfer has been on the wire.
+// A board that stops answering (kSilentExchangesToGiveUp) fails every later transfer with -EIO.
 //
 // Threads: any call from any thread. All transactions of the process, on every client, run one
 // at a time. Close() waits for a call under way on this client; calls after it give -EBADF.
@@ -43,6 +49,7 @@
 #include <mutex>
 #include <string>
 
+#include "adapter/AddressProbe.h"
 #include "i2cdev/SharedBoard.h"
 
 namespace vorn::i2cdev {
@@ -56,6 +63,18 @@ inline constexpr unsigned long kFunctionality = I2C_FUNC_I2C | I2C_FUNC_10BIT_AD
 // The longest read() or write() and I2C_RDWR message, as the kernel's i2c-dev has it.
 inline constexpr std::size_t kMaxMessageLength = 8192;
 
+// A board that let this many exchanges in a row go without a byte has stopped answering (the
+// scan gives up after as many silent probes): every later transfer fails at once with EIO, so
+// that a tool on a dead board ends in seconds instead of waiting out each exchange.
+inline constexpr int kSilentExchangesToGiveUp = kSilentProbesToGiveUp;
+inline constexpr const char* kStoppedWords =
+    "the board has stopped answering (4 exchanges in a row without a reply); close the bus and "
+    "open it again";
+
+inline bool BoardStopped(const CBusAdapter& adapter) {
+    return adapter.LastExchange().silentInARow >= kSilentExchangesToGiveUp;
+}
+
 class Client {
   public:
     // Joins the process's board; the first open of the process searches (BoardRef::Acquire).
@@ -68,13 +87,15 @@ class Client {
 
     // I2C_SLAVE, I2C_SLAVE_FORCE, I2C_TENBIT, I2C_PEC, I2C_FUNCS, I2C_RDWR, I2C_SMBUS,
     // I2C_RETRIES, I2C_TIMEOUT, with arg as ioctl(2) passes it (a value or a pointer); -ENOTTY
-    // for any other request, -EFAULT for a pointer that is null.
+    // for any other request, -EFAULT for a pointer that cannot be read or written.
     int Ioctl(unsigned long request, unsigned long arg, std::string* what = nullptr);
 
     // I2C_RDWR: at most I2C_RDWR_IOCTL_MAX_MSGS messages of at most kMaxMessageLength bytes;
-    // the messages carried out (all), or -errno, the read buffers then untouched.
+    // the messages carried out (all), or -errno, the read buffers then untouched. The struct
+    // itself is the caller's own; the messages and buffers it points to are caller memory.
     int Rdwr(const i2c_rdwr_ioctl_data& transfer, std::string* what = nullptr);
-    // I2C_SMBUS for the selected address, with the PEC when I2C_PEC is on.
+    // I2C_SMBUS for the selected address, with the PEC when I2C_PEC is on; call.data is caller
+    // memory, of which only the bytes the size uses are read and written, as i2c-dev does.
     int Smbus(const i2c_smbus_ioctl_data& call, std::string* what = nullptr);
     // read() and write(): one message to the selected address, at most kMaxMessageLength bytes
     // (more are cut to it); the bytes moved, or -errno.
@@ -106,6 +127,20 @@ class Client {
 
     int SetAddress(unsigned long address);
     int Messages(i2c_msg* messages, std::size_t count, std::string* what);
+    // Runs an i2c-dev transfer, work(adapter) -> int, with Call; on a board that has stopped
+    // answering it fails at once with -EIO and runs nothing.
+    template <typename Work>
+    int Transact(std::string* what, Work&& work) {
+        return Call([&](CBusAdapter& adapter) {
+            if (BoardStopped(adapter)) {
+                if (what != nullptr) {
+                    *what = kStoppedWords;
+                }
+                return -EIO;
+            }
+            return work(adapter);
+        });
+    }
     // Runs work(adapter) -> int with this client's call lock and the board's bus lock held.
     template <typename Work>
     int Call(Work&& work) {

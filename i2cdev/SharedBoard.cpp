@@ -3,6 +3,7 @@
 #include "i2cdev/SharedBoard.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -20,6 +21,7 @@ struct Registry {
     std::mutex bus;    // one transaction at a time; taken after mutex, never before it
     CBusAdapter* adapter = nullptr;
     unsigned refs = 0;
+    pid_t owner = 0;  // the process that took the board; a vfork child shares this memory
     // Changes in a forked child and at exit: references of an older generation are stale.
     std::atomic<std::uint64_t> generation{1};
 };
@@ -67,7 +69,7 @@ void ChildAfterFork() {
 void CloseAtExit() {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
-    if (registry.adapter != nullptr) {
+    if (registry.adapter != nullptr && registry.owner == ::getpid()) {
         CloseBoard(registry);
     }
 }
@@ -149,11 +151,14 @@ BoardRef BoardRef::Acquire(const BoardRequest& request, BoardOpening& opening) {
         auto adapter = std::make_unique<CBusAdapter>(search);
         if (!adapter->IsFound() || cancelled) {
             opening.error = cancelled ? EINTR : SearchError(*adapter);
-            opening.reason = NoAdapterMessage(*adapter);
+            // A board another program holds is there: it is named, not searched for in vain.
+            const std::string held = opening.error == EBUSY ? HeldByText(*adapter) : "";
+            opening.reason = held.empty() ? NoAdapterMessage(*adapter) : held;
             return ref;
         }
         opening.warning = ConsoleWarning(*adapter) + StaleLockWarning(*adapter);
         registry.adapter = adapter.release();
+        registry.owner = ::getpid();
         InstallExitHandlerOnce();
     }
     ++registry.refs;
@@ -179,6 +184,10 @@ void BoardRef::Release() {
     if (--registry.refs == 0) {
         CloseBoard(registry);
     }
+}
+
+void GiveBackBoard() {
+    CloseAtExit();
 }
 
 std::mutex* BoardRef::BusMutex() const {

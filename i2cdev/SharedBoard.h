@@ -23,7 +23,8 @@ struct BoardOpening {
     // it, the reason naming the holder, or another CBusAdapter of this process), ENODEV (no board
     // answered), EINTR (the search was stopped)
     int error = 0;
-    std::string reason;     // for a failure: "no adapter found" and a line for each port tried
+    std::string reason;     // for a failure: "held by vorn-cli (process 4711)" for EBUSY, else
+                            // "no adapter found" and a line for each port tried
     std::string warning;    // a line each: the board sits on a kernel console, a stale lock in
                             // the way could not be removed; "" otherwise
     bool searched = false;  // this opening ran the search (the first one)
@@ -74,5 +75,11 @@ class BoardRef {
     CBusAdapter* m_adapter = nullptr;
     std::uint64_t m_generation = 0;  // the fork generation the reference was taken in
 };
+
+// Gives the process's board back now, as the end of the process would: for a process about to
+// exec, whose descriptors of the port go with the exec while its lock would stay. Every
+// reference goes stale (its calls give -ENODEV). Touches nothing in a process that did not take
+// the board itself (a vfork child, which shares the memory).
+void GiveBackBoard();
 
 }  // namespace vorn::i2cdev

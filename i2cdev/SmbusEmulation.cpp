@@ -61,6 +61,24 @@ Transfer Invalid(const char* what) {
 
 }  // namespace
 
+SmbusCopies SmbusDataCopies(const i2c_smbus_ioctl_data& request) {
+    const std::uint32_t size = request.size;
+    const bool write = request.read_write == I2C_SMBUS_WRITE;
+    if (!KnownSize(size) || (!write && request.read_write != I2C_SMBUS_READ) ||
+        size == I2C_SMBUS_QUICK || (size == I2C_SMBUS_BYTE && write)) {
+        return {};
+    }
+    const bool call = size == I2C_SMBUS_PROC_CALL || size == I2C_SMBUS_BLOCK_PROC_CALL;
+    SmbusCopies copies;
+    copies.bytes = size == I2C_SMBUS_BYTE || size == I2C_SMBUS_BYTE_DATA ? sizeof(std::uint8_t)
+                   : size == I2C_SMBUS_WORD_DATA || size == I2C_SMBUS_PROC_CALL
+                       ? sizeof(std::uint16_t)
+                       : sizeof(i2c_smbus_data::block);
+    copies.in = write || call || size == I2C_SMBUS_I2C_BLOCK_DATA;
+    copies.out = !write || call;
+    return copies;
+}
+
 Transfer RunSmbus(CBusAdapter& adapter, const SmbusTarget& target,
                   const i2c_smbus_ioctl_data& request,
                   const transaction::InterruptCheck& interrupted) {

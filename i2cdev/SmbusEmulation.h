@@ -5,6 +5,7 @@
 #include <linux/i2c-dev.h>
 #include <linux/i2c.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "adapter/BusAdapter.h"
@@ -19,6 +20,16 @@ struct SmbusTarget {
     bool tenBit = false;
     bool pec = false;
 };
+
+// How much of the caller's i2c_smbus_data a call reads before the transfer and writes back after
+// it, as i2c-dev copies it: 1 byte for the byte sizes, 2 for the word ones, the whole block
+// (34) otherwise; nothing for quick, a written byte, or a size or direction refused anyway.
+struct SmbusCopies {
+    std::size_t bytes = 0;
+    bool in = false;   // read before: writes, the calls, an I2C block read (its length)
+    bool out = false;  // written back after success: reads and the calls
+};
+SmbusCopies SmbusDataCopies(const i2c_smbus_ioctl_data& request);
 
 // result 0 on success (the reply in request.data), else -errno with nothing written back:
 // EINVAL for a size, direction or block length (above 32) that SMBus does not have, or for a

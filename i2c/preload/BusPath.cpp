@@ -10,6 +10,7 @@ namespace vorn::i2c {
 namespace {
 
 struct BusNames {
+    unsigned long number;
     std::string dash;   // /dev/i2c-N
     std::string slash;  // /dev/i2c/N
 };
@@ -21,7 +22,7 @@ const std::optional<BusNames>& Names() {
             return std::nullopt;
         }
         const std::string number = std::to_string(*bus);
-        return BusNames{"/dev/i2c-" + number, "/dev/i2c/" + number};
+        return BusNames{*bus, "/dev/i2c-" + number, "/dev/i2c/" + number};
     }();
     return names;
 }
@@ -43,6 +44,11 @@ std::optional<unsigned long> ParseBusNumber(const char* text) {
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<unsigned long> BusNumber() {
+    const std::optional<BusNames>& names = Names();
+    return names ? std::optional<unsigned long>(names->number) : std::nullopt;
 }
 
 BusName ClassifyPath(const char* path) {

@@ -10,6 +10,9 @@ namespace vorn::i2c {
 // The bus number from the variable's text: digits only, at most kMaxBus.
 std::optional<unsigned long> ParseBusNumber(const char* text);
 
+// The bus number VORN_I2C_BUS names in this process; nullopt when the library takes nothing.
+std::optional<unsigned long> BusNumber();
+
 enum class BusName { None, Bus, Hidden };
 
 // /dev/i2c-N is the bus; /dev/i2c/N, the other name i2c-tools tries first, is Hidden: it looks

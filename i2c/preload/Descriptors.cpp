@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <string>
+
+#include "i2c/preload/Next.h"
 
 namespace vorn::i2c {
 namespace {
@@ -17,7 +20,7 @@ namespace {
 constexpr int kFirstFree = 3;  // never a standard stream
 
 struct Entry {
-    SharedClient client;
+    SharedOpen client;
     dev_t device = 0;
     ino_t inode = 0;
 };
@@ -34,37 +37,78 @@ Table& TheTable() {
     return *table;
 }
 
+int PlainFstat(int fd, struct stat* status) {
+    static const auto fstat = Libc<int (*)(int, struct stat*)>("fstat");
+    return fstat(fd, status);
+}
+
 bool SameFile(int fd, const Entry& entry) {
     struct stat status {};
     const int saved = errno;
     const bool same =
-        ::fstat(fd, &status) == 0 && status.st_dev == entry.device && status.st_ino == entry.inode;
+        PlainFstat(fd, &status) == 0 && status.st_dev == entry.device && status.st_ino == entry.inode;
     errno = saved;
     return same;
+}
+
+// The program's descriptors are worked on with the C library's calls themselves: the library's
+// own calls (OwnCalls.cpp) would take them for its own.
+int PlainOpen(const char* path, int flags) {
+    static const auto open = Libc<int (*)(const char*, int, ...)>("open");
+    return open(path, flags);
+}
+
+int PlainDupAbove(int fd, int floor) {
+    static const auto fcntl = Libc<int (*)(int, int, ...)>("fcntl");
+    return fcntl(fd, F_DUPFD_CLOEXEC, floor);
+}
+
+void PlainClose(int fd) {
+    static const auto close = Libc<int (*)(int)>("close");
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+}
+
+// An O_PATH descriptor of a file of its own (a memfd reopened through /proc), so that each
+// open is an inode of its own and one put in its place is noticed; /dev/null where /proc is not
+// there.
+int PathDescriptor() {
+    const int memfd = ::memfd_create("vorn-i2c", MFD_CLOEXEC);
+    int made = -1;
+    if (memfd >= 0) {
+        const std::string path = "/proc/self/fd/" + std::to_string(memfd);
+        made = PlainOpen(path.c_str(), O_PATH | O_CLOEXEC);
+        PlainClose(memfd);
+    }
+    return made >= 0 ? made : PlainOpen("/dev/null", O_PATH | O_CLOEXEC);
 }
 
 }  // namespace
 
 int NewBusDescriptor() {
-    const int made = ::memfd_create("vorn-i2c", MFD_CLOEXEC);
-    if (made < 0 || made >= kFirstFree) {
+    // The library's own calls place what they open high; the program's descriptor is its own,
+    // at the lowest free number above the standard streams.
+    const int made = PathDescriptor();
+    if (made < 0) {
         return made;
     }
-    const int moved = ::fcntl(made, F_DUPFD_CLOEXEC, kFirstFree);
-    const int error = errno;
-    ::close(made);
-    errno = error;
+    if (made >= kFirstFree) {
+        return made;
+    }
+    const int moved = PlainDupAbove(made, kFirstFree);
+    PlainClose(made);
     return moved;
 }
 
-void Adopt(int fd, SharedClient client) {
+void Adopt(int fd, SharedOpen client) {
     Entry entry{std::move(client)};
     struct stat status {};
-    if (::fstat(fd, &status) == 0) {
+    if (PlainFstat(fd, &status) == 0) {
         entry.device = status.st_dev;
         entry.inode = status.st_ino;
     }
-    SharedClient replaced;
+    SharedOpen replaced;
     Table& table = TheTable();
     std::lock_guard lock(table.mutex);
     Entry& slot = table.entries[fd];
@@ -73,12 +117,12 @@ void Adopt(int fd, SharedClient client) {
     table.size = table.entries.size();
 }
 
-SharedClient Find(int fd) {
+SharedOpen Find(int fd) {
     Table& table = TheTable();
     if (table.size == 0) {
         return nullptr;
     }
-    SharedClient stale;
+    SharedOpen stale;
     std::lock_guard lock(table.mutex);
     const auto found = table.entries.find(fd);
     if (found == table.entries.end()) {
@@ -93,7 +137,7 @@ SharedClient Find(int fd) {
     return found->second.client;
 }
 
-SharedClient Forget(int fd) {
+SharedOpen Forget(int fd) {
     Table& table = TheTable();
     if (table.size == 0) {
         return nullptr;
@@ -103,10 +147,30 @@ SharedClient Forget(int fd) {
     if (found == table.entries.end()) {
         return nullptr;
     }
-    SharedClient client = std::move(found->second.client);
+    SharedOpen client = std::move(found->second.client);
     table.entries.erase(found);
     table.size = table.entries.size();
     return client;
+}
+
+std::vector<SharedOpen> ForgetRange(unsigned first, unsigned last) {
+    std::vector<SharedOpen> opens;
+    Table& table = TheTable();
+    if (table.size == 0) {
+        return opens;
+    }
+    std::lock_guard lock(table.mutex);
+    for (auto entry = table.entries.begin(); entry != table.entries.end();) {
+        const auto fd = static_cast<unsigned>(entry->first);
+        if (fd >= first && fd <= last) {
+            opens.push_back(std::move(entry->second.client));
+            entry = table.entries.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    table.size = table.entries.size();
+    return opens;
 }
 
 }  // namespace vorn::i2c

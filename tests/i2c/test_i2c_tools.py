@@ -126,8 +126,9 @@ def test_a_second_process_is_told_the_board_is_busy(board):
         assert holder.stdout.readline() == "held\n"
         result = board.run("i2cget", "-y", "0", "0x68", "0x08")
         assert result.returncode == 1
-        assert f"busy (locked by process {holder.pid})" in result.stderr
-        assert "Device or resource busy" in result.stderr
+        assert result.stderr == (f"vorn-i2c: /dev/i2c-0: held by python3 (process {holder.pid})\n"
+                                 "Error: Could not open file `/dev/i2c-0': "
+                                 "Device or resource busy\n")
     finally:
         holder.communicate("", timeout=30)
     assert board.run("i2cget", "-y", "0", "0x68", "0x08").returncode == 0

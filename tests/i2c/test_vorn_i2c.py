@@ -42,6 +42,14 @@ def test_the_commands_own_preload_and_port_are_kept(board):
     assert preload.split(":")[1] == "/nonexistent/other.so"
 
 
+def test_the_library_goes_after_a_sanitizer_runtime_already_named(board):
+    env = dict(board.env, LD_PRELOAD="/opt/libasan.so.8 /nonexistent/other.so")
+    preload = board.run(*SHOW, env=env).stdout.strip().split("|")[1].split(":")
+    assert preload[0] == "/opt/libasan.so.8"
+    assert os.path.basename(preload[1]) == "libvorn-i2c.so"
+    assert preload[2] == "/nonexistent/other.so"
+
+
 @pytest.mark.parametrize("argv, status, error", [
     ([], 2, "vorn-i2c: no command to run"),
     (["--bus", "x", "true"], 2, "vorn-i2c: --bus needs a bus number from 0 to 1048575, not 'x'"),

@@ -146,9 +146,20 @@ files)
     done
     # The preload library shows the host program nothing but the calls it takes over.
     if [ "$WITH_PRELOAD" = 1 ] && command -v nm >/dev/null; then
+        # The list is the version script's (i2c/preload/exports.map).
+        exports_map="$(dirname "${BASH_SOURCE[0]}")/../../i2c/preload/exports.map"
         exported=$(nm -D --defined-only "$preload" | awk '{ print $3 }' | sort | xargs)
-        [ "$exported" = "__open64_2 __open_2 __openat64_2 __openat_2 close dup dup2 dup3 fcntl fcntl64 ioctl open open64 openat openat64 read write" ] ||
+        taken=$(sed -n '/global:/,/local:/p' "$exports_map" | grep -v 'global:\|local:' |
+            tr ';' '\n' | tr -d ' ' | grep -v '^$' | sort | xargs)
+        [ -n "$taken" ] && [ "$exported" = "$taken" ] ||
             fail "$preload exports more or less than the calls it takes over: $exported"
+        # Its own calls never reach its interposers: no relocation of it names one of them
+        # (a call the serial layer starts making belongs in the --wrap list of i2c/CMakeLists.txt).
+        if command -v readelf >/dev/null; then
+            inward=$(readelf -rW "$preload" | awk '/JUMP_SLOT|GLOB_DAT/ { sub(/@.*/, "", $5); print $5 }' |
+                sort -u | comm -12 - <(echo "$exported" | tr ' ' '\n') | xargs)
+            [ -z "$inward" ] || fail "$preload calls its own interposers: $inward"
+        fi
     fi
     for file in "$share"/bash-completion/completions/* "$man1"/* "$share"/applications/* \
         "$share"/icons/hicolor/*/apps/* "$share"/metainfo/*; do

@@ -14,6 +14,12 @@ packages+=(pybind11-dev python3-dev python3-pytest python3-smbus2)
 packages+=(fonts-dejavu-core fonts-liberation fonts-noto-core xvfb openbox xdotool)
 # The i2c-dev programs and libraries that run on the board through vorn-i2c in the tests.
 packages+=(i2c-tools libi2c-dev python3-smbus python3-smbus2 python3-periphery)
+# The Debian packages (scripts/package.sh): debhelper with the Python helper, lintian to judge
+# them, hardening-check (devscripts) for the flags of every ELF file they hold.
+packages+=(debhelper dh-python lintian devscripts fakeroot)
+# The Python module as a wheel (pyproject.toml: setuptools drives CMake), installed into a fresh
+# venv in the tests, and mypy, which the stubs are checked with.
+packages+=(python3-build python3-setuptools python3-wheel python3-venv python3-pip mypy)
 # Extra packages a caller needs for its job (for example the demo's terminal tools).
 packages+=("$@")
 

@@ -14,6 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
+source scripts/lib/clean-tree.sh
 out=${1:?usage: scripts/package.sh OUTDIR}
 mkdir -p "$out"
 out=$(realpath "$out")
@@ -33,11 +34,7 @@ maintainer=$(sed -n 's/^Maintainer: //p' packaging/debian/control)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-package.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 tree=$scratch/vorn-$version
-mkdir "$tree"
-# The checkout's own files, without build trees or anything else .gitignore names.
-git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' path; do [ -e "$path" ] && printf '%s\0' "$path"; done |
-    tar --null -T - -cf - | tar -xf - -C "$tree"
+copy_clean_tree "$source_dir" "$tree"
 rm -rf "$tree/debian"
 cp -r packaging/debian "$tree/debian"
 cat >"$tree/debian/changelog" <<CHANGELOG
@@ -71,4 +68,4 @@ lintian --fail-on error,warning --info "$changes" >"$out/lintian.txt" 2>&1 || {
 }
 cat "$out/lintian.txt"
 echo "package: the packages are in $out:"
-(cd "$out" && ls -1 -- *.deb *.ddeb 2>/dev/null)
+(cd "$out" && shopt -s nullglob && printf '  %s\n' *.deb *.ddeb)

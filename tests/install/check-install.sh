@@ -438,15 +438,16 @@ EOF
             COMPREPLY=()
             "${funcs[${COMP_WORDS[0]}]}" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" \
                 "${COMP_WORDS[COMP_CWORD-1]}"
-            got=" ${COMPREPLY[*]} "
+            # One candidate a line: "COM1 COM2" offered as one word is no offer of COM1.
+            got=$'"'"'\n'"'"'$(printf "%s\n" "${COMPREPLY[@]}")$'"'"'\n'"'"'
             if [ "$want" = - ]; then
                 [ ${#COMPREPLY[@]} -eq 0 ] ||
                     { echo "FAIL: \"$line\" offers ${COMPREPLY[*]}, expected nothing"; ((failures++)); }
                 continue
             fi
             for word in $want; do
-                [[ $got == *" $word "* ]] ||
-                    { echo "FAIL: \"$line\" does not offer $word (offers:$got)"; ((failures++)); }
+                [[ $got == *$'"'"'\n'"'"'"$word"$'"'"'\n'"'"'* ]] ||
+                    { echo "FAIL: \"$line\" does not offer $word (offers: ${COMPREPLY[*]})"; ((failures++)); }
             done
         done <"$2"
         exit $((failures != 0))
@@ -454,15 +455,16 @@ EOF
 
     # zsh and fish offer what bash offers: their completions ask bash (share/vorn).
     bash_offers() {
-        local line=$1
         XDG_DATA_DIRS=$share:/usr/share bash --norc --noprofile "$share/vorn/complete-with-bash.sh" \
-            $line | sort | xargs
+            "$@" | sort | paste -sd "|"
     }
-    for line in "vorn-cli sc" "vorn-cli --port=COM" "vorn-cli get -y 0x50 0x10 " "vorn-sim --fault r" \
-        "vorn-i2c -" $([ "$WITH_GUI" = 1 ] && echo "vorn -"); do
+    lines=("vorn-cli sc" "vorn-cli --port=COM" "vorn-cli get -y 0x50 0x10 " "vorn-sim --fault r"
+        "vorn-i2c -")
+    [ "$WITH_GUI" = 1 ] && lines+=("vorn -")
+    for line in "${lines[@]}"; do
         read -ra words <<<"$line"
         [[ $line == *" " ]] && words+=("")
-        want=$(bash_offers "${words[*]}")
+        want=$(bash_offers "${words[@]}")
         [ -n "$want" ] || { fail "bash offers nothing for \"$line\""; continue; }
         if command -v zsh >/dev/null; then
             got=$(XDG_DATA_DIRS=$share:/usr/share zsh -f -c '
@@ -473,13 +475,13 @@ EOF
                 shift
                 words=("$@")
                 CURRENT=$#words
-                "_$1"' zsh-check "$share/zsh/vendor-completions" "${words[@]}" | sort | xargs)
+                "_$1"' zsh-check "$share/zsh/vendor-completions" "${words[@]}" | sort | paste -sd "|")
             [ "$got" = "$want" ] || fail "zsh offers '$got' for \"$line\", bash '$want'"
         fi
         if command -v fish >/dev/null; then
             got=$(XDG_DATA_DIRS=$share:/usr/share fish --no-config -c '
                 source $argv[1]; complete -C $argv[2]' \
-                "$share/fish/vendor_completions.d/${words[0]}.fish" "$line" | cut -f1 | sort | xargs)
+                "$share/fish/vendor_completions.d/${words[0]}.fish" "$line" | cut -f1 | sort | paste -sd "|")
             [ "$got" = "$want" ] || fail "fish offers '$got' for \"$line\", bash '$want'"
         fi
     done
@@ -530,7 +532,8 @@ with vorn.SMBus(vorn.SEARCH) as bus:
     else
         fail "vorn-sim printed no terminal path: '$sim_pty'"
     fi
-    grep -q '^class SMBus:' "$prefix/$PYTHONDIR/vorn.pyi" || fail "vorn.pyi has no SMBus"
+    grep -q '^class SMBus:' "$prefix/$PYTHONDIR/vorn-stubs/__init__.pyi" ||
+        fail "the stubs (vorn-stubs) have no SMBus"
     finish
     ;;
 

@@ -141,9 +141,34 @@ std::string HelpText() {
            base::WrapText(kDetails, base::kTerminalColumns);
 }
 
+// A usage line broken to the terminal's width between words, never inside a bracket
+// ("[-m MASK]"), the later lines under the first word after "Usage: vorn-cli ".
+std::string WrappedUsage(std::string_view usage) {
+    constexpr std::size_t kContinuation = std::string_view("Usage: vorn-cli ").size();
+    std::string wrapped;
+    std::string line;
+    std::size_t at = 0;
+    while (at < usage.size()) {
+        // One word: up to a space outside brackets.
+        std::size_t end = at;
+        for (int depth = 0; end < usage.size() && (depth > 0 || usage[end] != ' '); ++end) {
+            depth += usage[end] == '[' ? 1 : usage[end] == ']' ? -1 : 0;
+        }
+        const std::string_view word = usage.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > base::kTerminalColumns) {
+            wrapped += line + '\n';
+            line = std::string(kContinuation - 1, ' ');
+        }
+        line += (line.empty() ? "" : " ") + std::string(word);
+    }
+    return wrapped + line + '\n';
+}
+
 std::string CommandHelpText(const CommandEntry& entry) {
-    return "Usage: vorn-cli [--port NAME] [--trace] [--json] " + std::string(entry.synopsis) +
-           "\n\n" + Indented(entry.help, 2) +
+    return WrappedUsage("Usage: vorn-cli [--port NAME] [--trace] [--json] " +
+                        std::string(entry.synopsis)) +
+           "\n" + Indented(entry.help, 2) +
            "\n'vorn-cli --help' tells the port names and exit statuses.\n";
 }
 

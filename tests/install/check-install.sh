@@ -201,6 +201,10 @@ programs)
         [ "$status" -eq 2 ] || fail "$program --bogus exits $status, not 2: $err"
         [[ $err == "$program: "* ]] || fail "$program --bogus does not say what is wrong: $err"
     done
+    for command in $(cli_commands); do
+        wide=$("$bin/vorn-cli" "$command" --help | awk 'length > 80 { print "  " length ": " $0 }')
+        [ -z "$wide" ] || fail "vorn-cli $command --help has lines wider than 80 columns:"$'\n'"$wide"
+    done
 
     # The installed vorn-cli finds the installed vorn-sim's board and its eeprom at 0x50.
     sim_pid=

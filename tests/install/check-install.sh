@@ -46,6 +46,11 @@ need_gui() {
 }
 
 read -ra programs <<<"$PROGRAMS"
+# Where a program is installed: bin, or sbin for a daemon.
+dir_of() {
+    if [ -e "$prefix/$SBINDIR/$1" ]; then echo "$SBINDIR"; else echo "$BINDIR"; fi
+}
+path_of() { echo "$prefix/$(dir_of "$1")/$1"; }
 read -ra man_pages <<<"$MAN_PAGES"
 # The installed page of a program: man/manN/PROGRAM.N.gz.
 page_of() {
@@ -113,7 +118,7 @@ files)
     done
     # Every program, and its completions for bash, zsh and fish where it has bash's.
     for program in "${programs[@]}"; do
-        expected+=("$BINDIR/$program")
+        expected+=("$(dir_of "$program")/$program")
         [ -e "$SOURCE_DIR/packaging/completion/$program" ] &&
             expected+=("$DATADIR/bash-completion/completions/$program"
                 "$DATADIR/zsh/vendor-completions/_$program"
@@ -143,7 +148,7 @@ files)
     fi
 
     for program in "${programs[@]}"; do
-        file=$bin/$program
+        file=$(path_of "$program")
         [ -x "$file" ] || { fail "$file is not an executable"; continue; }
         [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] || fail "$file is not ELF"
         # An installed program must not look for libraries in the build tree.
@@ -186,17 +191,17 @@ programs)
     # Every program alike: -h and --help, -V and --version, help within a terminal's 80
     # columns, and a bad option refused with status 2 before anything else, without a display.
     for program in "${programs[@]}"; do
-        out=$("$bin/$program" --help) || fail "$program --help exits $?"
+        out=$("$(path_of "$program")" --help) || fail "$program --help exits $?"
         [[ $out == "Usage: $program "* ]] || fail "$program --help does not start with its usage"
-        [ "$("$bin/$program" -h)" = "$out" ] || fail "$program -h is not $program --help"
+        [ "$("$(path_of "$program")" -h)" = "$out" ] || fail "$program -h is not $program --help"
         wide=$(awk 'length > 80 { print "  " length ": " $0 }' <<<"$out")
         [ -z "$wide" ] || fail "$program --help has lines wider than 80 columns:"$'\n'"$wide"
-        out=$("$bin/$program" --version) || fail "$program --version exits $?"
+        out=$("$(path_of "$program")" --version) || fail "$program --version exits $?"
         [ "$out" = "$program $PROJECT_VERSION" ] ||
             fail "$program --version says '$out', not '$program $PROJECT_VERSION'"
-        [ "$("$bin/$program" -V)" = "$out" ] || fail "$program -V is not $program --version"
+        [ "$("$(path_of "$program")" -V)" = "$out" ] || fail "$program -V is not $program --version"
         err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 \
-            "$bin/$program" --bogus 2>&1 >/dev/null)
+            "$(path_of "$program")" --bogus 2>&1 >/dev/null)
         status=$?
         [ "$status" -eq 2 ] || fail "$program --bogus exits $status, not 2: $err"
         [[ $err == "$program: "* ]] || fail "$program --bogus does not say what is wrong: $err"

@@ -460,7 +460,8 @@ EOF
             done
         done <"$2"
         exit $((failures != 0))
-    ' completion-check "$completion" "$cases" "${programs[*]}" || fail "completions (see above)"
+    ' completion-check "$completion" "$cases" "$(cd "$share/bash-completion/completions" && ls | xargs)" ||
+        fail "completions (see above)"
 
     # zsh and fish offer what bash offers: their completions ask bash (share/vorn).
     bash_offers() {

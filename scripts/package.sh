@@ -26,9 +26,9 @@ die() {
 
 version=$(sed -nE 's/^project\(vorn VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || die "no project version in CMakeLists.txt"
-git rev-parse --is-inside-work-tree >/dev/null 2>&1 || die "$source_dir is not a git checkout"
-commit=$(git rev-parse --short=12 HEAD)
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct HEAD)}
+checkout_git rev-parse --is-inside-work-tree >/dev/null 2>&1 || die "$source_dir is not a git checkout"
+commit=$(checkout_git rev-parse --short=12 HEAD)
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(checkout_git log -1 --format=%ct HEAD)}
 maintainer=$(sed -n 's/^Maintainer: //p' packaging/debian/control)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorn-package.XXXXXX")

@@ -7,7 +7,7 @@ set -uo pipefail
 for tool in dpkg-buildpackage dh lintian dh_python3; do
     command -v "$tool" >/dev/null || { echo "SKIPPED: no $tool (scripts/install-deps.sh)"; exit 77; }
 done
-git -C "$SOURCE_DIR" rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+git -c safe.directory='*' -C "$SOURCE_DIR" rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
     { echo "SKIPPED: $SOURCE_DIR is not a git checkout"; exit 77; }
 failures=0
 fail() {

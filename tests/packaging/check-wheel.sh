@@ -12,6 +12,8 @@ for module in build setuptools wheel venv; do
         { echo "SKIPPED: $python has no $module (scripts/install-deps.sh)"; exit 77; }
 done
 command -v mypy >/dev/null || { echo "SKIPPED: no mypy (scripts/install-deps.sh)"; exit 77; }
+git -c safe.directory='*' -C "$SOURCE_DIR" rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+    { echo "SKIPPED: $SOURCE_DIR is not a git checkout"; exit 77; }
 source "$SOURCE_DIR/scripts/lib/clean-tree.sh"
 failures=0
 fail() {

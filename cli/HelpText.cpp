@@ -1,7 +1,11 @@
 // Usage, commands with examples against vorn-sim, exit statuses, port names.
 #include "cli/HelpText.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
+
+#include "base/WrapText.h"
 
 namespace vorn::cli {
 
@@ -9,16 +13,39 @@ namespace {
 
 constexpr std::size_t kHelpColumn = 20;  // where a command's help starts on its synopsis line
 
-// Every line of text, indented by indent.
-std::string Indented(std::string_view text, std::size_t indent) {
-    std::string lines;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        const std::size_t end = text.find('\n', begin);
-        lines += std::string(indent, ' ') + std::string(text.substr(begin, end - begin + 1));
-        begin = end == std::string_view::npos ? text.size() : end + 1;
+// Every line of help, indented by indent, its prose filled to the terminal's width. A block of
+// lines written with their own indentation (examples, tables) moves left as a whole as far as
+// its widest line needs, keeping kExampleIndent at least.
+std::string Indented(std::string_view help, std::size_t indent) {
+    constexpr std::size_t kExampleIndent = 2;
+    const std::string text = base::WrapText(help, base::kTerminalColumns - indent);
+    std::vector<std::string_view> lines;
+    for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t end = std::min(text.find('\n', begin), text.size());
+        lines.push_back(std::string_view(text).substr(begin, end - begin));
+        begin = end + 1;
     }
-    return lines;
+    std::string indented;
+    for (std::size_t i = 0; i < lines.size();) {
+        std::size_t blockEnd = i;
+        std::size_t widest = 0;
+        while (blockEnd < lines.size() && lines[blockEnd].starts_with(' ')) {
+            widest = std::max(widest, lines[blockEnd].size());
+            ++blockEnd;
+        }
+        if (blockEnd == i) {  // a line of prose, or an empty one
+            indented += (lines[i].empty() ? std::string() : std::string(indent, ' ')) +
+                        std::string(lines[i]) + '\n';
+            ++i;
+            continue;
+        }
+        const std::size_t room = base::kTerminalColumns - std::min(widest, base::kTerminalColumns);
+        const std::size_t blockIndent = std::max(kExampleIndent, std::min(indent, room));
+        for (; i < blockEnd; ++i) {
+            indented += std::string(blockIndent, ' ') + std::string(lines[i]) + '\n';
+        }
+    }
+    return indented;
 }
 
 // "  scan [--list]     probe ..." when the synopsis leaves room, else the help below it.
@@ -89,9 +116,10 @@ register 0 holds the temperature, two bytes MSB first):
 
 Port names:
   COMn (n = 1..4) designates $VORN_COMn when that is set and not empty, else the
-  n-th serial device present: onboard UARTs, then USB converters (ttyUSB, ttyACM),
-  then the rest; kernel consoles never. 'vorn-cli ports' shows the mapping. Any
-  other name is taken as a device path, of any length (/dev/serial/by-id/...).
+  n-th serial device present: onboard UARTs, then USB converters (ttyUSB,
+  ttyACM), then the rest; kernel consoles never. 'vorn-cli ports' shows the
+  mapping. Any other name is taken as a device path, of any length
+  (/dev/serial/by-id/...).
   Opening a serial port needs membership in the 'dialout' group:
     sudo usermod -aG dialout $USER   (then log in again)
 
@@ -109,12 +137,38 @@ Exit status:
 }  // namespace
 
 std::string HelpText() {
-    return std::string(kIntroduction) + CommandsPart() + '\n' + std::string(kDetails);
+    return std::string(kIntroduction) + CommandsPart() + '\n' +
+           base::WrapText(kDetails, base::kTerminalColumns);
+}
+
+// A usage line broken to the terminal's width between words, never inside a bracket
+// ("[-m MASK]"), the later lines under the first word after "Usage: vorn-cli ".
+std::string WrappedUsage(std::string_view usage) {
+    constexpr std::size_t kContinuation = std::string_view("Usage: vorn-cli ").size();
+    std::string wrapped;
+    std::string line;
+    std::size_t at = 0;
+    while (at < usage.size()) {
+        // One word: up to a space outside brackets.
+        std::size_t end = at;
+        for (int depth = 0; end < usage.size() && (depth > 0 || usage[end] != ' '); ++end) {
+            depth += usage[end] == '[' ? 1 : usage[end] == ']' ? -1 : 0;
+        }
+        const std::string_view word = usage.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > base::kTerminalColumns) {
+            wrapped += line + '\n';
+            line = std::string(kContinuation - 1, ' ');
+        }
+        line += (line.empty() ? "" : " ") + std::string(word);
+    }
+    return wrapped + line + '\n';
 }
 
 std::string CommandHelpText(const CommandEntry& entry) {
-    return "Usage: vorn-cli [--port NAME] [--trace] [--json] " + std::string(entry.synopsis) +
-           "\n\n" + Indented(entry.help, 2) +
+    return WrappedUsage("Usage: vorn-cli [--port NAME] [--trace] [--json] " +
+                        std::string(entry.synopsis)) +
+           "\n" + Indented(entry.help, 2) +
            "\n'vorn-cli --help' tells the port names and exit statuses.\n";
 }
 

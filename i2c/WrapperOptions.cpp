@@ -36,7 +36,7 @@ ParsedWrapper ParseWrapperOptions(const std::vector<std::string>& args) {
         if (word == "--help" || word == "-h") {
             return WrapperAction::Help;
         }
-        if (word == "--version") {
+        if (word == "--version" || word == "-V") {
             return WrapperAction::Version;
         }
         if (word == "-v" || word == "--verbose") {
@@ -72,14 +72,15 @@ ParsedWrapper ParseWrapperOptions(const std::vector<std::string>& args) {
 
 std::string WrapperHelp() {
     return "Usage: vorn-i2c [--port NAME] [--bus N] [-v] COMMAND [ARG...]\n"
-           "Runs COMMAND with the VORN board as the I2C bus /dev/i2c-N, for i2c-tools, smbus2\n"
-           "and every program that speaks Linux's i2c-dev.\n"
+           "Runs COMMAND with the VORN board as the I2C bus /dev/i2c-N, for i2c-tools,\n"
+           "smbus2 and every program that speaks Linux's i2c-dev.\n"
            "\n"
-           "  --port NAME  the board's port: COMn or a device path (default: COM1..COM4)\n"
-           "  --bus N      the bus number (default: the lowest N without a /dev/i2c-N here)\n"
-           "  -v           say which bus the board is\n"
-           "  --help       this text\n"
-           "  --version    the version\n"
+           "  --port NAME    the board's port: COMn or a device path\n"
+           "                 (default: COM1..COM4)\n"
+           "  --bus N        the bus number (default: the lowest N without a /dev/i2c-N)\n"
+           "  -v, --verbose  say which bus the board is\n"
+           "  -h, --help     this text\n"
+           "  -V, --version  the version\n"
            "\n"
            "COMMAND finds the number in VORN_I2C_BUS. Exit status: COMMAND's; 2 for a bad\n"
            "command line, 126 when COMMAND cannot run, 127 when it is not found.\n";

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Builds the Debian package with cpack from a build tree, installs it with apt-get, tries the
-# installed programs (vorn-cli against vorn-sim, the dialog offscreen, man, the desktop entry,
-# the completion) and the Python module under Debian's python3, then purges it and checks that none of its files is left.
+# CI's package step: builds the Debian packages twice with scripts/package.sh (lintian-clean, or
+# it fails), in two folders, and compares them byte for byte; checks the hardening of every ELF
+# file in them; installs vorn, vorn-tools and python3-vorn with apt-get, tries the installed
+# programs (vorn-cli against vorn-sim, vorn-i2c, the dialog offscreen, man, the desktop entry,
+# the completions) and the Python module under Debian's python3; then purges them and checks that
+# none of their files is left.
 #
-#   scripts/ci-package.sh [BUILD_DIR]      (default: $VORN_BUILD_DIR, else build)
+#   scripts/ci-package.sh [OUTDIR]      (default: build-package)
 #
-# Needs root: it really installs and removes the package "vorn". Meant for CI's throw-away
-# machine; on a machine of your own it leaves the package removed, whatever was there before.
+# Needs root: it really installs and removes the packages. Meant for CI's throw-away machine; on
+# a machine of your own it leaves them removed, whatever was there before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 source "$source_dir/scripts/lib/vorn-sim.sh"
-build_dir=$(realpath -m "${1:-${VORN_BUILD_DIR:-build}}")
+out=$(realpath -m "${1:-build-package}")
 started=$SECONDS
+packages=(vorn vorn-tools python3-vorn)
 
 step() { echo "== $*"; }
 die() {
@@ -20,75 +24,96 @@ die() {
     exit 1
 }
 
-[ "$(id -u)" -eq 0 ] || die "run as root: the package is installed and removed with apt-get"
+[ "$(id -u)" -eq 0 ] || die "run as root: the packages are installed and removed with apt-get"
 export DEBIAN_FRONTEND=noninteractive
-# Only programs that the package's own run-time dependencies bring are tried, plus these tools.
+# Only programs that the packages' own run-time dependencies bring are tried, plus these tools.
 scripts/install-deps.sh
+version=$(sed -nE 's/^project\(vorn VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 
-step "building in $build_dir"
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    VORN_BUILD_DIR=$build_dir scripts/build.sh
-else
-    cmake --build "$build_dir" -j "$(nproc)" >/dev/null
-fi
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
-[ -n "$version" ] || die "no CMAKE_PROJECT_VERSION in $build_dir/CMakeCache.txt"
-
-step "cpack -G DEB"
-rm -f "$build_dir"/vorn_*.deb
-(cd "$build_dir" && cpack -G DEB >/dev/null)
-debs=("$build_dir"/vorn_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || die "cpack made no single vorn_*.deb"
-deb=${debs[0]}
-echo "$deb"
-
-# The control data: the version, a maintainer, a description and computed dependencies.
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = vorn ] || die "the package is called '$(field Package)', not vorn"
-[ "$(field Version)" = "$version" ] || die "the package's version is '$(field Version)', not $version"
-[ -n "$(field Maintainer)" ] || die "the package has no maintainer"
-[ -n "$(field Description)" ] || die "the package has no description"
-depends=$(field Depends)
-for library in libc6 libstdc++6 libqt6widgets6; do
-    [[ $depends == *"$library "* || $depends == *"$library," || $depends == *"$library" ]] ||
-        die "Depends ($depends) lacks $library: were the dependencies computed from the programs?"
+# Two builds of the one commit, each from a copy of its own in a folder of its own.
+rm -rf "$out"
+for build in first second; do
+    step "scripts/package.sh $out/$build"
+    mkdir -p "$out/$build-tmp"
+    TMPDIR=$out/$build-tmp scripts/package.sh "$out/$build" >/dev/null
 done
-[[ $depends == *"python3 (>= 3."* ]] || die "Depends ($depends) lacks the Python the module is for"
-# Only the four programs, the preload library, the Python module and the data files: no tests,
-# benchmarks, other libraries or headers.
-contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$')
-unexpected=$(grep -vE '^\./usr/(bin/vorn(-cli|-sim|-i2c)?|share/(applications|bash-completion|icons|man|metainfo)/.*|lib/vorn/libvorn-i2c\.so|lib/python3/dist-packages/vorn(\.cpython-[0-9]+-[a-z0-9_-]+\.so|\.pyi))$' \
-    <<<"$contents" || true)
-[ -z "$unexpected" ] || die "the package holds files it should not: $unexpected"
-for path in usr/bin/vorn usr/bin/vorn-cli usr/bin/vorn-sim usr/bin/vorn-i2c \
-    usr/lib/vorn/libvorn-i2c.so usr/share/applications/vorn.desktop \
-    usr/share/man/man1/vorn.1.gz usr/share/man/man1/vorn-cli.1.gz usr/share/man/man1/vorn-sim.1.gz \
-    usr/share/man/man1/vorn-i2c.1.gz usr/share/bash-completion/completions/vorn-i2c \
-    usr/share/bash-completion/completions/vorn-cli usr/share/bash-completion/completions/vorn-sim \
-    usr/share/icons/hicolor/32x32/apps/vorn.png usr/share/icons/hicolor/scalable/apps/vorn.svg \
-    usr/share/metainfo/example.vorn.vorn.metainfo.xml usr/lib/python3/dist-packages/vorn.pyi; do
-    grep -qx "\./$path" <<<"$contents" || die "the package lacks /$path"
-done
-if grep -qsE '^path-exclude=?/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
-    die "dpkg on this machine leaves out man pages (path-exclude in /etc/dpkg/dpkg.cfg.d)"
-fi
+step "the two builds, byte for byte"
+(cd "$out/first" && ls -- *.deb) >"$out/debs"
+[ -s "$out/debs" ] || die "package.sh made no .deb"
+diff <(cd "$out/first" && ls -- *.deb) <(cd "$out/second" && ls -- *.deb) ||
+    die "the two builds made different sets of packages"
+while read -r deb; do
+    cmp "$out/first/$deb" "$out/second/$deb" || {
+        command -v diffoscope >/dev/null && diffoscope "$out/first/$deb" "$out/second/$deb" | head -n 80
+        die "$deb differs between the two builds"
+    }
+    echo "  $deb: identical"
+done <"$out/debs"
+cd "$out/first"
 
+# The control data: the version, a maintainer, descriptions and computed dependencies.
+field() { dpkg-deb -f "$1_${version}_$(dpkg --print-architecture).deb" "$2"; }
+for package in "${packages[@]}"; do
+    [ "$(field "$package" Version)" = "$version" ] || die "$package's version is not $version"
+    [ -n "$(field "$package" Maintainer)" ] || die "$package has no maintainer"
+    [ -n "$(field "$package" Description)" ] || die "$package has no description"
+done
+[[ $(field vorn Depends) == *libqt6widgets6* ]] || die "vorn does not depend on Qt 6 Widgets"
+[[ $(field vorn Depends) == *"vorn-tools (= $version)"* ]] || die "vorn does not bring vorn-tools"
+[[ $(field vorn-tools Depends) != *qt6* ]] || die "vorn-tools depends on Qt: $(field vorn-tools Depends)"
+[[ $(field vorn-tools Depends) == *libstdc++6* ]] || die "vorn-tools' dependencies were not computed"
+[[ $(field python3-vorn Depends) == *"python3 (>= 3."* ]] ||
+    die "python3-vorn does not depend on the Python the module is for"
+contents() { dpkg-deb -c "$1_${version}_$(dpkg --print-architecture).deb" | awk '{ print $6 }' | grep -v '/$'; }
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+for path in usr/bin/vorn-cli usr/bin/vorn-sim usr/bin/vorn-i2c usr/lib/$multiarch/vorn/libvorn-i2c.so \
+    usr/share/doc/vorn-tools/copyright; do
+    contents vorn-tools | grep -qx "\./$path" || die "vorn-tools lacks /$path"
+done
+for path in usr/bin/vorn usr/share/applications/vorn.desktop usr/share/metainfo/example.vorn.vorn.metainfo.xml; do
+    contents vorn | grep -qx "\./$path" || die "vorn lacks /$path"
+done
+contents python3-vorn | grep -qx './usr/lib/python3/dist-packages/vorn-stubs/__init__.pyi' ||
+    die "python3-vorn lacks the stubs"
+grep -q 'Copyright: .*the VORN 2-Wire utility authors' <(dpkg-deb --fsys-tarfile vorn-tools_*.deb |
+    tar -xOf - ./usr/share/doc/vorn-tools/copyright) || die "the copyright file names other authors"
+
+step "hardening of every ELF file"
+unpacked=$(mktemp -d)
+for deb in vorn_*.deb vorn-tools_*.deb python3-vorn_*.deb; do
+    dpkg-deb -x "$deb" "$unpacked"
+done
+elves=$(find "$unpacked" -type f -exec sh -c 'head -c 4 "$1" | grep -q ELF' elf {} \; -print)
+[ -n "$elves" ] || die "no ELF file in the packages"
+# Stack protector, PIE, RELRO and BIND_NOW from the files; fortification leaves no mark where no
+# call could be checked, and Debian's own C library has no control-flow marks to keep, so those
+# two are seen in the flags (tests packaging.hardening).
+hardening-check --nofortify --nocfprotection $elves || die "an ELF file lacks hardening (above)"
+rm -rf "$unpacked"
 scratch=$(mktemp -d)
 sim_pid=
 cleanup() {
     [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
     rm -rf "$scratch"
-    # A failed run does not leave the package behind either.
-    if dpkg-query -W -f='${Status}' vorn 2>/dev/null | grep -q 'ok installed'; then
-        apt-get remove -y -qq --purge vorn >/dev/null 2>&1 || true
-    fi
+    # A failed run does not leave the packages behind either.
+    for package in "${packages[@]}"; do
+        if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
+            apt-get remove -y -qq --purge "$package" >/dev/null 2>&1 || true
+        fi
+    done
 }
 trap cleanup EXIT
 
-step "apt-get install $deb"
-cp "$deb" "$scratch/"
-(cd "$scratch" && apt-get install -y -qq ./"$(basename "$deb")" >/dev/null)
-dpkg -L vorn >"$scratch/files"
+step "apt-get install ${packages[*]}"
+debs=()
+for package in "${packages[@]}"; do
+    cp "${package}_${version}_"*.deb "$scratch/"
+    debs+=("./$(basename "${package}_${version}_"*.deb)")
+done
+(cd "$scratch" && apt-get install -y -qq "${debs[@]}" >/dev/null)
+for package in "${packages[@]}"; do
+    dpkg -L "$package"
+done >"$scratch/files"
 [ "$(command -v vorn-cli)" = /usr/bin/vorn-cli ] || die "vorn-cli is not /usr/bin/vorn-cli"
 
 # Every program run here sees COM2..COM4 pointing nowhere, never a real port of this machine.
@@ -116,11 +141,12 @@ grep -qx shown <<<"$shown" || die "the dialog did not show: $shown"
 
 step "the Python module under /usr/bin/python3 on vorn-sim"
 out=$(cd / && VORN_COM1=$pty timeout 60 /usr/bin/python3 -c '
+import importlib.metadata
 import vorn
 with vorn.SMBus(vorn.SEARCH) as bus:
-    print(vorn.__file__, hex(bus.read_byte_data(0x48, 0)))
+    print(vorn.__file__, hex(bus.read_byte_data(0x48, 0)), importlib.metadata.version("vorn"))
 ') || die "the installed module exits $?: $out"
-[[ $out == "/usr/lib/python3/dist-packages/vorn.cpython-"*".so 0x19" ]] ||
+[[ $out == "/usr/lib/python3/dist-packages/vorn.cpython-"*".so 0x19 $version" ]] ||
     die "the installed module said: $out"
 kill "$sim_pid"
 wait "$sim_pid" || true
@@ -128,7 +154,7 @@ sim_pid=
 
 step "man, desktop entry, completion"
 [ "$(man -w vorn-cli)" = /usr/share/man/man1/vorn-cli.1.gz ] || die "man -w vorn-cli: $(man -w vorn-cli 2>&1)"
-for page in vorn vorn-cli vorn-sim vorn-i2c; do
+for page in $(cd /usr/bin && ls vorn vorn-*); do
     warnings=$(MANWIDTH=80 man --warnings "$page" 2>&1 >/dev/null) || die "man $page fails"
     [ -z "$warnings" ] || die "man $page warns: $warnings"
 done
@@ -139,13 +165,21 @@ grep -qx 'Exec=vorn' "$entry" || die "$entry does not start vorn"
 appstreamcli validate --no-net /usr/share/metainfo/example.vorn.vorn.metainfo.xml >/dev/null ||
     die "the installed metainfo does not validate"
 bash -c 'source /usr/share/bash-completion/bash_completion
-         __load_completion vorn-cli && __load_completion vorn-sim && __load_completion vorn-i2c &&
-         complete -p vorn-cli vorn-sim vorn-i2c' || die "bash-completion does not load the completions"
+         __load_completion vorn && __load_completion vorn-cli && __load_completion vorn-sim &&
+         __load_completion vorn-i2c && complete -p vorn vorn-cli vorn-sim vorn-i2c' ||
+    die "bash-completion does not load the completions"
+# zsh and fish find theirs where Debian's zsh and fish look, and answer as bash does.
+[ -e /usr/share/zsh/vendor-completions/_vorn-cli ] || die "no zsh completion for vorn-cli"
+offered=$(fish -c 'complete -C "vorn-cli sc"' | cut -f1 | xargs)
+[ "$offered" = scan ] || die "fish offers '$offered' for vorn-cli sc"
 
-step "apt-get remove --purge vorn"
-apt-get remove -y -qq --purge vorn >/dev/null
-status=$(dpkg-query -W -f='${db:Status-Abbrev}' vorn 2>/dev/null || true)
-[ -z "$status" ] || [[ $status == "un"* ]] || die "dpkg still knows vorn after the purge: '$status'"
+step "apt-get remove --purge ${packages[*]}"
+apt-get remove -y -qq --purge "${packages[@]}" >/dev/null
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)
+    [ -z "$status" ] || [[ $status == "un"* ]] ||
+        die "dpkg still knows $package after the purge: '$status'"
+done
 left=()
 while IFS= read -r path; do
     [ "$path" = /. ] && continue
@@ -160,5 +194,5 @@ while IFS= read -r path; do
 done <"$scratch/files"
 [ ${#left[@]} -eq 0 ] || die "left behind after the purge: ${left[*]}"
 
-echo "ci-package: the package $(basename "$deb") built, installed, worked and was removed" \
+echo "ci-package: the packages ${packages[*]} built twice alike, installed, worked and were removed" \
     "($((SECONDS - started)) s)"

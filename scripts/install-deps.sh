@@ -17,6 +17,14 @@ packages+=(i2c-tools libi2c-dev python3-smbus python3-smbus2 python3-periphery)
 # ddcutil finds the bus by its node and sysfs name; busybox-static is the statically linked
 # program vorn-i2c warns about.
 packages+=(ddcutil busybox-static)
+# The Debian packages (scripts/package.sh): debhelper with the Python helper, lintian to judge
+# them, hardening-check (devscripts) for the flags of every ELF file they hold.
+packages+=(debhelper dh-python lintian devscripts fakeroot)
+# The zsh and fish completions are tried in those shells.
+packages+=(zsh fish)
+# The Python module as a wheel (pyproject.toml: setuptools drives CMake), installed into a fresh
+# venv in the tests, and mypy, which the stubs are checked with.
+packages+=(python3-build python3-setuptools python3-wheel python3-venv python3-pip mypy)
 # Extra packages a caller needs for its job (for example the demo's terminal tools).
 packages+=("$@")
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/HexText.h"
+#include "base/WrapText.h"
 #include "sim/Bus.h"
 #include "sim/DeviceKinds.h"
 #include "sim/OptionValues.h"
@@ -374,7 +375,27 @@ struct FoundOption {
     std::function<Outcome(Parsing&, std::string_view)> apply;
 };
 
+// The short names, as every program of the project takes them.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kShortNames = {{
+    {"-h", "--help"},
+    {"-V", "--version"},
+}};
+
+std::string_view ShortNameOf(std::string_view name) {
+    for (const auto& [shortName, longName] : kShortNames) {
+        if (longName == name) {
+            return shortName;
+        }
+    }
+    return {};
+}
+
 std::optional<FoundOption> FindOption(std::string_view name) {
+    for (const auto& [shortName, longName] : kShortNames) {
+        if (name == shortName) {
+            name = longName;
+        }
+    }
     const auto own = std::find_if(kOptions.begin(), kOptions.end(),
                                   [&](const SimOption& option) { return option.name == name; });
     if (own != kOptions.end()) {
@@ -405,8 +426,10 @@ struct HelpLine {
 std::vector<HelpLine> HelpLines() {
     std::vector<HelpLine> lines;
     for (const SimOption& option : kOptions) {
-        const std::string synopsis = std::string(option.name) + (option.value.empty() ? "" : " ") +
-                                     std::string(option.value);
+        const std::string_view shortName = ShortNameOf(option.name);
+        const std::string synopsis = std::string(shortName) + (shortName.empty() ? "" : ", ") +
+                                     std::string(option.name) +
+                                     (option.value.empty() ? "" : " ") + std::string(option.value);
         if (!option.help.empty()) {
             lines.push_back({option.section, synopsis, option.help});
         } else if (option.apply == ApplyDevice) {
@@ -457,7 +480,9 @@ std::string MakeUsage() {
             } else {  // too long a synopsis: its help on the next line
                 row += "\n" + std::string(kHelpColumn, ' ');
             }
-            std::string_view help = line.help;
+            const std::string filled =
+                base::WrapText(line.help, base::kTerminalColumns - kHelpColumn);
+            std::string_view help = filled;
             while (true) {
                 const auto newline = help.find('\n');
                 row += help.substr(0, newline);
@@ -479,13 +504,16 @@ Examples:
   kill %1
 
   vorn-sim --link /tmp/vorn0 --device-10bit eeprom@2a5 &
-  sleep 0.2; VORN_COM1=$(readlink /tmp/vorn0) vorn-cli dump -y -s --ten-bit 0x2a5
+  sleep 0.2; export VORN_COM1=$(readlink /tmp/vorn0)
+  vorn-cli dump -y -s --ten-bit 0x2a5
   kill %1
 
   coproc SIM { vorn-sim --device eeprom@a0 --fault wrong-status --fault-on a3; }
   read -r port <&"${SIM[0]}"; VORN_COM1=$port vorn-cli scan
 )";
-    return text;
+    // The prose between the tables (the introduction, the sections' headings and notes) filled
+    // to the terminal too.
+    return base::WrapText(text, base::kTerminalColumns);
 }
 
 }  // namespace

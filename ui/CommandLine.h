@@ -17,6 +17,11 @@ struct CommandLine {
 // The arguments after the program's name, with the toolkit's own options already taken out.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
+// The arguments with the toolkit's own options (-platform NAME, -style=NAME, -reverse, ...) left
+// out, as QApplication would take them: the line is judged before the toolkit starts, so that a
+// bad word is refused without a display.
+QStringList WithoutToolkitOptions(const QStringList& arguments);
+
 QString HelpText();
 QString VersionText();
 

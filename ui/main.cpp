@@ -36,14 +36,20 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         words << QString::fromLocal8Bit(argv[i]);
     }
-    switch (vorn::ui::ParseCommandLine(words).action) {
+    // So is a bad line: it is refused before the toolkit would need a display to start.
+    const CommandLine early = vorn::ui::ParseCommandLine(vorn::ui::WithoutToolkitOptions(words));
+    switch (early.action) {
         case CommandLine::Action::Help:
             std::fputs(vorn::ui::HelpText().toLocal8Bit().constData(), stdout);
             return 0;
         case CommandLine::Action::Version:
             std::fputs(vorn::ui::VersionText().toLocal8Bit().constData(), stdout);
             return 0;
-        default:
+        case CommandLine::Action::Error:
+            std::fprintf(stderr, "vorn: %s\nTry 'vorn --help'.\n",
+                         early.error.toLocal8Bit().constData());
+            return kUsageError;
+        case CommandLine::Action::Run:
             break;
     }
     // The toolkit takes its own options (-platform and the like) out of the line; the rest is

@@ -140,7 +140,7 @@ TEST(CliMain, CommandHelpShowsThatCommandAlone) {
         {"transfer", "{r|w}LENGTH[@ADDRESS] [DATA...]"},
         {"raw", "start, stop, reset, write HH, read-ack, read-nack"},
         {"get", "w  a word, low byte first"},
-        {"set", "-r reads the value back"},
+        {"set", "\"Value 0x42 written, readback matched\""},
         {"dump", "-s reads"},
     };
     for (const auto& [command, helpPart] : commands) {

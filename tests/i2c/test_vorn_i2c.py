@@ -1,6 +1,7 @@
 """vorn-i2c itself: which bus it gives the board, what it says, what it hands its command."""
 
 import os
+import re
 
 import pytest
 
@@ -68,5 +69,13 @@ def test_refused_lines_and_commands_that_cannot_run(board, argv, status, error):
 def test_help_names_every_option(board):
     result = board.run("--help")
     assert result.returncode == 0
-    for option in ("--port NAME", "--bus N", "-v", "--version"):
+    for option in ("--port NAME", "--bus N", "-v, --verbose", "-h, --help", "-V, --version"):
         assert option in result.stdout
+    assert max(map(len, result.stdout.splitlines())) <= 80
+
+
+@pytest.mark.parametrize("option", ["-V", "--version"])
+def test_version_in_both_forms(board, option):
+    result = board.run(option)
+    assert result.returncode == 0
+    assert re.fullmatch(r"vorn-i2c \d+(\.\d+)+\n", result.stdout), result.stdout

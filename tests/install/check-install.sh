@@ -6,7 +6,8 @@
 #   desktop     the desktop entry validates and names the installed program and icon
 #   metainfo    the AppStream metadata validates and matches what is installed
 #   man         the man pages render without warnings and describe every option and command
-#   completion  bash-completion finds the completions in the prefix, and they complete
+#   completion  bash-completion finds the completions in the prefix, and they complete; zsh's
+#               and fish's completions give bash's answers
 #   python      Debian's python3 imports the installed module, which talks to the installed vorn-sim
 # The environment (set by CMakeLists.txt) names the prefix, the build tree, the version, the
 # install directories, what was built (WITH_GUI, WITH_PYTHON, WITH_PRELOAD) and VORN_COM1..VORN_COM4,
@@ -44,8 +45,20 @@ need_gui() {
     [ "$WITH_GUI" = 1 ] || skip "the dialog is not built (VORN_BUILD_GUI=OFF)"
 }
 
-programs=(vorn-cli vorn-sim vorn-i2c)
-[ "$WITH_GUI" = 1 ] && programs+=(vorn)
+read -ra programs <<<"$PROGRAMS"
+# Where a program is installed: bin, or sbin for a daemon.
+dir_of() {
+    if [ -e "$prefix/$SBINDIR/$1" ]; then echo "$SBINDIR"; else echo "$BINDIR"; fi
+}
+path_of() { echo "$prefix/$(dir_of "$1")/$1"; }
+read -ra man_pages <<<"$MAN_PAGES"
+# The installed page of a program: man/manN/PROGRAM.N.gz.
+page_of() {
+    local page
+    for page in "${man_pages[@]}"; do
+        [ "${page%.[1-8]}" = "$1" ] && echo "$prefix/$MANDIR/man${page##*.}/$page.gz"
+    done
+}
 preload=$prefix/$LIBDIR/vorn/libvorn-i2c.so
 
 # The help text of an installed program, less the lines that show the other program's options.
@@ -99,29 +112,30 @@ tree)
     ;;
 
 files)
-    expected=(
-        "$BINDIR/vorn-cli"
-        "$BINDIR/vorn-sim"
-        "$BINDIR/vorn-i2c"
-        "$DATADIR/bash-completion/completions/vorn-cli"
-        "$DATADIR/bash-completion/completions/vorn-sim"
-        "$DATADIR/bash-completion/completions/vorn-i2c"
-        "$MANDIR/man1/vorn-cli.1.gz"
-        "$MANDIR/man1/vorn-sim.1.gz"
-        "$MANDIR/man1/vorn-i2c.1.gz"
-    )
+    expected=("$DATADIR/vorn/complete-with-bash.sh")
+    for page in "${man_pages[@]}"; do
+        expected+=("$MANDIR/man${page##*.}/$page.gz")
+    done
+    # Every program, and its completions for bash, zsh and fish where it has bash's.
+    for program in "${programs[@]}"; do
+        expected+=("$(dir_of "$program")/$program")
+        [ -e "$SOURCE_DIR/packaging/completion/$program" ] &&
+            expected+=("$DATADIR/bash-completion/completions/$program"
+                "$DATADIR/zsh/vendor-completions/_$program"
+                "$DATADIR/fish/vendor_completions.d/$program.fish")
+    done
     if [ "$WITH_GUI" = 1 ]; then
         expected+=(
-            "$BINDIR/vorn"
             "$DATADIR/applications/vorn.desktop"
             "$DATADIR/icons/hicolor/32x32/apps/vorn.png"
             "$DATADIR/icons/hicolor/scalable/apps/vorn.svg"
             "$DATADIR/metainfo/example.vorn.vorn.metainfo.xml"
-            "$MANDIR/man1/vorn.1.gz"
         )
     fi
     if [ "$WITH_PYTHON" = 1 ]; then
-        expected+=("$PYTHONDIR/$PYTHON_MODULE" "$PYTHONDIR/vorn.pyi")
+        expected+=("$PYTHONDIR/$PYTHON_MODULE" "$PYTHONDIR/vorn-stubs/__init__.pyi"
+            "$PYTHONDIR/vorn-$PROJECT_VERSION.dist-info/METADATA"
+            "$PYTHONDIR/vorn-$PROJECT_VERSION.dist-info/top_level.txt")
     fi
     # Not in a sanitizer build: such a library cannot be preloaded into ordinary programs.
     [ "$WITH_PRELOAD" = 1 ] && expected+=("$LIBDIR/vorn/libvorn-i2c.so")
@@ -134,7 +148,7 @@ files)
     fi
 
     for program in "${programs[@]}"; do
-        file=$bin/$program
+        file=$(path_of "$program")
         [ -x "$file" ] || { fail "$file is not an executable"; continue; }
         [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] || fail "$file is not ELF"
         # An installed program must not look for libraries in the build tree.
@@ -161,12 +175,14 @@ files)
             [ -z "$inward" ] || fail "$preload calls its own interposers: $inward"
         fi
     fi
-    for file in "$share"/bash-completion/completions/* "$man1"/* "$share"/applications/* \
+    for file in "$share"/bash-completion/completions/* "$prefix/$MANDIR"/man*/* \
+        "$share"/zsh/vendor-completions/* "$share"/fish/vendor_completions.d/* \
+        "$share"/vorn/* "$share"/applications/* \
         "$share"/icons/hicolor/*/apps/* "$share"/metainfo/*; do
         [ -e "$file" ] || continue
         [ -x "$file" ] && fail "$file is a data file but executable"
     done
-    for page in "$man1"/*; do
+    for page in "$prefix/$MANDIR"/man*/*; do
         gzip -t "$page" 2>/dev/null || fail "$page is not gzip-compressed"
     done
 
@@ -183,12 +199,27 @@ files)
     ;;
 
 programs)
-    for program in vorn-cli vorn-sim vorn-i2c; do
-        out=$("$bin/$program" --help) || fail "$program --help exits $?"
+    # Every program alike: -h and --help, -V and --version, help within a terminal's 80
+    # columns, and a bad option refused with status 2 before anything else, without a display.
+    for program in "${programs[@]}"; do
+        out=$("$(path_of "$program")" --help) || fail "$program --help exits $?"
         [[ $out == "Usage: $program "* ]] || fail "$program --help does not start with its usage"
-        out=$("$bin/$program" --version) || fail "$program --version exits $?"
+        [ "$("$(path_of "$program")" -h)" = "$out" ] || fail "$program -h is not $program --help"
+        wide=$(awk 'length > 80 { print "  " length ": " $0 }' <<<"$out")
+        [ -z "$wide" ] || fail "$program --help has lines wider than 80 columns:"$'\n'"$wide"
+        out=$("$(path_of "$program")" --version) || fail "$program --version exits $?"
         [ "$out" = "$program $PROJECT_VERSION" ] ||
             fail "$program --version says '$out', not '$program $PROJECT_VERSION'"
+        [ "$("$(path_of "$program")" -V)" = "$out" ] || fail "$program -V is not $program --version"
+        err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 \
+            "$(path_of "$program")" --bogus 2>&1 >/dev/null)
+        status=$?
+        [ "$status" -eq 2 ] || fail "$program --bogus exits $status, not 2: $err"
+        [[ $err == "$program: "* ]] || fail "$program --bogus does not say what is wrong: $err"
+    done
+    for command in $(cli_commands); do
+        wide=$("$bin/vorn-cli" "$command" --help | awk 'length > 80 { print "  " length ": " $0 }')
+        [ -z "$wide" ] || fail "vorn-cli $command --help has lines wider than 80 columns:"$'\n'"$wide"
     done
 
     # The installed vorn-cli finds the installed vorn-sim's board and its eeprom at 0x50.
@@ -251,24 +282,24 @@ metainfo)
     grep -q '<id>example.vorn.vorn</id>' "$metainfo" || fail "the component id is not the file's"
     launchable=$(sed -nE 's|.*<launchable type="desktop-id">(.*)</launchable>.*|\1|p' "$metainfo")
     [ -e "$share/applications/$launchable" ] || fail "launchable $launchable is not installed"
-    for binary in $(sed -nE 's|.*<binary>(.*)</binary>.*|\1|p' "$metainfo"); do
-        [ -x "$bin/$binary" ] || fail "provided binary $binary is not installed"
-    done
+    provided=$(sed -nE 's|.*<binary>(.*)</binary>.*|\1|p' "$metainfo" | sort | xargs)
+    [ "$provided" = "$(printf '%s\n' "${programs[@]}" | sort | xargs)" ] ||
+        fail "the metainfo provides '$provided', not every program: ${programs[*]}"
     grep -q "<release version=\"$PROJECT_VERSION\"" "$metainfo" ||
         fail "no release $PROJECT_VERSION in the metainfo"
-    # The screenshot's stated size is that of res/screenshot.png.
-    size=$(od -An -tu1 -j16 -N8 "$SCREENSHOT" | awk '{ print "width=\"" \
-        $1*16777216+$2*65536+$3*256+$4 "\" height=\"" $5*16777216+$6*65536+$7*256+$8 "\"" }')
-    grep -q "<image type=\"source\" $size>https://" "$metainfo" ||
-        fail "the screenshot is not given as an https image of $size"
+    # No address the project does not have: example names resolve nowhere.
+    grep -qE '<(image|url)[^>]*>[^<]*\.example[/<]' "$metainfo" &&
+        fail "the metainfo gives an address that does not exist"
+    grep -q '<project_license>MIT</project_license>' "$metainfo" ||
+        fail "the metainfo's project licence is not MIT"
     finish
     ;;
 
 man)
     command -v man >/dev/null || skip "man is missing (Debian package man-db)"
     for program in "${programs[@]}"; do
-        page=$man1/$program.1.gz
-        [ -e "$page" ] || { fail "$page is not installed"; continue; }
+        page=$(page_of "$program")
+        [ -n "$page" ] && [ -e "$page" ] || { fail "$program has no installed man page"; continue; }
         warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
         [ -z "$warnings" ] || fail "man -l $page warns: $warnings"
         text=$(render "$page")
@@ -280,6 +311,13 @@ man)
         bare=$(zcat "$page" | grep -v '^\.\\"' | sed -E 's/^\.[A-Za-z]+//' |
             grep -nE '(^|[ ([|"])-[-a-zA-Z]')
         [ -z "$bare" ] || fail "$program(1) writes options with a bare '-': $bare"
+        # SEE ALSO names every other program's page.
+        see_also=$(section "SEE ALSO" <<<"$text")
+        for other in "${man_pages[@]}"; do
+            [ "${other%.[1-8]}" = "$program" ] && continue
+            grep -qF "${other%.[1-8]}(${other##*.})" <<<"$see_also" ||
+                fail "$program's SEE ALSO does not name ${other%.[1-8]}(${other##*.})"
+        done
     done
 
     # Every option of vorn-cli and vorn-sim, as their help names them, is in their page.
@@ -373,7 +411,8 @@ vorn-sim --device |eeprom@ rtc@ sensor@
 vorn-sim --device-10bit s|sensor@
 vorn-sim --fault r|reply=
 vorn-sim --temperature |-
-vorn-i2c -|--port --bus -v --help --version
+vorn-i2c -|--port --bus -v --verbose -h --help -V --version
+vorn-sim -|-h --help -V --version
 vorn-i2c --port |COM1 COM2 COM3 COM4
 vorn-i2c --bus |-
 vorn-i2c --bus 1 pyth|python3
@@ -390,6 +429,11 @@ EOF
         echo "vorn-sim --fault |$(sim_faults | xargs)"
         echo "vorn-sim --device |$(sim_device_kinds | xargs)"
         echo "vorn-sim --device-10bit |$(sim_device_kinds | xargs)"
+        if [ "$WITH_GUI" = 1 ]; then
+            echo "vorn -|$(help_of vorn | option_words | xargs)"
+            echo "vorn --port |COM1 COM2 COM3 COM4"
+            echo "vorn -p /dev/nul|/dev/null"
+        fi
     } >"$cases"
 
     XDG_DATA_DIRS=$share:/usr/share bash --norc --noprofile -c '
@@ -397,7 +441,7 @@ EOF
         compopt() { :; }   # only a real completion can set its options
         failures=0
         declare -A funcs
-        for program in vorn-cli vorn-sim vorn-i2c; do
+        for program in $3; do
             # bash-completion looks in $XDG_DATA_DIRS/bash-completion/completions.
             __load_completion "$program"
             loaded=$(complete -p "$program" 2>/dev/null)
@@ -414,19 +458,54 @@ EOF
             COMPREPLY=()
             "${funcs[${COMP_WORDS[0]}]}" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" \
                 "${COMP_WORDS[COMP_CWORD-1]}"
-            got=" ${COMPREPLY[*]} "
+            # One candidate a line: "COM1 COM2" offered as one word is no offer of COM1.
+            got=$'"'"'\n'"'"'$(printf "%s\n" "${COMPREPLY[@]}")$'"'"'\n'"'"'
             if [ "$want" = - ]; then
                 [ ${#COMPREPLY[@]} -eq 0 ] ||
                     { echo "FAIL: \"$line\" offers ${COMPREPLY[*]}, expected nothing"; ((failures++)); }
                 continue
             fi
             for word in $want; do
-                [[ $got == *" $word "* ]] ||
-                    { echo "FAIL: \"$line\" does not offer $word (offers:$got)"; ((failures++)); }
+                [[ $got == *$'"'"'\n'"'"'"$word"$'"'"'\n'"'"'* ]] ||
+                    { echo "FAIL: \"$line\" does not offer $word (offers: ${COMPREPLY[*]})"; ((failures++)); }
             done
         done <"$2"
         exit $((failures != 0))
-    ' completion-check "$completion" "$cases" || fail "completions (see above)"
+    ' completion-check "$completion" "$cases" "$(cd "$share/bash-completion/completions" && ls | xargs)" ||
+        fail "completions (see above)"
+
+    # zsh and fish offer what bash offers: their completions ask bash (share/vorn).
+    bash_offers() {
+        XDG_DATA_DIRS=$share:/usr/share bash --norc --noprofile "$share/vorn/complete-with-bash.sh" \
+            "$@" | sort | paste -sd "|"
+    }
+    lines=("vorn-cli sc" "vorn-cli --port=COM" "vorn-cli get -y 0x50 0x10 " "vorn-sim --fault r"
+        "vorn-i2c -")
+    [ "$WITH_GUI" = 1 ] && lines+=("vorn -")
+    for line in "${lines[@]}"; do
+        read -ra words <<<"$line"
+        [[ $line == *" " ]] && words+=("")
+        want=$(bash_offers "${words[@]}")
+        [ -n "$want" ] || { fail "bash offers nothing for \"$line\""; continue; }
+        if command -v zsh >/dev/null; then
+            got=$(XDG_DATA_DIRS=$share:/usr/share zsh -f -c '
+                zmodload zsh/parameter
+                fpath=("$1" $fpath)
+                autoload -Uz "_$2"
+                compadd() { print -rl -- "${(@P)${@[-1]}}"; }
+                shift
+                words=("$@")
+                CURRENT=$#words
+                "_$1"' zsh-check "$share/zsh/vendor-completions" "${words[@]}" | sort | paste -sd "|")
+            [ "$got" = "$want" ] || fail "zsh offers '$got' for \"$line\", bash '$want'"
+        fi
+        if command -v fish >/dev/null; then
+            got=$(XDG_DATA_DIRS=$share:/usr/share fish --no-config -c '
+                source $argv[1]; complete -C $argv[2]' \
+                "$share/fish/vendor_completions.d/${words[0]}.fish" "$line" | cut -f1 | sort | paste -sd "|")
+            [ "$got" = "$want" ] || fail "fish offers '$got' for \"$line\", bash '$want'"
+        fi
+    done
 
     # --port offers the devices the search would try, from a fixture machine: a converter and
     # its stable name, not the kernel console ttyS0 nor the UART-less ttyS1.
@@ -474,7 +553,8 @@ with vorn.SMBus(vorn.SEARCH) as bus:
     else
         fail "vorn-sim printed no terminal path: '$sim_pty'"
     fi
-    grep -q '^class SMBus:' "$prefix/$PYTHONDIR/vorn.pyi" || fail "vorn.pyi has no SMBus"
+    grep -q '^class SMBus:' "$prefix/$PYTHONDIR/vorn-stubs/__init__.pyi" ||
+        fail "the stubs (vorn-stubs) have no SMBus"
     finish
     ;;
 

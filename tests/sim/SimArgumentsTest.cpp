@@ -36,6 +36,8 @@ const GoodCase kGoodCases[] = {
      [](auto& a) { return a.action == SimAction::Run && a.config.devices == DefaultDevices(); }},
     {"Help", {"--help"}, [](auto& a) { return a.action == SimAction::Help; }},
     {"Version", {"--version"}, [](auto& a) { return a.action == SimAction::Version; }},
+    {"ShortHelp", {"-h"}, [](auto& a) { return a.action == SimAction::Help; }},
+    {"ShortVersion", {"-V"}, [](auto& a) { return a.action == SimAction::Version; }},
     {"NoDevices", {"--no-devices"}, [](auto& a) { return a.config.devices.empty(); }},
     {"DevicesInEveryFormOfOptionAndAddress",
      {"--device", "eeprom@a0", "--device=rtc@0xD0", "--device", "sensor@0X9e"},
@@ -339,8 +341,8 @@ TEST(SimArgumentsTest, HelpShowsEveryOptionAndEveryValueItsTableKnows) {
                                         "--pace",
                                         "--link PATH",
                                         "--log FILE",
-                                        "--help",
-                                        "--version"}) {
+                                        "-h, --help",
+                                        "-V, --version"}) {
         EXPECT_NE(usage.find("\n  " + std::string(word) + " "), std::string_view::npos) << word;
     }
     // Every help text starts in one column, the longest synopsis too.

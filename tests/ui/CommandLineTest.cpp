@@ -62,6 +62,29 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("unexpected 'COM1'")}),
     vorn::test::CaseName());
 
+struct ToolkitCase {
+    const char* name;
+    QStringList words;
+    QStringList ours;
+};
+
+class ToolkitOptionsTest : public ::testing::TestWithParam<ToolkitCase> {};
+
+TEST_P(ToolkitOptionsTest, LeavesOutWhatTheToolkitTakes) {
+    EXPECT_EQ(WithoutToolkitOptions(GetParam().words), GetParam().ours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ToolkitOptionsTest,
+    ::testing::Values(
+        ToolkitCase{"None", {"-p", "COM2"}, {"-p", "COM2"}},
+        ToolkitCase{"PlatformWithValue", {"-platform", "offscreen", "--bogus"}, {"--bogus"}},
+        ToolkitCase{"DoubleDashAndEquals", {"--style=Fusion", "-reverse", "COM1"}, {"COM1"}},
+        ToolkitCase{"NoValueLeftIsOurs", {"-p", "COM1", "-display"}, {"-p", "COM1", "-display"}},
+        ToolkitCase{"FlagWithAValueIsOurs", {"-reverse=1"}, {"-reverse=1"}},
+        ToolkitCase{"UnknownStays", {"--platforms", "x"}, {"--platforms", "x"}}),
+    vorn::test::CaseName());
+
 TEST(CommandLine, HelpNamesEveryOptionAndVersionTheProgram) {
     const QString help = HelpText();
     EXPECT_TRUE(help.startsWith(QStringLiteral("Usage: vorn ")));

@@ -337,6 +337,26 @@ TEST(Program, PortOptionIdentifiesTheAdapterOnThatDeviceOnly) {
     EXPECT_TRUE(wrong.TraceLines().isEmpty()) << "a usage error opens no dialog";
 }
 
+// Without any display the toolkit could not start; a bad line is still refused with the usage
+// status, and a toolkit option on it is no usage error.
+TEST(Program, AUsageErrorExitsTwoWithoutADisplay) {
+    vorn::test::PortEnvironment ports;
+    const QMap<QString, QString> noDisplay{{QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                                           {QStringLiteral("DISPLAY"), QString()},
+                                           {QStringLiteral("WAYLAND_DISPLAY"), QString()}};
+    for (const QStringList& words :
+         {QStringList{QStringLiteral("--bogus")},
+          QStringList{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("COM1")},
+          QStringList{QStringLiteral("-reverse"), QStringLiteral("--port")}}) {
+        Program vorn(QStringLiteral(VORN_BINARY), {}, words, noDisplay);
+        ASSERT_TRUE(vorn.Finish()) << words.join(u' ').toStdString();
+        EXPECT_EQ(vorn.Process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(vorn.Process().exitCode(), 2) << words.join(u' ').toStdString();
+        EXPECT_TRUE(vorn.ErrorOutput().contains(QStringLiteral("Try 'vorn --help'.")))
+            << vorn.ErrorOutput().toStdString();
+    }
+}
+
 TEST(Program, AKernelConsoleItWasToldToOpenIsSaidOnStandardError) {
     vorn::test::PortEnvironment ports;
     vorn::test::RunningSim board;

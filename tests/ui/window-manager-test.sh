@@ -278,8 +278,48 @@ late_board() {
     rm -f "$link"
 }
 
+# Ctrl+L opens the bus log, a window of its own; the Menu key in the address field opens the
+# window menu (whose first item, Close, ends the program), not the field's own edit menu.
+menu_key_and_log() {
+    "$vorn" >"$work/vorn.log" 2>&1 &
+    local vorn_pid=$!
+    local window
+    window=$(dialog_window) || { fail "menu key: the dialog never showed"; kill "$vorn_pid"; return; }
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool key ctrl+l
+    local log
+    log=$(timeout 10 xdotool search --sync --onlyvisible --name '^Bus Log$' | head -1)
+    [ -n "$log" ] || fail "Ctrl+L: no bus log window"
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool key Menu
+    # The menu is up once a popup (a window the window manager does not frame) is mapped; then
+    # Down and Return take its first item.
+    local popup=
+    for _ in $(seq 100); do
+        popup=$(xdotool search --onlyvisible --class '^vorn$' 2>/dev/null | while read -r w; do
+            xwininfo -id "$w" | grep -q 'Override Redirect State: yes' && echo "$w"; done | head -1)
+        [ -n "$popup" ] && break
+        sleep 0.05
+    done
+    [ -n "$popup" ] || fail "Menu key: no menu came up"
+    xdotool key --delay 30 Down Return
+    local ended=
+    for _ in $(seq 100); do
+        kill -0 "$vorn_pid" 2>/dev/null || { ended=1; break; }
+        sleep 0.05
+    done
+    if [ -n "$ended" ]; then
+        echo "Menu key: the window menu in the address field; Ctrl+L: the bus log"
+    else
+        fail "Menu key: the menu in the address field was not the window menu (Close did not end the program)"
+        kill "$vorn_pid"
+    fi
+    wait "$vorn_pid" 2>/dev/null
+}
+
 failed=0
 startup_box
+menu_key_and_log
 held_enter
 exercise Escape
 exercise alt+F4

@@ -182,6 +182,30 @@ TEST_P(DialogBusLogFaults, TellAFailedStartsCauseApart) {
 INSTANTIATE_TEST_SUITE_P(Boards, DialogBusLogFaults, testing::ValuesIn(kFaults),
                          vorn::test::CaseName());
 
+// A reply that comes after its time-out (the board's late start). The next command right away
+// meets it as its own reply with its own behind it, and is not trusted; once the late reply has
+// come, the next command discards it first and goes on.
+TEST(DialogBusLog, SaysWhereALateReplyWasDropped) {
+    {
+        DialogHarness harness(FaultyBoardAt(sim::CommandFault::Late, {protocol::kCmdStart}, 1));
+        harness.Click("IDC_START");
+        harness.Click("IDC_STOP");
+        const std::vector<std::string> lines = Untimed(harness.Dialog().Log());
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[1], "a0 00 -> none  start  no reply");
+        EXPECT_EQ(lines[2], "a3 00 -> b0  stop  late reply dropped");
+    }
+    DialogHarness harness(FaultyBoardAt(sim::CommandFault::Late, {protocol::kCmdStart}, 1));
+    harness.Click("IDC_START");
+    ASSERT_TRUE(harness.Sim()->WaitForLog(
+        [](const std::string& line) { return line.starts_with("cmd a0 00 -> b0"); }));
+    harness.Click("IDC_STOP");
+    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Stop"));
+    const std::vector<std::string> lines = Untimed(harness.Dialog().Log());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "a3 00 -> b3  stop  acknowledged, late reply dropped first");
+}
+
 // Opens the log window with Ctrl+L on the shown dialog.
 BusLogWindow* OpenWithCtrlL(CUtilityDlg& dlg) {
     dlg.show();

@@ -52,10 +52,10 @@ QSize ClientRoom(const QRect& available, const QMargins& frame) {
 
 QRect PlacedWithin(const QRect& frame, const QRect& available) {
     QRect placed = frame;
-    placed.moveLeft(std::max(available.left(),
-                             std::min(frame.left(), available.right() + 1 - frame.width())));
-    placed.moveTop(std::max(available.top(),
-                            std::min(frame.top(), available.bottom() + 1 - frame.height())));
+    placed.moveLeft(
+        std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width())));
+    placed.moveTop(
+        std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height())));
     return placed;
 }
 

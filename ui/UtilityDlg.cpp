@@ -130,8 +130,7 @@ CUtilityDlg::CUtilityDlg(CBusAdapter& adapter, QWidget* parent)
     setObjectName(QStringLiteral("IDD_UTILITY_DIALOG"));
     setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
     // A screen too small for the dialog in its font gets it in a smaller one.
-    const QSize room =
-        ClientRoom(screen()->availableGeometry(), EstimatedFrame(DialogFont()));
+    const QSize room = ClientRoom(screen()->availableGeometry(), EstimatedFrame(DialogFont()));
     setFont(FontToFit(DialogFont(), QSize(dialogTemplate.width, dialogTemplate.height), room));
     const BuiltDialog built = BuildDialog(*this, dialogTemplate);
     LayOut(built, room);
@@ -400,7 +399,8 @@ void CUtilityDlg::WatchExchanges() {
     // on the dialog's thread in the order the exchanges came.
     m_adapter.SetExchangeObserver([this](const ExchangeRecord& exchange) {
         const QString line = ExchangeLine(exchange, QTime::currentTime());
-        QMetaObject::invokeMethod(this, [this, line] { LogLine(line); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, line] { LogLine(line); }, Qt::QueuedConnection);
     });
 }
 

@@ -12,9 +12,9 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTest>
 #include <cerrno>
 #include <filesystem>
 
@@ -77,15 +77,14 @@ const VerdictCase kVerdicts[] = {
      "acknowledged"},
     {"AddressNotAcknowledged", Exchange(0xA1, 0xB0, {0xB0}, false), "a1 b0 -> b0", "write b0",
      "not acknowledged"},
-    {"StopWrongStatus", Exchange(0xA3, 0x00, {0xB2}, false), "a3 00 -> b2", "stop",
-     "wrong status"},
+    {"StopWrongStatus", Exchange(0xA3, 0x00, {0xB2}, false), "a3 00 -> b2", "stop", "wrong status"},
     {"NoReply", Exchange(0xA2, 0x00, {}, false), "a2 00 -> none", "read-nack", "no reply"},
     {"HalfARead", Exchange(0xA2, 0x00, {0x5A}, false), "a2 00 -> 5a", "read-nack",
      "incomplete reply"},
     {"FollowedByMoreBytes", Stale(Exchange(0xA4, 0x00, {0xB4}, false)), "a4 00 -> b4", "reset",
      "late reply dropped"},
-    {"AfterALateReply", LateReplyBefore(Exchange(0xA3, 0x00, {0xB3}, true)), "a3 00 -> b3",
-     "stop", "acknowledged, late reply dropped first"},
+    {"AfterALateReply", LateReplyBefore(Exchange(0xA3, 0x00, {0xB3}, true)), "a3 00 -> b3", "stop",
+     "acknowledged, late reply dropped first"},
     {"DeviceGone", Gone(Exchange(0xA0, 0x00, {}, false)), "a0 00 -> none", "start",
      "the serial device is gone (Input/output error)"},
 };
@@ -96,10 +95,11 @@ TEST_P(ExchangeWords, SayTheBytesBothWaysAndTheVerdict) {
     const VerdictCase& c = GetParam();
     EXPECT_EQ(ExchangeVerdict(c.exchange).toStdString(), c.verdict);
     const QString line = ExchangeLine(c.exchange, QTime(12, 4, 5, 120));
-    const QRegularExpression form(QStringLiteral("^12:04:05\\.120  %1 +%2 +%3$")
-                                      .arg(QRegularExpression::escape(QString::fromUtf8(c.bytes)),
-                                           QRegularExpression::escape(QString::fromUtf8(c.operation)),
-                                           QRegularExpression::escape(QString::fromUtf8(c.verdict))));
+    const QRegularExpression form(
+        QStringLiteral("^12:04:05\\.120  %1 +%2 +%3$")
+            .arg(QRegularExpression::escape(QString::fromUtf8(c.bytes)),
+                 QRegularExpression::escape(QString::fromUtf8(c.operation)),
+                 QRegularExpression::escape(QString::fromUtf8(c.verdict))));
     EXPECT_TRUE(form.match(line).hasMatch()) << line.toStdString();
 }
 
@@ -144,16 +144,15 @@ TEST(DialogBusLog, StartsWithThePortAndTheBoardThenHasALinePerExchangeInOrder) {
     harness.SetText("IDC_ADDRESS", QStringLiteral("A0"));
     harness.Click("IDC_WRITE_ADDR");  // nothing answers at a0 on an empty bus
     harness.Click("IDC_STOP");
-    EXPECT_EQ(harness.TakeBoxTexts(), (BoxTexts{{QStringLiteral("Data TX Failed"),
-                                                 QStringLiteral("Error")}}));
+    EXPECT_EQ(harness.TakeBoxTexts(),
+              (BoxTexts{{QStringLiteral("Data TX Failed"), QStringLiteral("Error")}}));
     const std::string port = "Port COM1 (" + harness.Sim()->SlavePath() + ")";
-    EXPECT_EQ(Untimed(harness.Dialog().Log()),
-              (std::vector<std::string>{
-                  port + ", board: VORN 2-Wire Sim 1.0",
-                  "a0 00 -> b0  start  acknowledged",
-                  "a1 a0 -> e1  write a0  not acknowledged",
-                  "a3 00 -> b3  stop  acknowledged",
-              }));
+    EXPECT_EQ(Untimed(harness.Dialog().Log()), (std::vector<std::string>{
+                                                   port + ", board: VORN 2-Wire Sim 1.0",
+                                                   "a0 00 -> b0  start  acknowledged",
+                                                   "a1 a0 -> e1  write a0  not acknowledged",
+                                                   "a3 00 -> b3  stop  acknowledged",
+                                               }));
 }
 
 struct FaultCase {
@@ -350,15 +349,14 @@ TEST(SearchAgain, APressWhileNoBoardIsOpenFindsABoardPluggedInAfterStartUp) {
             line = notFound;
         }
     }
-    EXPECT_EQ(lines,
-              (std::vector<std::string>{
-                  notFound,
-                  notFound,
-                  "a0 00 -> none  start  no reply",
-                  "Port COM1 (" + linkName + "), board: VORN 2-Wire Sim 1.0",
-                  "a0 00 -> b0  start  acknowledged",
-                  "a3 00 -> b3  stop  acknowledged",
-              }));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         notFound,
+                         notFound,
+                         "a0 00 -> none  start  no reply",
+                         "Port COM1 (" + linkName + "), board: VORN 2-Wire Sim 1.0",
+                         "a0 00 -> b0  start  acknowledged",
+                         "a3 00 -> b3  stop  acknowledged",
+                     }));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using vorn::test::PrintTo;
 
 struct PasteCase {
     const char* name;
-    const char* before;    // the field's text, the cursor at its end
+    const char* before;  // the field's text, the cursor at its end
     const char* pasted;
     const char* after;
     bool refused;

@@ -18,6 +18,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -43,6 +44,11 @@ namespace {
 constexpr Qt::WindowFlags kDialogFrame = Qt::Window | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowCloseButtonHint;
+
+// A box shown before the dialog is: the frame of a box, as a window of its own.
+constexpr Qt::WindowFlags kBoxAloneFrame = Qt::Window | Qt::CustomizeWindowHint |
+                                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                           Qt::WindowCloseButtonHint;
 
 // Room the window manager's title bar takes beside a caption (icon, buttons, padding), in lines
 // of the box's font.
@@ -458,6 +464,14 @@ void CUtilityDlg::MessageBox(const QString& text, const std::optional<QString>& 
     }
     MakeRoomForCaption(box);
     new KeepCentred(box, *this);
+    if (!isVisible()) {
+        // The start-up box comes before the dialog, alone on the screen: an ordinary window of
+        // its own (with a taskbar entry), not one transient for a window not yet shown. It
+        // stays owned by the dialog.
+        box.setWindowFlags(kBoxAloneFrame);
+        box.winId();
+        box.windowHandle()->setTransientParent(nullptr);
+    }
     const CNormalCursor pointer;
     m_messageSink(box);
 }

@@ -158,7 +158,8 @@ dialog_window() {
 
 # An ordinary top-level window: a normal window, not modal, transient for nothing, on the window
 # manager's client list (what a taskbar lists) and not kept off the taskbar; the box of a failed
-# press is modal and transient for it.
+# press is modal and transient for it, the start-up box (before the dialog shows) modal and
+# transient for nothing.
 taskbar_entry() {
     VORN_COM1=$work/none1 VORN_UI_TRACE= "$vorn" >"$work/vorn.log" 2>&1 &
     local vorn_pid=$!
@@ -166,6 +167,12 @@ taskbar_entry() {
     local box
     box=$(timeout 10 xdotool search --sync --onlyvisible --name '^vorn$' | head -1)
     [ -n "$box" ] || { fail "taskbar: the start-up box never showed"; kill "$vorn_pid"; return; }
+    # Alone on the screen, it is a window of its own: transient for no window not yet shown.
+    local startprops
+    startprops=$(xprop -id "$box")
+    ! grep -q 'WM_TRANSIENT_FOR' <<<"$startprops" ||
+        fail "taskbar: the start-up box is transient for another window: $(grep TRANSIENT <<<"$startprops")"
+    grep -q '_NET_WM_STATE_MODAL' <<<"$startprops" || fail "taskbar: the start-up box is not modal"
     xdotool windowactivate --sync "$box" 2>/dev/null
     xdotool key Return
     local window

@@ -127,9 +127,8 @@ TEST(LineSettle, TheObserverHearsOfEveryExchangeAndOfTheLateReplyDiscardedFirst)
     CBusAdapter adapter(board.SlavePath().c_str());
     ASSERT_TRUE(adapter.IsFound());
     std::vector<ExchangeRecord> heard;
-    adapter.SetExchangeObserver([&heard](const ExchangeRecord& record) {
-        heard.push_back(record);
-    });
+    adapter.SetExchangeObserver(
+        [&heard](const ExchangeRecord& record) { heard.push_back(record); });
     adapter.WriteByte(0x42);
     adapter.WriteByte(0x43);
     ASSERT_EQ(heard.size(), 2u);

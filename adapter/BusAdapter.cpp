@@ -214,6 +214,10 @@ Judgement CBusAdapter::Exchange(std::uint8_t command, std::uint8_t argument) {
     m_lastExchange.settled = result.settled;
     m_lastExchange.stale = result.stale;
     m_lastExchange.sysError = line.sysError;
+    m_lastExchange.dropped = result.dropped;
+    if (m_observer) {
+        m_observer(m_lastExchange);
+    }
     return judgement;
 }
 

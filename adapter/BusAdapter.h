@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adapter/AdapterProtocol.h"
@@ -50,6 +51,7 @@ struct ExchangeRecord {
     bool succeeded = false;
     bool settled = false;  // the line was let settle first: the exchange before it was in doubt
     bool stale = false;    // more bytes followed the reply at once, so it was not trusted
+    int dropped = 0;       // bytes of an earlier command's late reply discarded while settling
     int sysError = 0;      // errno when a transfer failed on the device (gone: EIO), else 0
     std::chrono::microseconds elapsed{};  // the whole exchange, settle and purge included
     int silentInARow = 0;  // exchanges in a row, this one included, that got not one byte back
@@ -61,6 +63,10 @@ struct ExchangeRecord {
 // alive is refused: it touches no port, finds nothing and says so (Refused()).
 class CBusAdapter {
   public:
+    // Told of every command exchange once it is over, on the thread that ran it: a front end's
+    // log of the bus. It must not call into the adapter.
+    using ExchangeObserver = std::function<void(const ExchangeRecord&)>;
+
     // Searches COM1, COM2, COM3, COM4 in this order and keeps the first port that answers.
     CBusAdapter();
     // Identifies the adapter on this one port only: COMn or a device path of any length.
@@ -105,6 +111,8 @@ class CBusAdapter {
     std::span<const std::uint8_t> Ident() const;  // as received, zero bytes included
     const char* PortName() const;                 // the port kept open, or "" when none
     const ExchangeRecord& LastExchange() const { return m_lastExchange; }
+    // Replaces the observer (empty: none). Set it while no exchange runs.
+    void SetExchangeObserver(ExchangeObserver observer) { m_observer = std::move(observer); }
 
   private:
     void Search(const std::function<bool()>& cancelled);
@@ -121,6 +129,7 @@ class CBusAdapter {
     std::vector<PortAttempt> m_attempts;
     std::vector<std::string> m_untried;
     ExchangeRecord m_lastExchange;
+    ExchangeObserver m_observer;
     LineState m_line;
 };
 

@@ -26,6 +26,7 @@ struct ExchangeResult {
     // More bytes followed the reply at once: the bytes taken may be a late reply to an earlier
     // command, with this command's own behind them. Never a success.
     bool stale = false;
+    int dropped = 0;  // bytes discarded while the line settled: the earlier command's late reply
 };
 
 // A line that never falls quiet is no adapter; the exchange goes on after this long.
@@ -33,13 +34,19 @@ inline constexpr std::chrono::seconds kMaxSettle{1};
 
 // Discards what arrives until one read of length bytes has seen nothing for its whole time-out.
 // A read returns early only when bytes came, so the loop ends on a quiet window, a closed or
-// failed line (which reads nothing at once), or the cap.
+// failed line (which reads nothing at once), or the cap. Returns the number of bytes discarded.
 template <typename Line>
-void LetLineSettle(Line& line, int length) {
+int LetLineSettle(Line& line, int length) {
     const auto giveUp = std::chrono::steady_clock::now() + kMaxSettle;
     std::uint8_t discarded[protocol::kReadReplyLength];
-    while (line.Read(length, discarded) > 0 && std::chrono::steady_clock::now() < giveUp) {
+    int total = 0;
+    for (int got = line.Read(length, discarded); got > 0; got = line.Read(length, discarded)) {
+        total += got;
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            break;
+        }
     }
+    return total;
 }
 
 // Line has Purge(), Write(span of the command bytes) and Read(n, buffer) -> bytes received,
@@ -58,7 +65,7 @@ ExchangeResult RunExchange(Line& line, LineState& state, std::uint8_t command,
     ExchangeResult result;
     result.settled = state.settleLength > 0;
     if (result.settled) {
-        LetLineSettle(line, state.settleLength);
+        result.dropped = LetLineSettle(line, state.settleLength);
     }
     line.Purge();
     const std::uint8_t sent[protocol::kCommandLength] = {command, argument};

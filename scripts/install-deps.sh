@@ -10,8 +10,8 @@ packages+=(nlohmann-json3-dev)
 # whose argument rules and errors the module's SMBus is checked against.
 packages+=(pybind11-dev python3-dev python3-pytest python3-smbus2)
 # The dialog's layout is tested in the font sets ordinary machines have; its window-manager
-# tests run under Xvfb with a small window manager.
-packages+=(fonts-dejavu-core fonts-liberation fonts-noto-core xvfb openbox xdotool)
+# tests run under Xvfb with a small window manager, and read the windows' properties (x11-utils).
+packages+=(fonts-dejavu-core fonts-liberation fonts-noto-core xvfb openbox xdotool x11-utils)
 # The i2c-dev programs and libraries that run on the board through vorn-i2c in the tests.
 packages+=(i2c-tools libi2c-dev python3-smbus python3-smbus2 python3-periphery)
 # ddcutil finds the bus by its node and sysfs name; busybox-static is the statically linked

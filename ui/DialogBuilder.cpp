@@ -1,6 +1,7 @@
 // Dialog construction from a template: one widget per row, placed by the dialog-unit helper.
 #include "ui/DialogBuilder.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,7 +22,9 @@ QWidget* MakeEdit(const ControlTemplate& control, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setFrame((control.styles & kStyleBorder) != 0);
     if (control.maxLength > 0) {
-        edit->setMaxLength(control.maxLength);
+        // Not setMaxLength: that cuts a paste to fit without a word, and bytes are lost.
+        edit->setValidator(new LengthLimit(control.maxLength, edit));
+        QObject::connect(edit, &QLineEdit::inputRejected, edit, [] { QApplication::beep(); });
     }
     if ((control.styles & kStyleReadOnly) != 0) {
         // Selectable and copyable, but neither editable nor reached by Tab.
@@ -81,6 +84,11 @@ QString AccessibleName(const ControlTemplate& control) {
 
 }  // namespace
 
+QValidator::State LengthLimit::validate(QString& input, int& position) const {
+    (void)position;
+    return input.size() <= m_limit ? Acceptable : Invalid;
+}
+
 QRect ControlGeometry(const ControlTemplate& control, DialogBaseUnits base) {
     const QRect place =
         DialogUnitsToPixels(QRect(control.x, control.y, control.w, control.h), base);
@@ -103,7 +111,7 @@ void BuiltDialog::Missing(int id, const char* kind) {
     qFatal("dialog template has no %s with id %d", kind, id);
 }
 
-BuiltDialog BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate) {
+BuiltDialog BuildDialog(QWidget& dialog, const DialogTemplate& dialogTemplate) {
     const DialogBaseUnits base = BaseUnitsOf(dialog.font());
     BuiltDialog built;
     QRect extent(QPoint(0, 0),

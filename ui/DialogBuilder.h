@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QSize>
+#include <QValidator>
 #include <QWidget>
 #include <map>
 #include <vector>
@@ -29,15 +30,27 @@ class BuiltDialog {
     QSize clientSize;
 
   private:
-    friend BuiltDialog BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate);
+    friend BuiltDialog BuildDialog(QWidget& dialog, const DialogTemplate& dialogTemplate);
     QWidget* Find(int id) const;
     [[noreturn]] static void Missing(int id, const char* kind);
 
     std::map<int, QWidget*> m_byId;  // IDC_STATIC rows are not kept: they are never looked up
 };
 
-// The dialog's font must be set before; it gives the base units, and the pictures scale with them.
-BuiltDialog BuildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate);
+// The controls go into `dialog` (the dialog itself, or the page it scrolls). Its font must be set
+// before; it gives the base units, and the pictures scale with them.
+BuiltDialog BuildDialog(QWidget& dialog, const DialogTemplate& dialogTemplate);
+
+// An edit's input limit: text that would make it longer is refused whole, never cut, and the
+// refusal beeps (QLineEdit::inputRejected).
+class LengthLimit : public QValidator {
+  public:
+    LengthLimit(qsizetype limit, QObject* parent) : QValidator(parent), m_limit(limit) {}
+    State validate(QString& input, int& position) const override;
+
+  private:
+    qsizetype m_limit;
+};
 
 // A control's place in pixels, from its template row and the base units.
 QRect ControlGeometry(const ControlTemplate& control, DialogBaseUnits base);

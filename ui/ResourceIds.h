@@ -16,6 +16,8 @@ inline constexpr int IDB_PANEL = 133;
 // Menu commands: the About item, and the window menu's own Close.
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
 inline constexpr unsigned IDM_ABOUTBOX_MASK = 0xFFF0;
+// The window menu's "Bus Log...": outside the About box's 16 to 31.
+inline constexpr unsigned IDM_BUSLOG = 0x0020;
 inline constexpr unsigned SC_CLOSE = 0xF060;
 
 // Controls. Labels and pictures all carry IDC_STATIC.

@@ -8,6 +8,7 @@ inline constexpr char kMainCaption[] = "VORN";
 inline constexpr char kAboutCaption[] = "About VORN";
 inline constexpr char kAboutItem[] = "&About VORN...";  // IDS_ABOUTBOX
 inline constexpr char kCloseItem[] = "&Close";
+inline constexpr char kBusLogItem[] = "Bus &Log...";
 inline constexpr char kVersionLine[] = "VORN Version 1.0";
 inline constexpr char kLegalNotice[] = "Copyright (C) 2024 VORN";
 inline constexpr char kBannerName[] = "VORN banner";

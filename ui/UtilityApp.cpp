@@ -1,6 +1,8 @@
 // Start-up of the operator's window.
 #include "ui/UtilityApp.h"
 
+#include <QClipboard>
+
 #include "ui/ApplicationName.h"
 #include "ui/DialogFont.h"
 #include "ui/EndSignals.h"
@@ -52,6 +54,10 @@ bool CUtilityApp::InitInstance(CBusAdapter& adapter, EndSignals& endSignals) {
     endSignals.Connect(dlg);
     dlg.DoModal();
     return false;
+}
+
+bool CUtilityApp::HoldsCopiedText() const {
+    return clipboard()->ownsClipboard();
 }
 
 }  // namespace vorn::ui

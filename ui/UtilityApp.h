@@ -20,6 +20,10 @@ class CUtilityApp : public QApplication {
     // Returns false: there is no further message loop, the program ends when the dialog has
     // gone.
     bool InitInstance(CBusAdapter& adapter, EndSignals& endSignals);
+
+    // Text copied in this program is on the clipboard: the toolkit's own end hands it to the
+    // desktop's clipboard manager, so that it outlives the program.
+    bool HoldsCopiedText() const;
 };
 
 }  // namespace vorn::ui

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,9 +11,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTime>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -20,20 +26,29 @@
 #include "ui/AboutBox.h"
 #include "ui/ApplicationName.h"
 #include "ui/Artwork.h"
+#include "ui/BusLogWindow.h"
 #include "ui/DialogBuilder.h"
 #include "ui/DialogFont.h"
 #include "ui/DialogTemplates.h"
 #include "ui/KeyRepeatFilter.h"
 #include "ui/ResourceIds.h"
+#include "ui/ScreenFit.h"
 #include "ui/UiTexts.h"
 
 namespace vorn::ui {
 namespace {
 
-// A caption bar with the window menu and the close box, and no other window button.
-constexpr Qt::WindowFlags kDialogFrame = Qt::Dialog | Qt::CustomizeWindowHint |
+// An ordinary top-level window (a taskbar entry, transient for nothing): a caption bar with the
+// window menu and the close box, and no other window button; Maximise only where the page
+// scrolls, the one case where a larger window shows more.
+constexpr Qt::WindowFlags kDialogFrame = Qt::Window | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowCloseButtonHint;
+
+// A box shown before the dialog is: the frame of a box, as a window of its own.
+constexpr Qt::WindowFlags kBoxAloneFrame = Qt::Window | Qt::CustomizeWindowHint |
+                                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                           Qt::WindowCloseButtonHint;
 
 // Room the window manager's title bar takes beside a caption (icon, buttons, padding), in lines
 // of the box's font.
@@ -120,16 +135,62 @@ CUtilityDlg::CUtilityDlg(CBusAdapter& adapter, QWidget* parent)
     const DialogTemplate& dialogTemplate = UtilityDialogTemplate();
     setObjectName(QStringLiteral("IDD_UTILITY_DIALOG"));
     setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
-    setFont(DialogFont());
+    // A screen too small for the dialog in its font gets it in a smaller one.
+    const QSize room = ClientRoom(screen()->availableGeometry(), EstimatedFrame(DialogFont()));
+    setFont(FontToFit(DialogFont(), QSize(dialogTemplate.width, dialogTemplate.height), room));
     const BuiltDialog built = BuildDialog(*this, dialogTemplate);
-    setFixedSize(built.clientSize);
+    LayOut(built, room);
     DoDataExchange(built);
     ConnectButtons(built);
     BuildSystemMenu();
     new KeyRepeatFilter(*this);
+    for (QWidget* control : built.controls) {
+        control->installEventFilter(this);
+    }
+    WatchExchanges();
 }
 
-CUtilityDlg::~CUtilityDlg() = default;
+CUtilityDlg::~CUtilityDlg() {
+    m_adapter.SetExchangeObserver({});
+}
+
+void CUtilityDlg::LayOut(const BuiltDialog& built, const QSize& room) {
+    if (built.clientSize.width() <= room.width() && built.clientSize.height() <= room.height()) {
+        setFixedSize(built.clientSize);
+        return;
+    }
+    // Even the smallest readable font leaves it too large: the controls go onto a page that
+    // scrolls inside a window that fits, and that may grow (Maximise) up to the whole page.
+    m_pPage = new QWidget;
+    m_pPage->setObjectName(QStringLiteral("DialogPage"));
+    m_pPage->setFixedSize(built.clientSize);
+    for (QWidget* control : built.controls) {
+        control->setParent(m_pPage);
+        control->show();
+    }
+    m_pScroll = new QScrollArea(this);
+    m_pScroll->setObjectName(QStringLiteral("DialogScroll"));
+    m_pScroll->setFrameShape(QFrame::NoFrame);
+    m_pScroll->setWidget(m_pPage);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pScroll);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize whole = built.clientSize + QSize(bar, bar);
+    setMaximumSize(whole);
+    setMinimumSize(QSize(4 * bar, 4 * bar).boundedTo(room));
+    resize(whole.boundedTo(room));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+}
+
+void CUtilityDlg::KeepOnScreen() {
+    const QRect available = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QRect placed = PlacedWithin(frame, available);
+    if (placed.topLeft() != frame.topLeft()) {
+        move(placed.topLeft());  // a window's position is its frame's
+    }
+}
 
 void CUtilityDlg::DoDataExchange(const BuiltDialog& built) {
     m_editWriteData2 = built.Control<QLineEdit>(IDC_WRITE_DATA2);
@@ -177,6 +238,12 @@ void CUtilityDlg::BuildSystemMenu() {
     m_pSystemMenu->setObjectName(QStringLiteral("SystemMenu"));
     QAction* close = m_pSystemMenu->addAction(QString::fromUtf8(kCloseItem));
     close->setData(SC_CLOSE);
+    // Beside the About item, which ends the menu after its separator as it always has.
+    QAction* busLog = m_pSystemMenu->addAction(QString::fromUtf8(kBusLogItem));
+    busLog->setData(IDM_BUSLOG);
+    busLog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    busLog->setShortcutContext(Qt::WindowShortcut);
+    addAction(busLog);  // Ctrl+L works while the menu is closed
     connect(m_pSystemMenu, &QMenu::triggered, this,
             [this](QAction* action) { OnSysCommand(action->data().toUInt(), 0); });
 }
@@ -197,15 +264,25 @@ int CUtilityDlg::DoModal() {
     if (m_bCancelled) {
         return QDialog::Rejected;
     }
-    return exec();
+    // Run as exec() would, but not modal: a modal window is flagged so to the window manager,
+    // and some taskbars then list it nowhere. It is the program's only window but its boxes and
+    // the bus log, so nothing else is there to block.
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
+    loop.exec(QEventLoop::DialogExec);
+    return result();
 }
 
 bool CUtilityDlg::OnInitDialog() {
     AppendAboutItem();
     if (!isVisible()) {
-        // Placed where it will show, so that the start-up box is centred on the screen too.
+        // Placed where it will show, so that the start-up box is centred on the screen too; the
+        // frame it will get wholly on the screen.
         const QRect screen = this->screen()->availableGeometry();
-        move(screen.center() - rect().center());
+        QRect outer = QRect(QPoint(0, 0), size()).marginsAdded(EstimatedFrame(font()));
+        outer.moveCenter(screen.center());
+        move(PlacedWithin(outer, screen).topLeft());
     }
     setWindowIcon(m_hIcon);
 
@@ -216,6 +293,7 @@ bool CUtilityDlg::OnInitDialog() {
     SetWindowText(m_editWriteData1, QString());
     SetWindowText(m_editWriteData2, QString());
 
+    LogSearch();
     if (m_adapter.IsFound()) {
         SetStatus(QString::fromUtf8(kStatusWelcome));
     } else {
@@ -231,6 +309,10 @@ void CUtilityDlg::OnSysCommand(unsigned nID, long lParam) {
     if ((nID & IDM_ABOUTBOX_MASK) == IDM_ABOUTBOX) {
         CAboutBox about(this);
         about.DoModal();
+        return;
+    }
+    if (nID == IDM_BUSLOG) {
+        OnBusLog();
         return;
     }
     if ((nID & IDM_ABOUTBOX_MASK) == SC_CLOSE) {
@@ -296,21 +378,69 @@ void CUtilityDlg::NoteDeviceGone() {
 }
 
 bool CUtilityDlg::ReadyForPress() {
-    if (!m_bBoardGone) {
+    if (!m_bBoardGone && m_adapter.IsFound()) {
         return true;
     }
+    // No board is open: it may have been plugged in since. After an unplug a press without it
+    // says so and ends; without a board since start-up the press goes on and fails as it always
+    // has.
+    const bool afterUnplug = m_bBoardGone;
     {
         const HandlerFrame frame(*this);
         const bool found =
             Bus([this] { return m_adapter.SearchAgain([this] { return EndRequested(); }); });
+        LogSearch();
         if (found) {
             m_bBoardGone = false;
             SetStatus(QString::fromUtf8(kStatusWelcome));
-        } else if (!EndRequested()) {
+        } else if (afterUnplug && !EndRequested()) {
             ReportNotFound();
         }
     }
     return !m_bBoardGone && !m_bCancelled;
+}
+
+void CUtilityDlg::WatchExchanges() {
+    // Called on the bus thread; the line is made there, with the exchange's own time, and shown
+    // on the dialog's thread in the order the exchanges came.
+    m_adapter.SetExchangeObserver([this](const ExchangeRecord& exchange) {
+        const QString line = ExchangeLine(exchange, QTime::currentTime());
+        QMetaObject::invokeMethod(
+            this, [this, line] { LogLine(line); }, Qt::QueuedConnection);
+    });
+}
+
+void CUtilityDlg::LogLine(const QString& line) {
+    m_busLog.Append(line);
+    if (m_pBusLogWindow != nullptr) {
+        m_pBusLogWindow->Appended(line);
+    }
+}
+
+void CUtilityDlg::LogSearch() {
+    LogLine(SearchLine(m_adapter, QTime::currentTime()));
+    if (m_pBusLogWindow != nullptr) {
+        m_pBusLogWindow->SetHeading(BoardHeading(m_adapter));
+    }
+}
+
+void CUtilityDlg::ClearLog() {
+    m_busLog.Clear();
+    if (m_pBusLogWindow != nullptr) {
+        m_pBusLogWindow->Reload();
+    }
+}
+
+void CUtilityDlg::OnBusLog() {
+    if (m_pBusLogWindow == nullptr) {
+        m_pBusLogWindow = new BusLogWindow(m_busLog, *this);
+        m_pBusLogWindow->SetHeading(BoardHeading(m_adapter));
+        connect(m_pBusLogWindow, &BusLogWindow::ClearRequested, this, &CUtilityDlg::ClearLog);
+        new KeyRepeatFilter(*m_pBusLogWindow);
+    }
+    m_pBusLogWindow->show();
+    m_pBusLogWindow->raise();
+    m_pBusLogWindow->activateWindow();
 }
 
 void CUtilityDlg::ReportNotFound() {
@@ -334,6 +464,14 @@ void CUtilityDlg::MessageBox(const QString& text, const std::optional<QString>& 
     }
     MakeRoomForCaption(box);
     new KeepCentred(box, *this);
+    if (!isVisible()) {
+        // The start-up box comes before the dialog, alone on the screen: an ordinary window of
+        // its own (with a taskbar entry), not one transient for a window not yet shown. It
+        // stays owned by the dialog.
+        box.setWindowFlags(kBoxAloneFrame);
+        box.winId();
+        box.windowHandle()->setTransientParent(nullptr);
+    }
     const CNormalCursor pointer;
     m_messageSink(box);
 }
@@ -372,12 +510,15 @@ void CUtilityDlg::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_F10:
             // As the Menu key: the window menu at the focused control.
             if (modifiers == Qt::ShiftModifier) {
-                const QWidget* at = focusWidget() != nullptr ? focusWidget() : this;
                 event->accept();
-                ShowContextMenu(at->mapToGlobal(at->rect().center()));
+                ShowMenuAtFocus();
                 return;
             }
             break;
+        case Qt::Key_Menu:
+            event->accept();
+            ShowMenuAtFocus();
+            return;
         default:
             break;
     }
@@ -393,10 +534,30 @@ void CUtilityDlg::ShowContextMenu(const QPoint& globalPos) {
     m_pSystemMenu->exec(globalPos);
 }
 
+void CUtilityDlg::ShowMenuAtFocus() {
+    const QWidget* at = focusWidget() != nullptr ? focusWidget() : this;
+    ShowContextMenu(at->mapToGlobal(at->rect().center()));
+}
+
+bool CUtilityDlg::eventFilter(QObject* watched, QEvent* event) {
+    // A field's own Undo/Cut/Copy menu stays on the mouse's right button; from the keyboard (the
+    // Menu key) every control opens the window menu, as Shift+F10 does.
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        event->accept();
+        ShowMenuAtFocus();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void CUtilityDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_bShown) {
         m_bShown = true;
+        // The frame is known once the window manager has put it on: the whole of it goes on the
+        // screen, caption and borders included.
+        QTimer::singleShot(0, this, &CUtilityDlg::KeepOnScreen);
         emit Shown();
     }
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "adapter/BusAdapter.h"
+#include "ui/BusLog.h"
 #include "ui/BusThread.h"
 #include "ui/InputGuard.h"
 #include "ui/WaitCursor.h"
@@ -19,10 +20,12 @@ class QLineEdit;
 class QMenu;
 class QMessageBox;
 class QPushButton;
+class QScrollArea;
 
 namespace vorn::ui {
 
 class BuiltDialog;
+class BusLogWindow;
 
 class CUtilityDlg : public QDialog {
     Q_OBJECT
@@ -66,6 +69,15 @@ class CUtilityDlg : public QDialog {
                     const QString& details = {});
     void SetMessageSink(MessageSink sink);
 
+    // Opens the "Bus Log" window (made at its first opening) and brings it to the front.
+    void OnBusLog();
+    // The log of every exchange and search since start (or the last Clear), and its window when
+    // it has been opened.
+    const BusLog& Log() const { return m_busLog; }
+    BusLogWindow* LogWindow() const { return m_pBusLogWindow; }
+    // The controls' page scrolls: the screen is too small for the dialog even in the smallest font.
+    bool Scrolls() const { return m_pScroll != nullptr; }
+
     // The window menu that the dialog's context menu shows.
     QMenu* SystemMenu() const { return m_pSystemMenu; }
     const QIcon& Icon() const { return m_hIcon; }
@@ -81,6 +93,8 @@ class CUtilityDlg : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The Menu key in any control opens the window menu, as Shift+F10 does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // What every bus handler runs inside: the wait cursor, input to the dialog dropped while it
@@ -113,6 +127,16 @@ class CUtilityDlg : public QDialog {
     // Before a press: after a disconnect the board is searched for again. False: the press ends.
     bool ReadyForPress();
     void ShowContextMenu(const QPoint& globalPos);
+    void ShowMenuAtFocus();
+    // Before showing: the controls in a font that fits the screen, scrolled where even the
+    // smallest does not; the window made wholly visible once shown.
+    void LayOut(const BuiltDialog& built, const QSize& room);
+    void KeepOnScreen();
+    // The bus log: every exchange through the adapter's observer, every search's outcome.
+    void WatchExchanges();
+    void LogLine(const QString& line);
+    void LogSearch();
+    void ClearLog();
 
     void DoDataExchange(const BuiltDialog& built);
     void ConnectButtons(const BuiltDialog& built);
@@ -139,6 +163,10 @@ class CUtilityDlg : public QDialog {
     QLineEdit* m_editAddress = nullptr;
     QIcon m_hIcon;
     QMenu* m_pSystemMenu = nullptr;
+    QWidget* m_pPage = nullptr;        // holds the controls where they scroll
+    QScrollArea* m_pScroll = nullptr;  // only where the page does not fit the screen
+    BusLog m_busLog;
+    BusLogWindow* m_pBusLogWindow = nullptr;
     MessageSink m_messageSink;
     bool m_bShown = false;
     bool m_bCancelled = false;

@@ -1,5 +1,6 @@
 // vorn: the operator's window for the VORN 2-Wire adapter.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -66,13 +67,22 @@ int main(int argc, char* argv[]) {
     vorn::ui::EndSignals endSignals;
     // The search runs before anything is on the screen; the port stays open until the dialog
     // has gone and this object goes out of scope.
-    const auto theAdapter = std::make_unique<vorn::CBusAdapter>(vorn::SearchRequest{
+    auto theAdapter = std::make_unique<vorn::CBusAdapter>(vorn::SearchRequest{
         .port = line.port.value_or(QString()).toLocal8Bit().toStdString(),
         .cancelled = [&endSignals] { return endSignals.Caught(); },
     });
     if (!endSignals.Caught()) {
         WarnAboutThePort(*theAdapter);
         theApp.InitInstance(*theAdapter, endSignals);
+    }
+    // The window has gone: the port goes back now, dropping DTR. The toolkit's own teardown has
+    // nothing left to do for the operator but can wait seconds on the desktop's services (a
+    // clipboard manager asked to take over a selection, the accessibility bus), so the process
+    // ends here, unless text copied from the window is on the clipboard and is to outlive it.
+    theAdapter.reset();
+    if (!theApp.HoldsCopiedText()) {
+        std::fflush(nullptr);
+        std::_Exit(0);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "adapter/BusAdapter.h"
 #include "adapter/ExchangeSteps.h"
@@ -112,6 +113,36 @@ TEST(LineSettle, ALineThatNeverFallsQuietHoldsTheNextCommandOnlySoLong) {
     const auto took = steady_clock::now() - start;
     EXPECT_GE(took, kMaxSettle);
     EXPECT_LT(took, kMaxSettle + std::chrono::seconds(2));
+}
+
+// The observer hears of every exchange as LastExchange then holds it, and the late reply that the
+// next command's settle discarded is counted there.
+TEST(LineSettle, TheObserverHearsOfEveryExchangeAndOfTheLateReplyDiscardedFirst) {
+    // The first write's reply comes half a time-out after its read gave up: within the next one's
+    // settle, which waits a whole time-out for a quiet line.
+    test::ScriptedBoard board([](int number, std::uint8_t) {
+        return number == 1 ? test::Answer{kStatusTimeout + milliseconds(30)} : test::Answer{};
+    });
+    test::PortEnvironment ports;
+    CBusAdapter adapter(board.SlavePath().c_str());
+    ASSERT_TRUE(adapter.IsFound());
+    std::vector<ExchangeRecord> heard;
+    adapter.SetExchangeObserver(
+        [&heard](const ExchangeRecord& record) { heard.push_back(record); });
+    adapter.WriteByte(0x42);
+    adapter.WriteByte(0x43);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].received, 0);
+    EXPECT_EQ(heard[0].dropped, 0);
+    EXPECT_EQ(heard[1].command[1], 0x43);
+    EXPECT_TRUE(heard[1].settled);
+    EXPECT_EQ(heard[1].dropped, 1) << "the first write's late reply, discarded";
+    EXPECT_EQ(heard[1].received, adapter.LastExchange().received);
+    EXPECT_EQ(heard[1].succeeded, adapter.LastExchange().succeeded);
+
+    adapter.SetExchangeObserver({});
+    adapter.WriteByte(0x44);
+    EXPECT_EQ(heard.size(), 2u) << "an observer taken away hears nothing";
 }
 
 }  // namespace

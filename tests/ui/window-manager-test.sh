@@ -2,7 +2,10 @@
 # The dialog under a real X server (Xvfb) and window manager (openbox), driven with real input
 # (xdotool): during a long scan the window still takes the close request and Escape, drops the
 # keys pressed meanwhile, and ends the scan at its next address; it is never left frozen until
-# the scan is over; a key held on a button presses it once.
+# the scan is over; a key held on a button presses it once. The window is an ordinary top-level
+# one with a taskbar entry and its boxes are modal to it; on small screens it lays itself out
+# smaller, scrolls only where that is not enough, and is always wholly on the screen; a board
+# plugged in after start-up is found by the next press.
 #   window-manager-test.sh VORN VORN_SIM
 set -uo pipefail
 vorn=$1
@@ -11,7 +14,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/vorn-sim.sh"
 
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; failed=1; }
-for tool in Xvfb openbox xdotool; do
+for tool in Xvfb openbox xdotool xprop xwininfo; do
     command -v "$tool" >/dev/null || skip "$tool is missing (scripts/install-deps.sh brings it)"
 done
 
@@ -24,17 +27,28 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own, numbered by the server.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || skip "Xvfb did not start: $(tail -1 "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
+# A display of our own of this size, numbered by the server, with openbox managing it; sets
+# DISPLAY. Returns 1 when either would not start.
+start_display() {
+    local size=$1 file="$work/display-$1"
+    exec 3>"$file"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb-$size.log" 2>&1 &
+    pids+=($!)
+    exec 3>&-
+    for _ in $(seq 100); do [ -s "$file" ] && break; sleep 0.05; done
+    [ -s "$file" ] || return 1
+    export DISPLAY=":$(head -1 "$file")"
+    openbox --sm-disable >"$work/openbox-$size.log" 2>&1 &
+    pids+=($!)
+    # openbox is up once it has claimed the screen's window manager selection.
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.05
+    done
+    return 1
+}
 unset QT_QPA_PLATFORM
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 0.5
+start_display 1024x768 || skip "Xvfb or openbox did not start: $(tail -1 "$work"/xvfb-*.log)"
 
 # Every reply comes 40 ms after its command, well within its time-out: a whole scan takes
 # 384 x 40 ms, 15 s.
@@ -130,9 +144,195 @@ held_enter() {
     wait "$vorn_pid" 2>/dev/null
 }
 
+# The dialog's window: $1 names the case. Waits until it is up and has its frame.
+dialog_window() {
+    local window
+    window=$(timeout 10 xdotool search --sync --onlyvisible --name '^VORN$' | head -1)
+    [ -n "$window" ] || return 1
+    for _ in $(seq 100); do
+        xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && break
+        sleep 0.05
+    done
+    echo "$window"
+}
+
+# An ordinary top-level window: a normal window, not modal, transient for nothing, on the window
+# manager's client list (what a taskbar lists) and not kept off the taskbar; the box of a failed
+# press is modal and transient for it, the start-up box (before the dialog shows) modal and
+# transient for nothing.
+taskbar_entry() {
+    VORN_COM1=$work/none1 VORN_UI_TRACE= "$vorn" >"$work/vorn.log" 2>&1 &
+    local vorn_pid=$!
+    # Without a board the start-up box comes first; OK lets the dialog show.
+    local box
+    box=$(timeout 10 xdotool search --sync --onlyvisible --name '^vorn$' | head -1)
+    [ -n "$box" ] || { fail "taskbar: the start-up box never showed"; kill "$vorn_pid"; return; }
+    # Alone on the screen, it is a window of its own: transient for no window not yet shown.
+    local startprops
+    startprops=$(xprop -id "$box")
+    ! grep -q 'WM_TRANSIENT_FOR' <<<"$startprops" ||
+        fail "taskbar: the start-up box is transient for another window: $(grep TRANSIENT <<<"$startprops")"
+    grep -q '_NET_WM_STATE_MODAL' <<<"$startprops" || fail "taskbar: the start-up box is not modal"
+    xdotool windowactivate --sync "$box" 2>/dev/null
+    xdotool key Return
+    local window
+    window=$(dialog_window) || { fail "taskbar: the dialog never showed"; kill "$vorn_pid"; return; }
+    local props
+    props=$(xprop -id "$window")
+    grep -q '_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL$' <<<"$props" ||
+        fail "taskbar: the window is no normal window: $(grep WINDOW_TYPE <<<"$props")"
+    ! grep -q '_NET_WM_STATE_MODAL' <<<"$props" || fail "taskbar: the window is flagged modal"
+    ! grep -q '_NET_WM_STATE_SKIP_TASKBAR' <<<"$props" || fail "taskbar: the window skips the taskbar"
+    ! grep -q 'WM_TRANSIENT_FOR' <<<"$props" || fail "taskbar: the window is transient for another"
+    local listed
+    listed=$(xprop -root _NET_CLIENT_LIST)
+    grep -qi "$(printf '0x%x' "$window")" <<<"$listed" ||
+        fail "taskbar: the window manager does not list the window ($listed)"
+    # A press without a board fails with its box: modal, and transient for the dialog.
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool key --delay 30 Tab Tab Tab Tab space
+    box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Error$' | head -1)
+    if [ -z "$box" ]; then
+        fail "taskbar: the failed press showed no box"
+    else
+        local boxprops
+        boxprops=$(xprop -id "$box")
+        grep -q '_NET_WM_STATE_MODAL' <<<"$boxprops" || fail "taskbar: the box is not modal"
+        grep -qi "WM_TRANSIENT_FOR(WINDOW): window id # $(printf '0x%x' "$window")" <<<"$boxprops" ||
+            fail "taskbar: the box is not transient for the dialog: $(grep TRANSIENT <<<"$boxprops")"
+        echo "taskbar: a normal window on the client list; its boxes modal to it"
+    fi
+    kill "$vorn_pid" 2>/dev/null
+    wait "$vorn_pid" 2>/dev/null
+}
+
+# The frame (client area and the window manager's extents) of a window, as "x y w h" on the
+# screen.
+frame_of() {
+    local window=$1
+    eval "$(xwininfo -id "$window" | awk -F: '
+        /Absolute upper-left X/ {print "cx=" $2+0} /Absolute upper-left Y/ {print "cy=" $2+0}
+        /Width/ {print "cw=" $2+0} /Height/ {print "ch=" $2+0}')"
+    local extents
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    local left right top bottom
+    read -r left right top bottom <<<"${extents:-0 0 0 0}"
+    echo "$((cx - left)) $((cy - top)) $((cw + left + right)) $((ch + top + bottom))"
+}
+
+# On a screen of $1 (WxH) at a scale factor of $2 the dialog lays out smaller and fits, or, where
+# $3 is "scrolls", scrolls: wholly on the screen either way (polled: the window is moved there
+# once its frame is known), Maximise offered only where it scrolls.
+screen_fit() {
+    local size=$1 scale=$2 expect=$3
+    local saved=$DISPLAY
+    start_display "$size" || { fail "screen $size: Xvfb or openbox did not start"; return; }
+    QT_SCALE_FACTOR=$scale "$vorn" >"$work/vorn.log" 2>&1 &
+    local vorn_pid=$!
+    local window
+    window=$(dialog_window) || { fail "screen $size: the dialog never showed"; kill "$vorn_pid"; DISPLAY=$saved; return; }
+    local sw=${size%x*} sh=${size#*x} x y w h inside=
+    for _ in $(seq 100); do
+        read -r x y w h <<<"$(frame_of "$window")"
+        if [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$sw" ] && [ $((y + h)) -le "$sh" ]; then
+            inside=1
+            break
+        fi
+        sleep 0.05
+    done
+    [ -n "$inside" ] || fail "screen $size, scale $scale: the window's frame ${w}x${h} at $x,$y is not wholly on the screen"
+    local actions
+    actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
+    if [ "$expect" = scrolls ]; then
+        grep -q MAXIMIZE <<<"$actions" || fail "screen $size: the page scrolls but Maximise is not offered"
+    else
+        ! grep -q MAXIMIZE <<<"$actions" || fail "screen $size: Maximise is offered for a window of fixed size"
+        # Laid out smaller rather than scrolled: the window is as large as its fixed size hints say.
+        xprop -id "$window" WM_NORMAL_HINTS | grep -q 'program specified minimum size' ||
+            fail "screen $size: the window has no fixed size"
+    fi
+    echo "screen $size, scale $scale: frame ${w}x${h} at $x,$y ($expect)"
+    kill "$vorn_pid" 2>/dev/null
+    wait "$vorn_pid" 2>/dev/null
+    DISPLAY=$saved
+}
+
+# Started with no board at its port; the board plugged in afterwards is found by the next press,
+# which goes on: the port is opened, identified, and the start goes out.
+late_board() {
+    local link=$work/ttyLATE
+    rm -f "$link"
+    VORN_UI_TRACE=1 "$vorn" --port "$link" >"$work/vorn.log" 2>&1 &
+    local vorn_pid=$!
+    local window
+    window=$(dialog_window) || { fail "late board: the dialog never showed"; kill "$vorn_pid"; return; }
+    grep -q $'^box	vorn	VORN Board Not Found' "$work/vorn.log" || fail "late board: no not-found box at start"
+    : >"$work/sim.log"
+    ln -s "$sim_pty" "$link"
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    # The fourth tab stop after the address field is Start.
+    xdotool key --delay 30 Tab Tab Tab Tab space
+    local started=
+    for _ in $(seq 100); do
+        grep -q '^cmd a0' "$work/sim.log" && { started=1; break; }
+        sleep 0.05
+    done
+    [ -n "$started" ] || fail "late board: the press did not find the board plugged in after start-up"
+    grep -q '^dtr-pulse' "$work/sim.log" || fail "late board: the board was not identified first"
+    [ -n "$started" ] && echo "late board: found by the next press, which went on"
+    kill "$vorn_pid" 2>/dev/null
+    wait "$vorn_pid" 2>/dev/null
+    rm -f "$link"
+}
+
+# Ctrl+L opens the bus log, a window of its own; the Menu key in the address field opens the
+# window menu (whose first item, Close, ends the program), not the field's own edit menu.
+menu_key_and_log() {
+    "$vorn" >"$work/vorn.log" 2>&1 &
+    local vorn_pid=$!
+    local window
+    window=$(dialog_window) || { fail "menu key: the dialog never showed"; kill "$vorn_pid"; return; }
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool key ctrl+l
+    local log
+    log=$(timeout 10 xdotool search --sync --onlyvisible --name '^Bus Log$' | head -1)
+    [ -n "$log" ] || fail "Ctrl+L: no bus log window"
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool key Menu
+    # The menu is up once a popup (a window the window manager does not frame) is mapped; then
+    # Down and Return take its first item.
+    local popup=
+    for _ in $(seq 100); do
+        popup=$(xdotool search --onlyvisible --class '^vorn$' 2>/dev/null | while read -r w; do
+            xwininfo -id "$w" | grep -q 'Override Redirect State: yes' && echo "$w"; done | head -1)
+        [ -n "$popup" ] && break
+        sleep 0.05
+    done
+    [ -n "$popup" ] || fail "Menu key: no menu came up"
+    xdotool key --delay 30 Down Return
+    local ended=
+    for _ in $(seq 100); do
+        kill -0 "$vorn_pid" 2>/dev/null || { ended=1; break; }
+        sleep 0.05
+    done
+    if [ -n "$ended" ]; then
+        echo "Menu key: the window menu in the address field; Ctrl+L: the bus log"
+    else
+        fail "Menu key: the menu in the address field was not the window menu (Close did not end the program)"
+        kill "$vorn_pid"
+    fi
+    wait "$vorn_pid" 2>/dev/null
+}
+
 failed=0
 startup_box
+menu_key_and_log
 held_enter
 exercise Escape
 exercise alt+F4
+taskbar_entry
+late_board
+screen_fit 800x600 2 fits
+screen_fit 640x400 2 scrolls
+screen_fit 1024x768 1 fits
 exit $failed

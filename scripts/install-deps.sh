@@ -14,6 +14,8 @@ packages+=(pybind11-dev python3-dev python3-pytest python3-smbus2)
 packages+=(fonts-dejavu-core fonts-liberation fonts-noto-core xvfb openbox xdotool)
 # The i2c-dev programs and libraries that run on the board through vorn-i2c in the tests.
 packages+=(i2c-tools libi2c-dev python3-smbus python3-smbus2 python3-periphery)
+# vorn-i2cd: CUSE through libfuse 3 (cuse_lowlevel).
+packages+=(libfuse3-dev)
 # Extra packages a caller needs for its job (for example the demo's terminal tools).
 packages+=("$@")
 

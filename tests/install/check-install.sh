@@ -19,6 +19,8 @@ prefix=$INSTALL_PREFIX
 bin=$prefix/$BINDIR
 share=$prefix/$DATADIR
 man1=$prefix/$MANDIR/man1
+man8=$prefix/$MANDIR/man8
+sbin=$prefix/$SBINDIR
 
 failures=0
 fail() {
@@ -109,6 +111,11 @@ files)
         "$MANDIR/man1/vorn-cli.1.gz"
         "$MANDIR/man1/vorn-sim.1.gz"
         "$MANDIR/man1/vorn-i2c.1.gz"
+        "$SBINDIR/vorn-i2cd"
+        "$DATADIR/bash-completion/completions/vorn-i2cd"
+        "$MANDIR/man8/vorn-i2cd.8.gz"
+        "lib/systemd/system/vorn-i2cd@.service"
+        "lib/udev/rules.d/60-vorn-i2cd.rules"
     )
     if [ "$WITH_GUI" = 1 ]; then
         expected+=(
@@ -133,8 +140,7 @@ files)
         diff <(echo "$installed") <(echo "$wanted") | grep '^[<>]'
     fi
 
-    for program in "${programs[@]}"; do
-        file=$bin/$program
+    for file in "${programs[@]/#/$bin/}" "$sbin/vorn-i2cd"; do
         [ -x "$file" ] || { fail "$file is not an executable"; continue; }
         [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] || fail "$file is not ELF"
         # An installed program must not look for libraries in the build tree.
@@ -150,12 +156,19 @@ files)
         [ "$exported" = "__open64_2 __open_2 __openat64_2 __openat_2 close dup dup2 dup3 fcntl fcntl64 ioctl open open64 openat openat64 read write" ] ||
             fail "$preload exports more or less than the calls it takes over: $exported"
     fi
-    for file in "$share"/bash-completion/completions/* "$man1"/* "$share"/applications/* \
-        "$share"/icons/hicolor/*/apps/* "$share"/metainfo/*; do
+    for file in "$share"/bash-completion/completions/* "$man1"/* "$man8"/* "$share"/applications/* \
+        "$share"/icons/hicolor/*/apps/* "$share"/metainfo/* "$prefix"/lib/systemd/system/* \
+        "$prefix"/lib/udev/rules.d/*; do
         [ -e "$file" ] || continue
         [ -x "$file" ] && fail "$file is a data file but executable"
     done
-    for page in "$man1"/*; do
+    # The unit starts the daemon where the configured prefix puts it, on the instance's port, and
+    # is told when it is ready.
+    unit=$prefix/lib/systemd/system/vorn-i2cd@.service
+    grep -qxE "ExecStart=/(.*/)?$SBINDIR/vorn-i2cd --port %f" "$unit" ||
+        fail "$unit does not start vorn-i2cd from $SBINDIR on %f"
+    grep -qx "Type=notify" "$unit" || fail "$unit is not Type=notify"
+    for page in "$man1"/* "$man8"/*; do
         gzip -t "$page" 2>/dev/null || fail "$page is not gzip-compressed"
     done
 
@@ -179,6 +192,12 @@ programs)
         [ "$out" = "$program $PROJECT_VERSION" ] ||
             fail "$program --version says '$out', not '$program $PROJECT_VERSION'"
     done
+
+    out=$("$sbin/vorn-i2cd" --help) || fail "vorn-i2cd --help exits $?"
+    [[ $out == "Usage: vorn-i2cd "* ]] || fail "vorn-i2cd --help does not start with its usage"
+    out=$("$sbin/vorn-i2cd" --version) || fail "vorn-i2cd --version exits $?"
+    [ "$out" = "vorn-i2cd $PROJECT_VERSION" ] ||
+        fail "vorn-i2cd --version says '$out', not 'vorn-i2cd $PROJECT_VERSION'"
 
     # The installed vorn-cli finds the installed vorn-sim's board and its eeprom at 0x50.
     sim_pid=
@@ -315,6 +334,30 @@ man)
     done
     grep -qi 'statically linked' <<<"$text" || fail "vorn-i2c(1) does not tell its limits"
 
+    page=$man8/vorn-i2cd.8.gz
+    if [ -e "$page" ]; then
+        warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+        [ -z "$warnings" ] || fail "man -l $page warns: $warnings"
+        text=$(render "$page")
+        for heading in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+            grep -qx "$heading" <<<"$text" || fail "vorn-i2cd(8) has no $heading section"
+        done
+        grep -qE "^ +vorn-i2cd - " <<<"$text" || fail "vorn-i2cd(8) NAME is not 'vorn-i2cd - ...'"
+        for option in $("$sbin/vorn-i2cd" --help | option_words); do
+            grep -qF -- "$option" <<<"$text" || fail "vorn-i2cd(8) does not mention $option"
+        done
+        status_part=$(section "EXIT STATUS" <<<"$text")
+        for status in 0 1 2 3; do
+            grep -qE "^ {7}$status( |\$)" <<<"$status_part" ||
+                fail "vorn-i2cd(8) EXIT STATUS does not describe $status"
+        done
+        bare=$(zcat "$page" | grep -v '^\.\\"' | sed -E 's/^\.[A-Za-z]+//' |
+            grep -nE '(^|[ ([|"])-[-a-zA-Z]')
+        [ -z "$bare" ] || fail "vorn-i2cd(8) writes options with a bare '-': $bare"
+    else
+        fail "$page is not installed"
+    fi
+
     # The pages of the programs that open ports tell how COMn is found and who may open it.
     for program in vorn-cli vorn; do
         [ -e "$man1/$program.1.gz" ] || continue
@@ -367,6 +410,10 @@ vorn-i2c --port |COM1 COM2 COM3 COM4
 vorn-i2c --bus |-
 vorn-i2c --bus 1 pyth|python3
 vorn-i2c -v --port COM1 --bus=1 ls /dev/nul|/dev/null
+vorn-i2cd -|--port --bus --group -v --help --version
+vorn-i2cd --port |COM1 COM2 COM3 COM4
+vorn-i2cd --group roo|root
+vorn-i2cd --bus |-
 EOF
         # The same from the programs' help, so that a new option or command is not forgotten.
         echo "vorn-cli |$(cli_commands | xargs)"
@@ -375,6 +422,7 @@ EOF
             options=$(cli_command_options "$command" | xargs)
             [ -n "$options" ] && echo "vorn-cli $command -|$options"
         done
+        echo "vorn-i2cd -|$("$sbin/vorn-i2cd" --help | option_words | xargs)"
         echo "vorn-sim --|$(help_of vorn-sim | option_words | grep -- '^--' | xargs)"
         echo "vorn-sim --fault |$(sim_faults | xargs)"
         echo "vorn-sim --device |$(sim_device_kinds | xargs)"
@@ -386,7 +434,7 @@ EOF
         compopt() { :; }   # only a real completion can set its options
         failures=0
         declare -A funcs
-        for program in vorn-cli vorn-sim vorn-i2c; do
+        for program in vorn-cli vorn-sim vorn-i2c vorn-i2cd; do
             # bash-completion looks in $XDG_DATA_DIRS/bash-completion/completions.
             __load_completion "$program"
             loaded=$(complete -p "$program" 2>/dev/null)

@@ -3,15 +3,24 @@
 // a link.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include "adapter/BusAdapter.h"
 #include "adapter/BusDaemonNote.h"
+#include "adapter/SearchReport.h"
+#include "tests/support/RunningSim.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 
@@ -107,6 +116,50 @@ TEST_F(DaemonHintTest, AnotherUsersNoteIsIgnored) {
     ASSERT_EQ(::chown(NoteOfThisProcess().c_str(), 65534, 65534), 0);
     EXPECT_EQ(Hint(), "held by vorn-i2cd");
     RemoveBusDaemonNote();
+}
+
+// A process named vorn-i2cd that holds the simulator's port by its lock, with its note beside.
+TEST(BusDaemonSearchTest, TheSearchNamesTheDaemonsNode) {
+    test::PortEnvironment ports;
+    test::RunningSim sim;
+    ports.Set(1, sim.SlavePath());
+    const pid_t daemon = ::fork();
+    ASSERT_GE(daemon, 0);
+    if (daemon == 0) {
+        ::prctl(PR_SET_NAME, "vorn-i2cd");
+        ::pause();
+        ::_exit(0);
+    }
+    // The child names itself before the search looks at it.
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream comm("/proc/" + std::to_string(daemon) + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "vorn-i2cd") {
+            break;
+        }
+        ::usleep(2000);
+    }
+    std::string device = fs::canonical(sim.SlavePath()).string().substr(5);  // below /dev/
+    std::replace(device.begin(), device.end(), '/', '_');
+    const fs::path lock = fs::path(ports.LockDir()) / ("LCK.." + device);
+    char pid[16];
+    std::snprintf(pid, sizeof pid, "%10ld\n", static_cast<long>(daemon));
+    std::ofstream(lock) << pid;
+    std::ofstream(fs::path(ports.LockDir()) / ("vorn-i2cd." + std::to_string(daemon)))
+        << "/dev/i2c-7\n";
+
+    const CBusAdapter adapter(SearchRequest{"COM1", {}});
+    const std::string message = NoAdapterMessage(adapter);
+    const std::string busy = BusyPortsText(adapter);
+    ::kill(daemon, SIGKILL);
+    ::waitpid(daemon, nullptr, 0);
+    EXPECT_FALSE(adapter.IsFound());
+    EXPECT_NE(message.find("busy (locked by process " + std::to_string(daemon) +
+                           "); held by vorn-i2cd: use /dev/i2c-7"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(busy, "COM1 (" + sim.SlavePath() + ") is held by vorn-i2cd: use /dev/i2c-7 (process " +
+                        std::to_string(daemon) + ")");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "i2cd/IoctlAnswer.h"
@@ -23,26 +24,32 @@
 namespace vorn::i2cd {
 namespace {
 
+struct NodeFile;
+
 struct NodeContext {
     DaemonBoard* board;
     const NodeSettings* settings;
     bool made = false;
+    std::set<NodeFile*> files;
+};
+
+// One open of the node and who made it (a release comes from the kernel, not from a process).
+struct NodeFile {
+    NodeFile(DaemonBoard& board, long pid) : file(board), opener(pid) {}
+    OpenFile file;
+    long opener;
 };
 
 NodeContext& ContextOf(fuse_req_t req) {
     return *static_cast<NodeContext*>(fuse_req_userdata(req));
 }
 
-OpenFile& FileOf(const fuse_file_info* fi) {
-    return *reinterpret_cast<OpenFile*>(static_cast<std::uintptr_t>(fi->fh));
+NodeFile& NodeFileOf(const fuse_file_info* fi) {
+    return *reinterpret_cast<NodeFile*>(static_cast<std::uintptr_t>(fi->fh));
 }
 
-void Verbose(const NodeContext& context, fuse_req_t req, const char* what) {
-    if (context.settings->verbose) {
-        const fuse_ctx* caller = fuse_req_ctx(req);
-        std::fprintf(stderr, "vorn-i2cd: %s by process %ld (uid %ld)\n", what,
-                     static_cast<long>(caller->pid), static_cast<long>(caller->uid));
-    }
+OpenFile& FileOf(const fuse_file_info* fi) {
+    return NodeFileOf(fi).file;
 }
 
 void InitDone(void* userdata) {
@@ -59,19 +66,28 @@ void Open(fuse_req_t req, fuse_file_info* fi) {
         fuse_reply_err(req, EIO);
         return;
     }
-    auto file = std::make_unique<OpenFile>(*context.board);
+    const fuse_ctx* caller = fuse_req_ctx(req);
+    auto file = std::make_unique<NodeFile>(*context.board, static_cast<long>(caller->pid));
     fi->fh = reinterpret_cast<std::uintptr_t>(file.get());
     fi->direct_io = 1;
     fi->nonseekable = 1;
-    Verbose(context, req, "opened");
+    if (context.settings->verbose) {
+        std::fprintf(stderr, "vorn-i2cd: opened by process %ld (uid %ld)\n", file->opener,
+                     static_cast<long>(caller->uid));
+    }
     if (fuse_reply_open(req, fi) == 0) {
-        file.release();  // released by Release()
+        context.files.insert(file.release());  // deleted by Release(), or at the end
     }
 }
 
 void Release(fuse_req_t req, fuse_file_info* fi) {
-    Verbose(ContextOf(req), req, "closed");
-    delete &FileOf(fi);
+    NodeContext& context = ContextOf(req);
+    NodeFile* file = &NodeFileOf(fi);
+    if (context.settings->verbose) {
+        std::fprintf(stderr, "vorn-i2cd: closed the open of process %ld\n", file->opener);
+    }
+    context.files.erase(file);
+    delete file;
     fuse_reply_err(req, 0);
 }
 
@@ -151,7 +167,7 @@ CuseDevice OpenCuse() {
 
 NodeEnd ServeNode(int cuseFd, const NodeSettings& settings, DaemonBoard& board,
                   const EndSignals& signals) {
-    NodeContext context{&board, &settings};
+    NodeContext context{&board, &settings, false, {}};
     const std::string devName = "DEVNAME=i2c-" + std::to_string(settings.bus);
     const char* devInfo[] = {devName.c_str()};
     cuse_info info{};
@@ -208,7 +224,7 @@ NodeEnd ServeNode(int cuseFd, const NodeSettings& settings, DaemonBoard& board,
     std::free(buffer.mem);
     fuse_session_destroy(session);  // closes /dev/cuse: the node goes
     // Descriptors still open elsewhere get ENODEV from the kernel from here on.
-    for (OpenFile* file : board.AttachedFiles()) {
+    for (NodeFile* file : context.files) {
         delete file;
     }
     return end;

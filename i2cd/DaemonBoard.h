@@ -52,8 +52,6 @@ class DaemonBoard {
     // The opens of the node, so that a loss reaches each of them.
     void Attach(OpenFile* file);
     void Detach(OpenFile* file);
-    // The files still attached (the node went with descriptors open).
-    std::set<OpenFile*> AttachedFiles() const { return m_files; }
 
   private:
     void SearchUntilFound();

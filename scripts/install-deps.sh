@@ -14,6 +14,10 @@ packages+=(pybind11-dev python3-dev python3-pytest python3-smbus2)
 packages+=(fonts-dejavu-core fonts-liberation fonts-noto-core xvfb openbox xdotool)
 # The i2c-dev programs and libraries that run on the board through vorn-i2c in the tests.
 packages+=(i2c-tools libi2c-dev python3-smbus python3-smbus2 python3-periphery)
+# The test host with a real kernel (tests/vm): Debian's kernel, with i2c-dev, i2c-stub and CUSE as
+# modules, under QEMU; its initramfs is made from the static busybox. Installing the kernel package
+# inside a container only puts the image and the modules in place.
+packages+=(qemu-system-x86 linux-image-amd64 busybox-static)
 # Extra packages a caller needs for its job (for example the demo's terminal tools).
 packages+=("$@")
 

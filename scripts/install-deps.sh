@@ -16,6 +16,10 @@ packages+=(fonts-dejavu-core fonts-liberation fonts-noto-core xvfb openbox xdoto
 packages+=(i2c-tools libi2c-dev python3-smbus python3-smbus2 python3-periphery)
 # vorn-i2cd: CUSE through libfuse 3 (cuse_lowlevel).
 packages+=(libfuse3-dev)
+# The test host with a real kernel (tests/vm): Debian's kernel, with i2c-dev, i2c-stub and CUSE as
+# modules, under QEMU; its initramfs is made from the static busybox. Installing the kernel package
+# inside a container only puts the image and the modules in place.
+packages+=(qemu-system-x86 linux-image-amd64 busybox-static)
 # Extra packages a caller needs for its job (for example the demo's terminal tools).
 packages+=("$@")
 

@@ -48,6 +48,11 @@ const GoodCase kGoodCases[] = {
      [](auto& a) {
          return a.config.devices == std::vector<D>{{"eeprom", 0xA2}};
      }},
+    {"StubChips",
+     {"--device", "stub@a0", "--device", "stub@a2"},
+     [](auto& a) {
+         return a.config.devices == std::vector<D>{{"stub", 0xA0}, {"stub", 0xA2}};
+     }},
     {"TenBitDevicesBesideTheDefaults",
      {"--device-10bit", "eeprom@2a5", "--device-10bit=sensor@0x001"},
      [](auto& a) {

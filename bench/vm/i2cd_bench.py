@@ -20,8 +20,8 @@ import sys
 import time
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests/i2cd/vm"))
-from daemon_cases import read_reg  # noqa: E402
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests/vm"))
+from vm_i2cd import read_reg  # noqa: E402
 
 BIN = Path(sys.argv[1])
 ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 20
@@ -56,8 +56,8 @@ def timed(argv):
 
 WORKER = f"""
 import os, sys
-sys.path.insert(0, {str(Path(__file__).resolve().parents[2] / "tests/i2cd/vm")!r})
-from daemon_cases import read_reg
+sys.path.insert(0, {str(Path(__file__).resolve().parents[2] / "tests/vm")!r})
+from vm_i2cd import read_reg
 fd = os.open(sys.argv[1], os.O_RDWR)
 count = int(sys.argv[2])
 print("ready", flush=True)

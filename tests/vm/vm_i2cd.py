@@ -1,9 +1,9 @@
-#!/usr/bin/env python3
-"""Runs inside the test VM, as root, on Debian's kernel with CUSE: vorn-i2cd on vorn-sim, and the
-clients of a kernel bus on its node. One line per case on standard output, "NAME ok" or
-"NAME FAIL: why"; the status is 0 when every case passed.
-
-    daemon_cases.py BINDIR [CASE...]"""
+"""vorn-i2cd in the VM, as root, on Debian's kernel with CUSE (pytest runs inside the VM): its node
+against i2c-stub's bus with i2c-tools and smbus2, and the clients of a kernel bus on it: static
+busybox, a shell's descriptor and its children, writev, 20 writers and a holder, a forked and
+exec'd child, users in and out of the group, bad pointers, the other front ends' hint, an unplug
+and a replug, SIGTERM during a read. The job's environment names the programs (VORN_SIM,
+VORN_I2CD, VORN_CLI); i2c-stub has a chip at 0x50 (/dev/i2c-0)."""
 
 import ctypes
 import errno
@@ -17,11 +17,13 @@ import struct
 import subprocess
 import sys
 import time
-import traceback
 from pathlib import Path
 
-BIN = Path(sys.argv[1]) if len(sys.argv) > 1 else Path("build/bin")
-ONLY = set(sys.argv[2:])
+import pytest
+
+SIM = os.environ.get("VORN_SIM", "vorn-sim")
+I2CD = os.environ.get("VORN_I2CD", "vorn-i2cd")
+CLI = os.environ.get("VORN_CLI", "vorn-cli")
 RUN = Path("/run/vorn-i2cd-cases")
 LOCKS = RUN / "locks"
 BOARD = RUN / "board"
@@ -38,23 +40,14 @@ RAM = 0x08
 ENV = dict(os.environ, VORN_LOCK_DIR=str(LOCKS))
 
 
-def wait_for(predicate, limit, step=0.02):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return predicate()
-
-
 class Sim:
     """vorn-sim behind the link BOARD, logging to SIM_LOG."""
 
-    def __init__(self, *extra):
-        SIM_LOG.unlink(missing_ok=True)
+    def __init__(self, *extra, link=BOARD, log=SIM_LOG):
+        self.link, self.log_file = link, log
+        log.unlink(missing_ok=True)
         self.process = subprocess.Popen(
-            [str(BIN / "vorn-sim"), "--link", str(BOARD), "--log", str(SIM_LOG), *extra],
+            [SIM, "--link", str(link), "--log", str(log), *extra],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.pty = self.process.stdout.readline().strip()
         assert self.pty.startswith("/dev/pts/"), self.pty
@@ -64,7 +57,7 @@ class Sim:
         self.process.wait(10)
 
     def log(self):
-        return SIM_LOG.read_text() if SIM_LOG.exists() else ""
+        return self.log_file.read_text() if self.log_file.exists() else ""
 
 
 class Daemon:
@@ -72,7 +65,7 @@ class Daemon:
 
     def __init__(self, *extra, port=None, env=ENV, preexec=None, wait=True):
         self.process = subprocess.Popen(
-            [str(BIN / "vorn-i2cd"), "--port", str(port or BOARD), *extra],
+            [I2CD, "--port", str(port or BOARD), *extra],
             stderr=subprocess.PIPE, text=True, env=env, preexec_fn=preexec)
         self.lines = []
         self.node = None
@@ -138,16 +131,122 @@ def read_reg(fd, reg):
     return rdwr(fd, [(RTC, 0, bytes([reg])), (RTC, I2C_M_RD, 1)])[0][0]
 
 
-CASES = []
+@pytest.fixture(scope="module")
+def sim():
+    RUN.mkdir(parents=True, exist_ok=True)
+    LOCKS.mkdir(exist_ok=True)
+    board = Sim()
+    yield board
+    board.stop()
 
 
-def case(function):
-    CASES.append(function)
-    return function
+@pytest.fixture(scope="module")
+def daemon(sim):
+    served = Daemon("--group", "i2c")
+    yield served
+    assert served.end() == 0, served.lines
 
 
-@case
-def ready_line_and_node(sim, daemon):
+@pytest.fixture
+def own_pair():
+    """A board and a daemon of the test's own, for the tests that unplug or end them."""
+    RUN.mkdir(parents=True, exist_ok=True)
+    LOCKS.mkdir(exist_ok=True)
+    link = RUN / "own-board"
+    board = Sim(link=link, log=RUN / "own-sim.log")
+    served = Daemon(port=link)
+    yield board, served
+    if served.process.poll() is None:
+        served.end()
+    if board.process.poll() is None:
+        board.stop()
+
+
+# The same i2c-tools and smbus2 work on i2c-stub's bus (/dev/i2c-0, a chip at 0x50) and on the
+# node with the simulator's stub chip at 0x50: the same output and exit codes, the bus number
+# aside. (i2c-stub has no plain I2C: i2ctransfer is test_i2c_tools' alone.)
+STUB_TOOLS = [
+    ["i2cset", "-y", "BUS", "0x50", "0x10", "0x5a"],
+    ["i2cget", "-y", "BUS", "0x50", "0x10"],
+    ["i2cget", "-y", "BUS", "0x50"],
+    ["i2cset", "-y", "BUS", "0x50", "0x30", "1", "2", "3", "4", "i"],
+    ["i2cget", "-y", "BUS", "0x50", "0x30", "i", "4"],
+    ["i2cset", "-y", "BUS", "0x50", "0x40"],
+    ["i2cget", "-y", "BUS", "0x50"],
+    ["i2cget", "-y", "BUS", "0x50"],
+    ["i2cdump", "-y", "BUS", "0x50", "b"],
+    ["i2cdump", "-y", "-r", "0x10-0x3f", "BUS", "0x50", "i"],
+    ["i2cdump", "-y", "-r", "0x00-0x1f", "BUS", "0x50", "c"],
+    ["i2cset", "-y", "-r", "BUS", "0x50", "0x50", "0xc3"],
+    # Last: i2c-stub keeps a word per register, the chip a byte (a byte dump after it differs).
+    ["i2cset", "-y", "BUS", "0x50", "0x20", "0x1234", "w"],
+    ["i2cget", "-y", "BUS", "0x50", "0x20", "w"],
+    ["i2cget", "-y", "BUS", "0x51", "0x00"],
+    ["i2cset", "-y", "BUS", "0x51", "0x00", "0x01"],
+    ["i2cdetect", "-y", "-q", "BUS", "0x4f", "0x52"],
+    ["i2cdetect", "-y", "-r", "BUS", "0x4f", "0x52"],
+]
+
+STUB_SMBUS2 = """
+import sys, smbus2
+out = []
+def record(name, call):
+    try:
+        out.append((name, call()))
+    except OSError as error:
+        # No chip: i2c-stub says ENODEV, the board (as the kernel's bus drivers) ENXIO, which
+        # test_smbus2_client checks.
+        out.append((name, "failed" if name.startswith("absent") else error.errno))
+with smbus2.SMBus(int(sys.argv[1])) as bus:
+    record("write_byte_data", lambda: bus.write_byte_data(0x50, 0x60, 0x77))
+    record("read_byte_data", lambda: bus.read_byte_data(0x50, 0x60))
+    record("read_byte", lambda: bus.read_byte(0x50))
+    record("write_byte", lambda: bus.write_byte(0x50, 0x60))
+    record("read_byte again", lambda: bus.read_byte(0x50))
+    record("write_i2c_block_data", lambda: bus.write_i2c_block_data(0x50, 0x80, list(range(8))))
+    record("read_i2c_block_data", lambda: bus.read_i2c_block_data(0x50, 0x80, 8))
+    record("read_i2c_block_data at the end", lambda: bus.read_i2c_block_data(0x50, 0xFC, 8))
+    record("write_quick", lambda: bus.write_quick(0x50))
+    record("write_word_data", lambda: bus.write_word_data(0x50, 0x70, 0xBEEF))
+    record("read_word_data", lambda: hex(bus.read_word_data(0x50, 0x70)))
+    record("absent read_byte_data", lambda: bus.read_byte_data(0x51, 0))
+    record("absent write_quick", lambda: bus.write_quick(0x51))
+for line in out:
+    print(line)
+"""
+
+
+def stub_session(bus):
+    results = []
+    for command in STUB_TOOLS:
+        argv = [str(bus) if word == "BUS" else word for word in command]
+        got = run(*argv)
+        results.append((" ".join(command), got.returncode,
+                        got.stdout.replace(f"i2c-{bus}", "i2c-BUS"),
+                        got.stderr.replace(f"i2c-{bus}", "i2c-BUS")))
+    got = run("/usr/bin/python3", "-c", STUB_SMBUS2, str(bus))
+    results.append(("smbus2", got.returncode, got.stdout, got.stderr))
+    return results
+
+
+def test_the_node_matches_i2c_stub():
+    RUN.mkdir(parents=True, exist_ok=True)
+    LOCKS.mkdir(exist_ok=True)
+    link = RUN / "stub-board"
+    board = Sim("--device", "stub@a0", link=link, log=RUN / "stub-sim.log")
+    served = Daemon(port=link)
+    try:
+        kernel = stub_session(0)
+        ours = stub_session(served.bus)
+    finally:
+        served.end()
+        board.stop()
+    for theirs, mine in zip(kernel, ours):
+        assert mine == theirs, f"i2c-stub's:\n{theirs}\nthe node's:\n{mine}"
+    assert kernel[-1][1] == 0 and kernel[-1][2].count("\n") == 13, kernel[-1]
+
+
+def test_ready_line_and_node(sim, daemon):
     # i2c-stub's bus is i2c-0: the daemon takes the lowest number after it.
     assert daemon.bus == 1, daemon.lines
     assert daemon.lines[0] == f"vorn-i2cd: /dev/i2c-1 is the board on {BOARD} (VORN 2-Wire Sim 1.0)\n"
@@ -158,8 +257,7 @@ def ready_line_and_node(sim, daemon):
     assert daemon.node in os.listdir("/dev") or "i2c-1" in os.listdir("/dev")
 
 
-@case
-def i2c_tools(sim, daemon):
+def test_i2c_tools(sim, daemon):
     n = str(daemon.bus)
     assert run("i2cset", "-y", n, "0x68", "0x10", "0x5a").returncode == 0
     got = run("i2cget", "-y", n, "0x68", "0x10")
@@ -173,8 +271,7 @@ def i2c_tools(sim, daemon):
     assert got.returncode != 0 and "Read failed" in got.stderr, got
 
 
-@case
-def smbus2_client(sim, daemon):
+def test_smbus2_client(sim, daemon):
     script = f"""
 import smbus2
 with smbus2.SMBus({daemon.bus}) as bus:
@@ -195,8 +292,7 @@ with smbus2.SMBus({daemon.bus}) as bus:
     assert got.stdout == f"[1, 2, 3, 4] 2 0x403\n[1, 2]\n{errno.ENXIO}\n", got.stdout
 
 
-@case
-def static_busybox(sim, daemon):
+def test_static_busybox(sim, daemon):
     linked = run("ldd", "/bin/busybox")
     assert "not a dynamic executable" in linked.stdout + linked.stderr, linked
     assert run("i2cset", "-y", str(daemon.bus), "0x68", "0x11", "0xa7").returncode == 0
@@ -204,8 +300,7 @@ def static_busybox(sim, daemon):
     assert (got.returncode, got.stdout) == (0, "0xa7\n"), got
 
 
-@case
-def shell_descriptor_and_children(sim, daemon):
+def test_shell_descriptor_and_children(sim, daemon):
     # The shell holds the bus on descriptor 3; a child uses that descriptor, another opens its
     # own, both while the shell keeps it.
     child = (f"import fcntl, os; fcntl.ioctl(3, {I2C_SLAVE}, {RTC}); os.write(3, bytes([0x12, 0x3c]));"
@@ -218,8 +313,7 @@ def shell_descriptor_and_children(sim, daemon):
     assert (got.returncode, got.stdout) == (0, "3c\n0x3c\n"), got
 
 
-@case
-def writev_is_one_message(sim, daemon):
+def test_writev_is_one_message(sim, daemon):
     fd = os.open(daemon.node, os.O_RDWR)
     try:
         fcntl.ioctl(fd, I2C_SLAVE, RTC)
@@ -230,8 +324,7 @@ def writev_is_one_message(sim, daemon):
         os.close(fd)
 
 
-@case
-def twenty_writers_and_a_holder(sim, daemon):
+def test_twenty_writers_and_a_holder(sim, daemon):
     # Each writer owns a register and checks every value it wrote through the device's shared
     # pointer: a transfer of another process cut into its own would show at once.
     holder = subprocess.Popen([sys.executable, "-c",
@@ -240,10 +333,9 @@ def twenty_writers_and_a_holder(sim, daemon):
                               stdout=subprocess.PIPE, text=True)
     assert holder.stdout.readline() == "held\n"
     writer = f"""
-import sys
+import os, sys
 sys.path.insert(0, {str(Path(__file__).resolve().parent)!r})
-import os
-from daemon_cases import read_reg, write_reg
+from vm_i2cd import read_reg, write_reg
 i = int(sys.argv[1])
 fd = os.open({daemon.node!r}, os.O_RDWR)
 for k in range(25):
@@ -269,8 +361,7 @@ print(i)
         os.close(fd)
 
 
-@case
-def forked_and_execed_child(sim, daemon):
+def test_forked_and_execed_child(sim, daemon):
     fd = os.open(daemon.node, os.O_RDWR)
     try:
         fcntl.ioctl(fd, I2C_SLAVE, RTC)
@@ -295,16 +386,14 @@ def forked_and_execed_child(sim, daemon):
         os.close(fd)
 
 
-@case
-def users_in_the_group_and_not(sim, daemon):
+def test_users_in_the_group_and_not(sim, daemon):
     member = run("i2cget", "-y", str(daemon.bus), "0x68", "0x14", user=grp.getgrnam("i2c").gr_gid)
     assert (member.returncode, member.stdout) == (0, "0x44\n"), member
     stranger = run("i2cget", "-y", str(daemon.bus), "0x68", "0x14", user="")
     assert stranger.returncode != 0 and "Permission denied" in stranger.stderr, stranger
 
 
-@case
-def bad_pointers_are_efault(sim, daemon):
+def test_bad_pointers_are_efault(sim, daemon):
     libc = ctypes.CDLL(None, use_errno=True)
     fd = os.open(daemon.node, os.O_RDWR)
     try:
@@ -319,26 +408,24 @@ def bad_pointers_are_efault(sim, daemon):
         os.close(fd)
 
 
-@case
-def another_front_end_names_the_node(sim, daemon):
-    got = run(str(BIN / "vorn-cli"), "--port", str(BOARD), "scan")
+def test_another_front_end_names_the_node(sim, daemon):
+    got = run(CLI, "--port", str(BOARD), "scan")
     assert got.returncode != 0
     assert f"held by vorn-i2cd: use {daemon.node}" in got.stderr, got.stderr
 
 
-@case
-def taken_numbers_and_no_cuse_for_us(sim, daemon):
-    got = run(str(BIN / "vorn-i2cd"), "--bus", "0")
+def test_taken_numbers_and_no_cuse_for_us(sim, daemon):
+    got = run(I2CD, "--bus", "0")
     assert got.returncode == 1 and "/dev/i2c-0 is taken by the kernel's I2C adapter i2c-0" in got.stderr, got
-    got = run(str(BIN / "vorn-i2cd"), "--bus", str(daemon.bus))
+    got = run(I2CD, "--bus", str(daemon.bus))
     assert got.returncode == 1 and "a CUSE device (another vorn-i2cd?)" in got.stderr, got
-    got = run(str(BIN / "vorn-i2cd"), user="")
+    got = run(I2CD, user="")
     assert got.returncode == 3, got
     assert got.stderr.count("\n") == 1 and "vorn-i2c COMMAND" in got.stderr, got.stderr
 
 
-@case
-def unplugged_and_plugged_again(sim, daemon):
+def test_unplugged_and_plugged_again(own_pair):
+    sim, daemon = own_pair
     fd = os.open(daemon.node, os.O_RDWR)
     try:
         fcntl.ioctl(fd, I2C_SLAVE, RTC)
@@ -355,19 +442,22 @@ def unplugged_and_plugged_again(sim, daemon):
         assert got.returncode != 0, got
         assert time.monotonic() - started < 5
         assert os.path.exists(daemon.node)
-        again = Sim()
-        assert f"is back on {BOARD}" in daemon.readline()
-        # The descriptor opened before carries on with its address.
-        os.write(fd, bytes([0x15, 0x98]))
-        os.write(fd, bytes([0x15]))
-        assert os.read(fd, 1) == b"\x98"
-        return again
+        again = Sim(link=sim.link, log=sim.log_file)
+        try:
+            assert f"is back on {sim.link}" in daemon.readline()
+            # The descriptor opened before carries on with its address.
+            os.write(fd, bytes([0x15, 0x98]))
+            os.write(fd, bytes([0x15]))
+            assert os.read(fd, 1) == b"\x98"
+        finally:
+            daemon.end()
+            again.stop()
     finally:
         os.close(fd)
 
 
-@case
-def sigterm_during_a_read(sim, daemon):
+def test_sigterm_during_a_read(own_pair):
+    sim, daemon = own_pair
     reader = subprocess.Popen([sys.executable, "-c",
                                f"import fcntl, os\nfd = os.open('{daemon.node}', os.O_RDWR)\n"
                                f"fcntl.ioctl(fd, {I2C_SLAVE}, {RTC})\nprint('reading', flush=True)\n"
@@ -384,36 +474,8 @@ def sigterm_during_a_read(sim, daemon):
     last_stop = max(i for i, (code, _) in enumerate(commands) if code == "a3")
     assert commands[last_stop - 1] == ("a2", "00"), commands[last_stop - 3:last_stop + 1]
     assert "dtr-drop" in log.split("cmd")[-1] or "close" in log.split("cmd")[-1], log[-500:]
-    assert not any(LOCKS.glob("LCK..*")) and not any(LOCKS.glob("vorn-i2cd.*")), list(LOCKS.iterdir())
+    assert not any(LOCKS.glob(f"vorn-i2cd.{daemon.process.pid}")), list(LOCKS.iterdir())
+    assert not (LOCKS / ("LCK.." + os.path.realpath(sim.link)[5:].replace("/", "_"))).exists()
     # The board is free for the next program.
-    got = run(str(BIN / "vorn-cli"), "--port", str(BOARD), "get", "-y", "0x68", "0x15")
+    got = run(CLI, "--port", str(sim.link), "get", "-y", "0x68", "0x15")
     assert got.returncode == 0, got
-
-
-def main():
-    RUN.mkdir(parents=True, exist_ok=True)
-    LOCKS.mkdir(exist_ok=True)
-    sim = Sim()
-    daemon = Daemon("-v" if "-v" in ONLY else "--group", "i2c")
-    failures = 0
-    for function in CASES:
-        if ONLY - {"-v"} and function.__name__ not in ONLY:
-            continue
-        try:
-            replaced = function(sim, daemon)
-            if isinstance(replaced, Sim):
-                sim = replaced
-            print(f"{function.__name__} ok", flush=True)
-        except Exception as error:  # noqa: BLE001 -- every case reports, whatever it raised
-            failures += 1
-            detail = "".join(traceback.format_exception_only(type(error), error)).strip()
-            print(f"{function.__name__} FAIL: {detail}", flush=True)
-            traceback.print_exc()
-    if daemon.process.poll() is None:
-        daemon.end()
-    sim.stop()
-    return 1 if failures else 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())

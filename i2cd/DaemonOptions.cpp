@@ -78,7 +78,7 @@ std::string DaemonHelp() {
            "  --port NAME   the board's port: COMn or a device path (default: COM1..COM4)\n"
            "  --bus N       the bus number (default: the lowest N no adapter or node has)\n"
            "  --group NAME  the group that may use the node, mode 0660 (default: i2c)\n"
-           "  -v            say each open, close and search\n"
+           "  -v            say each open and close of the node\n"
            "  -h, --help    this text\n"
            "  -V, --version the version\n"
            "\n"

@@ -324,6 +324,19 @@ def test_writev_is_one_message(sim, daemon):
         os.close(fd)
 
 
+def test_read_and_write_are_one_message_each(sim, daemon):
+    # At most 8192 bytes, as the kernel's i2c-dev cuts them, and CUSE does not split them.
+    fd = os.open(daemon.node, os.O_RDWR)
+    try:
+        fcntl.ioctl(fd, I2C_SLAVE, RTC)
+        starts = sim.log().count("cmd a0 ")
+        assert os.write(fd, bytes([0x30]) + bytes(9000)) == 8192
+        assert len(os.read(fd, 9000)) == 8192
+        assert sim.log().count("cmd a0 ") == starts + 2
+    finally:
+        os.close(fd)
+
+
 def test_twenty_writers_and_a_holder(sim, daemon):
     # Each writer owns a register and checks every value it wrote through the device's shared
     # pointer: a transfer of another process cut into its own would show at once.

@@ -19,6 +19,13 @@ def run_or_skip(*args, **kwargs):
         pytest.exit(f"skipped: {reason}", returncode=vorn_vm.SKIP)
 
 
+def need_vm():
+    try:
+        vorn_vm.check_available()
+    except vorn_vm.Unavailable as reason:
+        pytest.exit(f"skipped: {reason}", returncode=vorn_vm.SKIP)
+
+
 @pytest.fixture(scope="module")
 def facts(monkeypatch_module):
     monkeypatch_module.setenv("VORN_VM_PROBE", "passed on")
@@ -61,6 +68,13 @@ def test_the_root_is_the_machine_read_only_with_fresh_writable_places(facts):
 def test_the_job_gets_its_environment_and_folder(facts):
     got = parsed(facts)
     assert (got["passed"], got["extra"], got["cwd"]) == ("passed on", "named", "/usr")
+
+
+def test_a_qemu_that_cannot_start_is_a_reason_to_skip(monkeypatch):
+    need_vm()
+    monkeypatch.setenv("VORN_VM_QEMU", "/bin/false")
+    with pytest.raises(vorn_vm.Unavailable, match="QEMU cannot run here"):
+        vorn_vm.run(["/bin/true"], limit=30)
 
 
 def test_a_job_past_its_limit_is_killed():

@@ -1,5 +1,5 @@
-"""vorn-i2cd in the VM, as root, on Debian's kernel with CUSE (pytest runs inside the VM): its node
-against i2c-stub's bus with i2c-tools and smbus2, and the clients of a kernel bus on it: static
+"""vorn-i2cd in the VM, as root, on Debian's kernel with CUSE (pytest runs inside the VM): the
+clients of a kernel bus on its node (vm_reference.py compares it with i2c-stub's bus): static
 busybox, a shell's descriptor and its children, writev, 20 writers and a holder, a forked and
 exec'd child, users in and out of the group, bad pointers, the other front ends' hint, an unplug
 and a replug, SIGTERM during a read. The job's environment names the programs (VORN_SIM,
@@ -160,90 +160,6 @@ def own_pair():
         served.end()
     if board.process.poll() is None:
         board.stop()
-
-
-# The same i2c-tools and smbus2 work on i2c-stub's bus (/dev/i2c-0, a chip at 0x50) and on the
-# node with the simulator's stub chip at 0x50: the same output and exit codes, the bus number
-# aside. (i2c-stub has no plain I2C: i2ctransfer is test_i2c_tools' alone.)
-STUB_TOOLS = [
-    ["i2cset", "-y", "BUS", "0x50", "0x10", "0x5a"],
-    ["i2cget", "-y", "BUS", "0x50", "0x10"],
-    ["i2cget", "-y", "BUS", "0x50"],
-    ["i2cset", "-y", "BUS", "0x50", "0x30", "1", "2", "3", "4", "i"],
-    ["i2cget", "-y", "BUS", "0x50", "0x30", "i", "4"],
-    ["i2cset", "-y", "BUS", "0x50", "0x40"],
-    ["i2cget", "-y", "BUS", "0x50"],
-    ["i2cget", "-y", "BUS", "0x50"],
-    ["i2cdump", "-y", "BUS", "0x50", "b"],
-    ["i2cdump", "-y", "-r", "0x10-0x3f", "BUS", "0x50", "i"],
-    ["i2cdump", "-y", "-r", "0x00-0x1f", "BUS", "0x50", "c"],
-    ["i2cset", "-y", "-r", "BUS", "0x50", "0x50", "0xc3"],
-    # Last: i2c-stub keeps a word per register, the chip a byte (a byte dump after it differs).
-    ["i2cset", "-y", "BUS", "0x50", "0x20", "0x1234", "w"],
-    ["i2cget", "-y", "BUS", "0x50", "0x20", "w"],
-    ["i2cget", "-y", "BUS", "0x51", "0x00"],
-    ["i2cset", "-y", "BUS", "0x51", "0x00", "0x01"],
-    ["i2cdetect", "-y", "-q", "BUS", "0x4f", "0x52"],
-    ["i2cdetect", "-y", "-r", "BUS", "0x4f", "0x52"],
-]
-
-STUB_SMBUS2 = """
-import sys, smbus2
-out = []
-def record(name, call):
-    try:
-        out.append((name, call()))
-    except OSError as error:
-        # No chip: i2c-stub says ENODEV, the board (as the kernel's bus drivers) ENXIO, which
-        # test_smbus2_client checks.
-        out.append((name, "failed" if name.startswith("absent") else error.errno))
-with smbus2.SMBus(int(sys.argv[1])) as bus:
-    record("write_byte_data", lambda: bus.write_byte_data(0x50, 0x60, 0x77))
-    record("read_byte_data", lambda: bus.read_byte_data(0x50, 0x60))
-    record("read_byte", lambda: bus.read_byte(0x50))
-    record("write_byte", lambda: bus.write_byte(0x50, 0x60))
-    record("read_byte again", lambda: bus.read_byte(0x50))
-    record("write_i2c_block_data", lambda: bus.write_i2c_block_data(0x50, 0x80, list(range(8))))
-    record("read_i2c_block_data", lambda: bus.read_i2c_block_data(0x50, 0x80, 8))
-    record("read_i2c_block_data at the end", lambda: bus.read_i2c_block_data(0x50, 0xFC, 8))
-    record("write_quick", lambda: bus.write_quick(0x50))
-    record("write_word_data", lambda: bus.write_word_data(0x50, 0x70, 0xBEEF))
-    record("read_word_data", lambda: hex(bus.read_word_data(0x50, 0x70)))
-    record("absent read_byte_data", lambda: bus.read_byte_data(0x51, 0))
-    record("absent write_quick", lambda: bus.write_quick(0x51))
-for line in out:
-    print(line)
-"""
-
-
-def stub_session(bus):
-    results = []
-    for command in STUB_TOOLS:
-        argv = [str(bus) if word == "BUS" else word for word in command]
-        got = run(*argv)
-        results.append((" ".join(command), got.returncode,
-                        got.stdout.replace(f"i2c-{bus}", "i2c-BUS"),
-                        got.stderr.replace(f"i2c-{bus}", "i2c-BUS")))
-    got = run("/usr/bin/python3", "-c", STUB_SMBUS2, str(bus))
-    results.append(("smbus2", got.returncode, got.stdout, got.stderr))
-    return results
-
-
-def test_the_node_matches_i2c_stub():
-    RUN.mkdir(parents=True, exist_ok=True)
-    LOCKS.mkdir(exist_ok=True)
-    link = RUN / "stub-board"
-    board = Sim("--device", "stub@a0", link=link, log=RUN / "stub-sim.log")
-    served = Daemon(port=link)
-    try:
-        kernel = stub_session(0)
-        ours = stub_session(served.bus)
-    finally:
-        served.end()
-        board.stop()
-    for theirs, mine in zip(kernel, ours):
-        assert mine == theirs, f"i2c-stub's:\n{theirs}\nthe node's:\n{mine}"
-    assert kernel[-1][1] == 0 and kernel[-1][2].count("\n") == 13, kernel[-1]
 
 
 def test_ready_line_and_node(sim, daemon):

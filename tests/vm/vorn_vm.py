@@ -24,7 +24,6 @@ BOOT_MODULES = ("virtio_ring", "virtio", "virtio_pci_legacy_dev", "virtio_pci_mo
                 "virtio_pci", "netfs", "fscache", "9pnet", "9pnet_virtio", "9p")
 JOB_MODULES = ("i2c-dev", "i2c-stub", "fuse", "cuse")
 BUSYBOX = Path("/bin/busybox")
-QEMU = "qemu-system-x86_64"
 # The variables a job's script gets from the caller's environment without naming them: the
 # project's own (VORN_*), Python's and the locale. Others go through extra_env.
 PASSED_PREFIXES = ("VORN_", "PYTHON", "LANG", "LC_")
@@ -90,10 +89,15 @@ def _module_path(modules, name):
     return None
 
 
+def qemu_program():
+    """qemu-system-x86_64, or the program VORN_VM_QEMU names."""
+    return os.environ.get("VORN_VM_QEMU") or "qemu-system-x86_64"
+
+
 def check_available():
     """The kernel to boot, once QEMU and busybox-static are known to be there; or Unavailable."""
-    if shutil.which(QEMU) is None:
-        raise Unavailable(f"{QEMU} is not installed (qemu-system-x86)")
+    if shutil.which(qemu_program()) is None:
+        raise Unavailable(f"{qemu_program()} is not installed (qemu-system-x86)")
     if not BUSYBOX.is_file() or not _is_static(BUSYBOX):
         raise Unavailable(f"{BUSYBOX} is not a static busybox (busybox-static)")
     return find_kernel()
@@ -191,7 +195,7 @@ def run(command, *, stub_chips=(), limit=120, cpus=2, memory_mb=1024, cwd=None, 
         initramfs = scratch / "initramfs.cpio"
         build_initramfs(kernel, initramfs)
         console = scratch / "console.log"
-        qemu = [QEMU, "-nodefaults", "-no-user-config", "-machine", "pc,accel=tcg", "-cpu", "max",
+        qemu = [qemu_program(), "-nodefaults", "-no-user-config", "-machine", "pc,accel=tcg", "-cpu", "max",
                 "-smp", str(cpus), "-m", str(memory_mb), "-display", "none", "-monitor", "none",
                 "-serial", f"file:{console}", "-no-reboot",
                 "-kernel", str(kernel.image), "-initrd", str(initramfs),
@@ -216,6 +220,11 @@ def run(command, *, stub_chips=(), limit=120, cpus=2, memory_mb=1024, cwd=None, 
         if timed_out:
             status = FAILED
             console_text += f"\nvorn-vm: killed QEMU after its limit of {limit} s\n"
+        elif process.returncode != 0 and not console_text:
+            # QEMU itself could not run here (no memory, a sandbox that forbids it): nothing
+            # of the kernel ever ran.
+            raise Unavailable(f"QEMU cannot run here (exit {process.returncode}): "
+                              + qemu_output.decode(errors="replace").strip())
         elif not status_file.exists():
             status = FAILED
             console_text += ("\nvorn-vm: QEMU ended without the job's status (exit "

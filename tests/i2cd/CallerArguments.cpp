@@ -1,6 +1,7 @@
 // The argument blocks, field by field, in either layout.
 #include "tests/i2cd/CallerArguments.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vorn::i2cd {
@@ -44,7 +45,7 @@ CallerCall RdwrCall(CallerMemory& memory, CallerAbi abi, std::vector<MsgSpec> me
         MsgSpec& message = messages[i];
         std::uint8_t* entry = array + i * size;
         std::uint8_t* buffer = memory.Block(message.data.size());
-        std::memcpy(buffer, message.data.data(), message.data.size());
+        std::copy(message.data.begin(), message.data.end(), buffer);
         Put(entry + offsetof(i2c_msg, addr), message.addr);
         Put(entry + offsetof(i2c_msg, flags), message.flags);
         Put(entry + offsetof(i2c_msg, len),
@@ -72,7 +73,7 @@ CallerCall SmbusCall(CallerMemory& memory, CallerAbi abi, std::uint8_t readWrite
     std::uint64_t pointer = 0;
     if (data) {
         std::uint8_t* union_ = memory.Block(sizeof(i2c_smbus_data));
-        std::memcpy(union_, data->data(), std::min(data->size(), sizeof(i2c_smbus_data)));
+        std::copy_n(data->begin(), std::min(data->size(), sizeof(i2c_smbus_data)), union_);
         pointer = AddressOf(union_);
         call.results.emplace_back(union_, sizeof(i2c_smbus_data));
     }

@@ -186,6 +186,7 @@ NodeEnd ServeNode(int cuseFd, const NodeSettings& settings, DaemonBoard& board,
     char* argv[] = {program, nullptr};
     fuse_args args = FUSE_ARGS_INIT(1, argv);
     fuse_session* session = cuse_lowlevel_new(&args, &info, &ops, &context);
+    fuse_opt_free_args(&args);  // the parse may have copied them
     if (session == nullptr) {
         ::close(cuseFd);
         return NodeEnd::Refused;

@@ -114,15 +114,16 @@ std::vector<iovec> Iovecs(const std::vector<CallerSpan>& spans) {
     std::vector<iovec> iov;
     iov.reserve(spans.size());
     for (const CallerSpan& span : spans) {
-        iov.push_back({reinterpret_cast<void*>(static_cast<std::uintptr_t>(span.address)),
-                       span.length});
+        iov.push_back(
+            {reinterpret_cast<void*>(static_cast<std::uintptr_t>(span.address)), span.length});
     }
     return iov;
 }
 
 void Ioctl(fuse_req_t req, int cmd, void* arg, fuse_file_info* fi, unsigned flags,
            const void* inBuf, size_t inSize, size_t outSize) {
-    const CallerAbi abi = (flags & FUSE_IOCTL_COMPAT) != 0 ? CallerAbi::Compat32 : CallerAbi::Native;
+    const CallerAbi abi =
+        (flags & FUSE_IOCTL_COMPAT) != 0 ? CallerAbi::Compat32 : CallerAbi::Native;
     const IoctlAnswer answer =
         AnswerIoctl(FileOf(fi), static_cast<unsigned int>(cmd),
                     static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(arg)),
@@ -158,8 +159,8 @@ CuseDevice OpenCuse() {
             device.why = "/dev/cuse is not open to this user (run vorn-i2cd as root)";
             break;
         default:
-            device.why = std::string("/dev/cuse could not be opened (") +
-                         std::strerror(device.error) + ")";
+            device.why =
+                std::string("/dev/cuse could not be opened (") + std::strerror(device.error) + ")";
             break;
     }
     return device;

@@ -23,9 +23,12 @@ struct Layout {
     std::size_t pointerSize;  // also unsigned long, for I2C_FUNCS
 };
 
-constexpr Layout kNative{sizeof(i2c_rdwr_ioctl_data), offsetof(i2c_rdwr_ioctl_data, nmsgs),
-                         sizeof(i2c_msg),             offsetof(i2c_msg, buf),
-                         sizeof(i2c_smbus_ioctl_data), offsetof(i2c_smbus_ioctl_data, data),
+constexpr Layout kNative{sizeof(i2c_rdwr_ioctl_data),
+                         offsetof(i2c_rdwr_ioctl_data, nmsgs),
+                         sizeof(i2c_msg),
+                         offsetof(i2c_msg, buf),
+                         sizeof(i2c_smbus_ioctl_data),
+                         offsetof(i2c_smbus_ioctl_data, data),
                          sizeof(void*)};
 constexpr Layout kCompat32{8, 4, 12, 8, 12, 8, 4};
 
@@ -250,8 +253,9 @@ IoctlAnswer AnswerIoctl(BusCalls& bus, unsigned int cmd, std::uint64_t arg,
         case I2C_RETRIES:
         case I2C_TIMEOUT:
             // A 32-bit caller's value is its unsigned long.
-            return Result(bus.Setting(cmd, static_cast<unsigned long>(
-                                               abi == CallerAbi::Compat32 ? arg & 0xFFFFFFFFu : arg)));
+            return Result(bus.Setting(
+                cmd,
+                static_cast<unsigned long>(abi == CallerAbi::Compat32 ? arg & 0xFFFFFFFFu : arg)));
         case I2C_FUNCS:
             return AnswerFuncs(layout, arg, outRoom);
         case I2C_RDWR:

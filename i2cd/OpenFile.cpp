@@ -53,8 +53,7 @@ auto OpenFile::Run(Call&& call) -> decltype(call(std::declval<i2cdev::Client&>()
 }
 
 int OpenFile::Setting(unsigned long request, unsigned long value) {
-    const int result =
-        Run([&](i2cdev::Client& client) { return client.Ioctl(request, value); });
+    const int result = Run([&](i2cdev::Client& client) { return client.Ioctl(request, value); });
     if (result == 0) {
         switch (request) {
             case I2C_SLAVE:

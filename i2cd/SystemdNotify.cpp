@@ -31,8 +31,7 @@ bool NotifyServiceManager(std::string_view state) {
     if (fd < 0) {
         return false;
     }
-    const auto addressLength =
-        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length);
+    const auto addressLength = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + length);
     const ssize_t sent = ::sendto(fd, state.data(), state.size(), MSG_NOSIGNAL,
                                   reinterpret_cast<const sockaddr*>(&address), addressLength);
     ::close(fd);

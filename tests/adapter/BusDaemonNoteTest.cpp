@@ -20,9 +20,9 @@
 #include "adapter/BusAdapter.h"
 #include "adapter/BusDaemonNote.h"
 #include "adapter/SearchReport.h"
-#include "tests/support/RunningSim.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
+#include "tests/support/RunningSim.h"
 
 namespace vorn {
 namespace {
@@ -58,8 +58,7 @@ TEST_P(NoteTextTest, OnlyAStrictNodeName) {
     EXPECT_EQ(ParseBusDaemonNote(GetParam().text), GetParam().bus);
 }
 
-INSTANTIATE_TEST_SUITE_P(BusDaemonNote, NoteTextTest, testing::ValuesIn(kNotes),
-                         test::CaseName());
+INSTANTIATE_TEST_SUITE_P(BusDaemonNote, NoteTextTest, testing::ValuesIn(kNotes), test::CaseName());
 
 TEST(BusDaemonNoteTest, WrittenTextReadsBack) {
     for (const unsigned long bus : {0ul, 5ul, 1048575ul}) {
@@ -158,7 +157,8 @@ TEST(BusDaemonSearchTest, TheSearchNamesTheDaemonsNode) {
                            "); held by vorn-i2cd: use /dev/i2c-7"),
               std::string::npos)
         << message;
-    EXPECT_EQ(busy, "COM1 (" + sim.SlavePath() + ") is held by vorn-i2cd: use /dev/i2c-7 (process " +
+    EXPECT_EQ(busy, "COM1 (" + sim.SlavePath() +
+                        ") is held by vorn-i2cd: use /dev/i2c-7 (process " +
                         std::to_string(daemon) + ")");
 }
 

@@ -15,9 +15,9 @@ using Bytes = std::vector<std::uint8_t>;
 struct MsgSpec {
     std::uint16_t addr;
     std::uint16_t flags;
-    Bytes data;                               // a write's bytes; a read's buffer (its length)
-    std::optional<std::uint64_t> buf = {};    // a pointer of the test's own in place of the buffer
-    std::optional<std::uint16_t> len = {};    // a length of the test's own
+    Bytes data;                             // a write's bytes; a read's buffer (its length)
+    std::optional<std::uint64_t> buf = {};  // a pointer of the test's own in place of the buffer
+    std::optional<std::uint16_t> len = {};  // a length of the test's own
 };
 
 inline MsgSpec Wr(std::uint16_t addr, Bytes data, std::uint16_t flags = 0) {
@@ -39,7 +39,8 @@ struct CallerCall {
 
 // msgs: nullopt puts a null pointer, count: a count of the test's own.
 CallerCall RdwrCall(CallerMemory& memory, CallerAbi abi, std::vector<MsgSpec> messages,
-                    std::optional<std::uint64_t> msgs = {}, std::optional<std::uint32_t> count = {});
+                    std::optional<std::uint64_t> msgs = {},
+                    std::optional<std::uint32_t> count = {});
 // data: the union's bytes before the call (34 at most); nullopt passes a null pointer, dataAt a
 // pointer of the test's own.
 CallerCall SmbusCall(CallerMemory& memory, CallerAbi abi, std::uint8_t readWrite,

@@ -105,8 +105,7 @@ TEST_F(DaemonBoardTest, EachOpenKeepsItsOwnAddress) {
     EXPECT_EQ(ReadByte(clock, kRam, value), 0);
     EXPECT_EQ(ReadByte(eeprom, 0, value), 0);
     EXPECT_EQ(ReadByte(clock, kRam, value), 0);
-    EXPECT_EQ(m_plugged.Wire(),
-              "S Wd0 W08 S Wd1 R- P S Wa0 W00 S Wa1 R- P S Wd0 W08 S Wd1 R- P");
+    EXPECT_EQ(m_plugged.Wire(), "S Wd0 W08 S Wd1 R- P S Wa0 W00 S Wa1 R- P S Wd0 W08 S Wd1 R- P");
 }
 
 TEST_F(DaemonBoardTest, AGoneBoardFailsEveryCallAtOnceAndComesBack) {

@@ -39,8 +39,18 @@ struct AcceptedLine {
 
 const AcceptedLine kAccepted[] = {
     {"Nothing", {}, {}, {}, "i2c", false},
-    {"Everything", {"--port", "COM2", "--bus", "7", "--group", "wheel", "-v"}, "COM2", 7, "wheel", true},
-    {"WithEquals", {"--port=/dev/ttyUSB0", "--bus=0", "--group=i2c"}, "/dev/ttyUSB0", 0, "i2c", false},
+    {"Everything",
+     {"--port", "COM2", "--bus", "7", "--group", "wheel", "-v"},
+     "COM2",
+     7,
+     "wheel",
+     true},
+    {"WithEquals",
+     {"--port=/dev/ttyUSB0", "--bus=0", "--group=i2c"},
+     "/dev/ttyUSB0",
+     0,
+     "i2c",
+     false},
     {"HighestBus", {"--bus", "1048575"}, {}, 0xFFFFF, "i2c", false},
 };
 
@@ -71,7 +81,9 @@ const RefusedLine kRefused[] = {
     {"PortWithoutName", {"--port"}, "--port needs a port name (COMn or a device path)"},
     {"EmptyPort", {"--port="}, "--port needs a port name (COMn or a device path)"},
     {"BusNotANumber", {"--bus", "x1"}, "--bus needs a bus number from 0 to 1048575, not 'x1'"},
-    {"BusTooHigh", {"--bus", "1048576"}, "--bus needs a bus number from 0 to 1048575, not '1048576'"},
+    {"BusTooHigh",
+     {"--bus", "1048576"},
+     "--bus needs a bus number from 0 to 1048575, not '1048576'"},
     {"BusMissing", {"--bus"}, "--bus needs a bus number from 0 to 1048575"},
     {"GroupMissing", {"--group"}, "--group needs a group name"},
 };
@@ -97,7 +109,8 @@ TEST(DaemonOptionsTest, HelpAndVersionWinOverTheRest) {
 // A scratch machine: the kernel's adapters, CUSE's devices and /dev, each a name only.
 class MachineBuses : public testing::Test {
   protected:
-    MachineBuses() : m_root(fs::temp_directory_path() / ("vorn-i2cd-buses-" + std::to_string(::getpid()))) {
+    MachineBuses()
+        : m_root(fs::temp_directory_path() / ("vorn-i2cd-buses-" + std::to_string(::getpid()))) {
         fs::create_directories(m_root / "dev");
         fs::create_directories(m_root / "sys/class/i2c-dev");
         fs::create_directories(m_root / "sys/class/cuse");
@@ -114,8 +127,8 @@ TEST_F(MachineBuses, TheLowestNumberNothingHas) {
     EXPECT_EQ(LowestFreeBus(Roots()), 0u);
     fs::create_directory(m_root / "sys/class/i2c-dev/i2c-0");  // an adapter without a node yet
     Touch("dev/i2c-1");
-    fs::create_directory(m_root / "sys/class/cuse/i2c-2");      // a node udev has not made yet
-    fs::create_symlink("nowhere", m_root / "dev/i2c-3");        // a dangling link counts
+    fs::create_directory(m_root / "sys/class/cuse/i2c-2");  // a node udev has not made yet
+    fs::create_symlink("nowhere", m_root / "dev/i2c-3");    // a dangling link counts
     fs::create_directories(m_root / "dev/i2c");
     Touch("dev/i2c/4");
     EXPECT_EQ(LowestFreeBus(Roots()), 5u);
@@ -202,7 +215,8 @@ TEST(NodeAccessTest, RootAndTheGroupReadAndWrite) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "giving a file to a group needs root";
     }
-    const fs::path node = fs::temp_directory_path() / ("vorn-i2cd-node-" + std::to_string(::getpid()));
+    const fs::path node =
+        fs::temp_directory_path() / ("vorn-i2cd-node-" + std::to_string(::getpid()));
     std::ofstream(node).put('\n');
     ::chmod(node.c_str(), 0600);
     const std::optional<gid_t> group = GroupId("nogroup");

@@ -54,51 +54,127 @@ Bytes RecvLenBuffer() {
 }
 
 const SameCase kSameCases[] = {
-    {"SmbusQuick", [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_WRITE, 0, I2C_SMBUS_QUICK, {}); }},
-    {"SmbusReadByte", [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_READ, 0, I2C_SMBUS_BYTE, Union({0xEE})); }},
-    {"SmbusWriteByte", [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_WRITE, kRam, I2C_SMBUS_BYTE, {}); }},
-    {"SmbusReadByteData", [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_READ, kRam + 1, I2C_SMBUS_BYTE_DATA, Union({0xEE, 0xEE})); }},
-    {"SmbusWriteByteData", [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_WRITE, kRam, I2C_SMBUS_BYTE_DATA, Union({0x5A})); }},
-    {"SmbusReadWord", [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_READ, kRam + 1, I2C_SMBUS_WORD_DATA, Union({})); }},
-    {"SmbusWriteWord", [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_WRITE, kRam, I2C_SMBUS_WORD_DATA, Union({0x34, 0x12})); }},
-    {"SmbusProcCall", [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_WRITE, kRam, I2C_SMBUS_PROC_CALL, Union({0x34, 0x12})); }},
-    {"SmbusReadBlock", [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_READ, kRam, I2C_SMBUS_BLOCK_DATA, Union({})); }},
-    {"SmbusWriteBlock", [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_WRITE, kRam, I2C_SMBUS_BLOCK_DATA, Union({2, 0xAB, 0xCD})); }},
-    {"SmbusReadI2cBlock", [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_READ, kRam, I2C_SMBUS_I2C_BLOCK_DATA, Union({5})); }},
-    {"SmbusWriteI2cBlock", [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_WRITE, kRam, I2C_SMBUS_I2C_BLOCK_DATA, Union({3, 1, 2, 3})); }},
-    {"SmbusReadI2cBlockBroken", [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_READ, kRam, I2C_SMBUS_I2C_BLOCK_BROKEN, Union({})); }},
-    {"SmbusBlockProcCall", [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_WRITE, kRam, I2C_SMBUS_BLOCK_PROC_CALL, Union({1, 0x42})); }},
-    {"SmbusNullData", [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_READ, kRam, I2C_SMBUS_BYTE_DATA, std::nullopt); }},
-    {"SmbusUnknownSize", [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_READ, kRam, 9, Union({})); }},
-    {"SmbusNeitherReadNorWrite", [](auto& m, auto abi) { return SmbusCall(m, abi, 2, kRam, I2C_SMBUS_BYTE_DATA, Union({})); }},
-    {"RdwrWrite", [](auto& m, auto abi) { return RdwrCall(m, abi, {Wr(kRtc, {kRam, 9, 8, 7})}); }},
-    {"RdwrWriteThenRead", [](auto& m, auto abi) { return RdwrCall(m, abi, {Wr(kRtc, {kRam + 2}), Rd(kRtc, 4)}); }},
-    {"RdwrTwoReads", [](auto& m, auto abi) { return RdwrCall(m, abi, {Wr(kRtc, {kRam}), Rd(kRtc, 2), Rd(kRtc, 3)}); }},
-    {"RdwrRecvLen", [](auto& m, auto abi) {
-         return RdwrCall(m, abi, {Wr(kRtc, {kRam}), {kRtc, I2C_M_RD | I2C_M_RECV_LEN, RecvLenBuffer()}, Rd(kRtc, 1)});
+    {"SmbusQuick",
+     [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_WRITE, 0, I2C_SMBUS_QUICK, {}); }},
+    {"SmbusReadByte",
+     [](auto& m, auto abi) {
+         return SmbusCall(m, abi, I2C_SMBUS_READ, 0, I2C_SMBUS_BYTE, Union({0xEE}));
      }},
-    {"RdwrRecvLenWithoutRoom", [](auto& m, auto abi) {
-         return RdwrCall(m, abi, {Wr(kRtc, {kRam}), {kRtc, I2C_M_RD | I2C_M_RECV_LEN, Bytes{1, 0, 0}}});
+    {"SmbusWriteByte",
+     [](auto& m, auto abi) {
+         return SmbusCall(m, abi, I2C_SMBUS_WRITE, kRam, I2C_SMBUS_BYTE, {});
      }},
-    {"RdwrEmptyMessages", [](auto& m, auto abi) { return RdwrCall(m, abi, {Wr(kRtc, {}), Wr(kEeprom, {})}); }},
-    {"RdwrEmptyWithoutBuffer", [](auto& m, auto abi) {
+    {"SmbusReadByteData",
+     [](auto& m, auto abi) {
+         return SmbusCall(m, abi, I2C_SMBUS_READ, kRam + 1, I2C_SMBUS_BYTE_DATA,
+                          Union({0xEE, 0xEE}));
+     }},
+    {"SmbusWriteByteData",
+     [](auto& m, auto abi) {
+         return SmbusCall(m, abi, I2C_SMBUS_WRITE, kRam, I2C_SMBUS_BYTE_DATA, Union({0x5A}));
+     }},
+    {"SmbusReadWord",
+     [](auto& m, auto abi) {
+         return SmbusCall(m, abi, I2C_SMBUS_READ, kRam + 1, I2C_SMBUS_WORD_DATA, Union({}));
+     }},
+    {"SmbusWriteWord",
+     [](auto& m, auto abi) {
+         return SmbusCall(m, abi, I2C_SMBUS_WRITE, kRam, I2C_SMBUS_WORD_DATA, Union({0x34, 0x12}));
+     }},
+    {"SmbusProcCall",
+     [](auto& m, auto abi) {
+         return SmbusCall(m, abi, I2C_SMBUS_WRITE, kRam, I2C_SMBUS_PROC_CALL, Union({0x34, 0x12}));
+     }},
+    {"SmbusReadBlock",
+     [](auto& m, auto abi) {
+         return SmbusCall(m, abi, I2C_SMBUS_READ, kRam, I2C_SMBUS_BLOCK_DATA, Union({}));
+     }},
+    {"SmbusWriteBlock",
+     [](auto& m, auto abi) {
+         return SmbusCall(m, abi, I2C_SMBUS_WRITE, kRam, I2C_SMBUS_BLOCK_DATA,
+                          Union({2, 0xAB, 0xCD}));
+     }},
+    {"SmbusReadI2cBlock",
+     [](auto& m, auto abi) {
+         return SmbusCall(m, abi, I2C_SMBUS_READ, kRam, I2C_SMBUS_I2C_BLOCK_DATA, Union({5}));
+     }},
+    {"SmbusWriteI2cBlock",
+     [](auto& m, auto abi) {
+         return SmbusCall(m, abi, I2C_SMBUS_WRITE, kRam, I2C_SMBUS_I2C_BLOCK_DATA,
+                          Union({3, 1, 2, 3}));
+     }},
+    {"SmbusReadI2cBlockBroken",
+     [](auto& m, auto abi) {
+         return SmbusCall(m, abi, I2C_SMBUS_READ, kRam, I2C_SMBUS_I2C_BLOCK_BROKEN, Union({}));
+     }},
+    {"SmbusBlockProcCall",
+     [](auto& m, auto abi) {
+         return SmbusCall(m, abi, I2C_SMBUS_WRITE, kRam, I2C_SMBUS_BLOCK_PROC_CALL,
+                          Union({1, 0x42}));
+     }},
+    {"SmbusNullData",
+     [](auto& m, auto abi) {
+         return SmbusCall(m, abi, I2C_SMBUS_READ, kRam, I2C_SMBUS_BYTE_DATA, std::nullopt);
+     }},
+    {"SmbusUnknownSize",
+     [](auto& m, auto abi) { return SmbusCall(m, abi, I2C_SMBUS_READ, kRam, 9, Union({})); }},
+    {"SmbusNeitherReadNorWrite",
+     [](auto& m, auto abi) { return SmbusCall(m, abi, 2, kRam, I2C_SMBUS_BYTE_DATA, Union({})); }},
+    {"RdwrWrite",
+     [](auto& m, auto abi) {
+         return RdwrCall(m, abi, {Wr(kRtc, {kRam, 9, 8, 7})});
+     }},
+    {"RdwrWriteThenRead",
+     [](auto& m, auto abi) {
+         return RdwrCall(m, abi, {Wr(kRtc, {kRam + 2}), Rd(kRtc, 4)});
+     }},
+    {"RdwrTwoReads",
+     [](auto& m, auto abi) {
+         return RdwrCall(m, abi, {Wr(kRtc, {kRam}), Rd(kRtc, 2), Rd(kRtc, 3)});
+     }},
+    {"RdwrRecvLen",
+     [](auto& m, auto abi) {
+         return RdwrCall(
+             m, abi,
+             {Wr(kRtc, {kRam}), {kRtc, I2C_M_RD | I2C_M_RECV_LEN, RecvLenBuffer()}, Rd(kRtc, 1)});
+     }},
+    {"RdwrRecvLenWithoutRoom",
+     [](auto& m, auto abi) {
+         return RdwrCall(m, abi,
+                         {Wr(kRtc, {kRam}), {kRtc, I2C_M_RD | I2C_M_RECV_LEN, Bytes{1, 0, 0}}});
+     }},
+    {"RdwrEmptyMessages",
+     [](auto& m, auto abi) {
+         return RdwrCall(m, abi, {Wr(kRtc, {}), Wr(kEeprom, {})});
+     }},
+    {"RdwrEmptyWithoutBuffer",
+     [](auto& m, auto abi) {
          MsgSpec probe = Wr(kRtc, {});
          probe.buf = 0;
          return RdwrCall(m, abi, {probe});
      }},
-    {"RdwrTenBit", [](auto& m, auto abi) { return RdwrCall(m, abi, {Wr(kTenBitRtc, {kRam}, I2C_M_TEN), Rd(kTenBitRtc, 2, I2C_M_TEN)}); }},
-    {"RdwrAddressNotAcknowledged", [](auto& m, auto abi) { return RdwrCall(m, abi, {Wr(kNobody, {0}), Rd(kNobody, 1)}); }},
-    {"RdwrMostMessages", [](auto& m, auto abi) {
+    {"RdwrTenBit",
+     [](auto& m, auto abi) {
+         return RdwrCall(m, abi, {Wr(kTenBitRtc, {kRam}, I2C_M_TEN), Rd(kTenBitRtc, 2, I2C_M_TEN)});
+     }},
+    {"RdwrAddressNotAcknowledged",
+     [](auto& m, auto abi) {
+         return RdwrCall(m, abi, {Wr(kNobody, {0}), Rd(kNobody, 1)});
+     }},
+    {"RdwrMostMessages",
+     [](auto& m, auto abi) {
          std::vector<MsgSpec> messages(I2C_RDWR_IOCTL_MAX_MSGS, Rd(kRtc, 1));
          messages.front() = Wr(kRtc, {kRam});
          return RdwrCall(m, abi, messages);
      }},
-    {"RdwrTooManyMessages", [](auto& m, auto abi) {
+    {"RdwrTooManyMessages",
+     [](auto& m, auto abi) {
          return RdwrCall(m, abi, std::vector<MsgSpec>(I2C_RDWR_IOCTL_MAX_MSGS + 1, Rd(kRtc, 1)));
      }},
     {"RdwrNoMessages", [](auto& m, auto abi) { return RdwrCall(m, abi, {Rd(kRtc, 1)}, {}, 0); }},
     {"RdwrNullMessages", [](auto& m, auto abi) { return RdwrCall(m, abi, {Rd(kRtc, 1)}, 0); }},
-    {"RdwrMessageTooLong", [](auto& m, auto abi) {
+    {"RdwrMessageTooLong",
+     [](auto& m, auto abi) {
          MsgSpec tooLong = Rd(kRtc, 0);
          tooLong.len = 8193;
          return RdwrCall(m, abi, {Wr(kRtc, {kRam}), tooLong});
@@ -140,8 +216,7 @@ TEST_P(SameAsDirectTest, ResultWireAndBuffers) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ioctls, SameAsDirectTest, testing::ValuesIn(kSameCases),
-                         test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Ioctls, SameAsDirectTest, testing::ValuesIn(kSameCases), test::CaseName());
 
 // Cases the direct call could not even make: the caller's pointers lead nowhere.
 struct FaultCase {
@@ -152,43 +227,86 @@ struct FaultCase {
 };
 
 const FaultCase kFaultCases[] = {
-    {"RdwrArgument", [](auto& m) { CallerCall c; c.cmd = I2C_RDWR; c.arg = m.Unmapped(); return c; }, -EFAULT, ""},
-    {"RdwrNullArgument", [](auto&) { CallerCall c; c.cmd = I2C_RDWR; return c; }, -EFAULT, ""},
-    {"RdwrMessageArray", [](auto& m) { return RdwrCall(m, CallerAbi::Native, {Rd(kRtc, 1)}, m.Unmapped()); }, -EFAULT, ""},
-    {"RdwrWriteBuffer", [](auto& m) {
+    {"RdwrArgument",
+     [](auto& m) {
+         CallerCall c;
+         c.cmd = I2C_RDWR;
+         c.arg = m.Unmapped();
+         return c;
+     },
+     -EFAULT, ""},
+    {"RdwrNullArgument",
+     [](auto&) {
+         CallerCall c;
+         c.cmd = I2C_RDWR;
+         return c;
+     },
+     -EFAULT, ""},
+    {"RdwrMessageArray",
+     [](auto& m) { return RdwrCall(m, CallerAbi::Native, {Rd(kRtc, 1)}, m.Unmapped()); }, -EFAULT,
+     ""},
+    {"RdwrWriteBuffer",
+     [](auto& m) {
          MsgSpec bad = Wr(kRtc, {1, 2});
          bad.buf = m.Unmapped();
          return RdwrCall(m, CallerAbi::Native, {Wr(kRtc, {kRam, 1}), bad});
-     }, -EFAULT, ""},
-    {"RdwrReadBuffer", [](auto& m) {
+     },
+     -EFAULT, ""},
+    {"RdwrReadBuffer",
+     [](auto& m) {
          MsgSpec bad = Rd(kRtc, 2);
          bad.buf = m.Unmapped();
          return RdwrCall(m, CallerAbi::Native, {Wr(kRtc, {kRam}), bad});
-     }, -EFAULT, ""},
+     },
+     -EFAULT, ""},
     // The kernel copies buffer after buffer: what comes first decides.
-    {"RdwrBadBufferBeforeTooLong", [](auto& m) {
+    {"RdwrBadBufferBeforeTooLong",
+     [](auto& m) {
          MsgSpec bad = Wr(kRtc, {1});
          bad.buf = m.Unmapped();
          MsgSpec tooLong = Rd(kRtc, 0);
          tooLong.len = 8193;
          return RdwrCall(m, CallerAbi::Native, {bad, tooLong});
-     }, -EFAULT, ""},
-    {"RdwrTooLongBeforeBadBuffer", [](auto& m) {
+     },
+     -EFAULT, ""},
+    {"RdwrTooLongBeforeBadBuffer",
+     [](auto& m) {
          MsgSpec bad = Wr(kRtc, {1});
          bad.buf = m.Unmapped();
          MsgSpec tooLong = Rd(kRtc, 0);
          tooLong.len = 8193;
          return RdwrCall(m, CallerAbi::Native, {tooLong, bad});
-     }, -EINVAL, ""},
-    {"SmbusArgument", [](auto& m) { CallerCall c; c.cmd = I2C_SMBUS; c.arg = m.Unmapped(); return c; }, -EFAULT, ""},
-    {"SmbusWriteData", [](auto& m) {
-         return SmbusCall(m, CallerAbi::Native, I2C_SMBUS_WRITE, kRam, I2C_SMBUS_BYTE_DATA, {}, m.Unmapped());
-     }, -EFAULT, ""},
+     },
+     -EINVAL, ""},
+    {"SmbusArgument",
+     [](auto& m) {
+         CallerCall c;
+         c.cmd = I2C_SMBUS;
+         c.arg = m.Unmapped();
+         return c;
+     },
+     -EFAULT, ""},
+    {"SmbusWriteData",
+     [](auto& m) {
+         return SmbusCall(m, CallerAbi::Native, I2C_SMBUS_WRITE, kRam, I2C_SMBUS_BYTE_DATA, {},
+                          m.Unmapped());
+     },
+     -EFAULT, ""},
     // A read copies its data out only afterwards, as the kernel's i2c-dev does.
-    {"SmbusReadData", [](auto& m) {
-         return SmbusCall(m, CallerAbi::Native, I2C_SMBUS_READ, kRam, I2C_SMBUS_BYTE_DATA, {}, m.Unmapped());
-     }, -EFAULT, "S Wd0 W08 S Wd1 R- P"},
-    {"Funcs", [](auto& m) { CallerCall c; c.cmd = I2C_FUNCS; c.arg = m.Unmapped(); return c; }, -EFAULT, ""},
+    {"SmbusReadData",
+     [](auto& m) {
+         return SmbusCall(m, CallerAbi::Native, I2C_SMBUS_READ, kRam, I2C_SMBUS_BYTE_DATA, {},
+                          m.Unmapped());
+     },
+     -EFAULT, "S Wd0 W08 S Wd1 R- P"},
+    {"Funcs",
+     [](auto& m) {
+         CallerCall c;
+         c.cmd = I2C_FUNCS;
+         c.arg = m.Unmapped();
+         return c;
+     },
+     -EFAULT, ""},
 };
 
 class BadPointerTest : public testing::TestWithParam<FaultCase> {};
@@ -205,8 +323,7 @@ TEST_P(BadPointerTest, FailsWhereTheKernelWould) {
     EXPECT_EQ(calls.Transfers(), GetParam().wire.empty() ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ioctls, BadPointerTest, testing::ValuesIn(kFaultCases),
-                         test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Ioctls, BadPointerTest, testing::ValuesIn(kFaultCases), test::CaseName());
 
 TEST(IoctlAnswerTest, FuncsAndUnknownRequests) {
     i2cdev::BoardClient board;

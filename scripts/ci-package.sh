@@ -54,10 +54,10 @@ for library in libc6 libstdc++6 libqt6widgets6; do
         die "Depends ($depends) lacks $library: were the dependencies computed from the programs?"
 done
 [[ $depends == *"python3 (>= 3."* ]] || die "Depends ($depends) lacks the Python the module is for"
-# Only the four programs, the preload library, the Python module and the data files: no tests,
-# benchmarks, other libraries or headers.
+# Only the programs, the preload library, the Python module and the data files (the daemon's unit
+# and udev rule among them): no tests, benchmarks, other libraries or headers.
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$')
-unexpected=$(grep -vE '^\./usr/(bin/vorn(-cli|-sim|-i2c)?|share/(applications|bash-completion|icons|man|metainfo)/.*|lib/vorn/libvorn-i2c\.so|lib/python3/dist-packages/vorn(\.cpython-[0-9]+-[a-z0-9_-]+\.so|\.pyi))$' \
+unexpected=$(grep -vE '^\./usr/(bin/vorn(-cli|-sim|-i2c)?|sbin/vorn-i2cd|share/(applications|bash-completion|icons|man|metainfo)/.*|lib/vorn/libvorn-i2c\.so|lib/systemd/system/vorn-i2cd@\.service|lib/udev/rules\.d/60-vorn-i2cd\.rules|lib/python3/dist-packages/vorn(\.cpython-[0-9]+-[a-z0-9_-]+\.so|\.pyi))$' \
     <<<"$contents" || true)
 [ -z "$unexpected" ] || die "the package holds files it should not: $unexpected"
 for path in usr/bin/vorn usr/bin/vorn-cli usr/bin/vorn-sim usr/bin/vorn-i2c \
@@ -66,7 +66,9 @@ for path in usr/bin/vorn usr/bin/vorn-cli usr/bin/vorn-sim usr/bin/vorn-i2c \
     usr/share/man/man1/vorn-i2c.1.gz usr/share/bash-completion/completions/vorn-i2c \
     usr/share/bash-completion/completions/vorn-cli usr/share/bash-completion/completions/vorn-sim \
     usr/share/icons/hicolor/32x32/apps/vorn.png usr/share/icons/hicolor/scalable/apps/vorn.svg \
-    usr/share/metainfo/example.vorn.vorn.metainfo.xml usr/lib/python3/dist-packages/vorn.pyi; do
+    usr/share/metainfo/example.vorn.vorn.metainfo.xml usr/lib/python3/dist-packages/vorn.pyi \
+    usr/sbin/vorn-i2cd usr/share/man/man8/vorn-i2cd.8.gz usr/share/bash-completion/completions/vorn-i2cd \
+    usr/lib/systemd/system/vorn-i2cd@.service usr/lib/udev/rules.d/60-vorn-i2cd.rules; do
     grep -qx "\./$path" <<<"$contents" || die "the package lacks /$path"
 done
 if grep -qsE '^path-exclude=?/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
@@ -128,7 +130,7 @@ sim_pid=
 
 step "man, desktop entry, completion"
 [ "$(man -w vorn-cli)" = /usr/share/man/man1/vorn-cli.1.gz ] || die "man -w vorn-cli: $(man -w vorn-cli 2>&1)"
-for page in vorn vorn-cli vorn-sim vorn-i2c; do
+for page in vorn vorn-cli vorn-sim vorn-i2c vorn-i2cd; do
     warnings=$(MANWIDTH=80 man --warnings "$page" 2>&1 >/dev/null) || die "man $page fails"
     [ -z "$warnings" ] || die "man $page warns: $warnings"
 done

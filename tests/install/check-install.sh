@@ -162,11 +162,10 @@ files)
         [ -e "$file" ] || continue
         [ -x "$file" ] && fail "$file is a data file but executable"
     done
-    # The unit starts the daemon where the configured prefix puts it, on the instance's port, and
-    # is told when it is ready.
+    # The unit starts the installed daemon on the instance's port, and is told when it is ready.
     unit=$prefix/lib/systemd/system/vorn-i2cd@.service
-    grep -qxE "ExecStart=/(.*/)?$SBINDIR/vorn-i2cd --port %f" "$unit" ||
-        fail "$unit does not start vorn-i2cd from $SBINDIR on %f"
+    grep -qx "ExecStart=$sbin/vorn-i2cd --port %f" "$unit" ||
+        fail "$unit does not start the installed vorn-i2cd on %f"
     grep -qx "Type=notify" "$unit" || fail "$unit is not Type=notify"
     for page in "$man1"/* "$man8"/*; do
         gzip -t "$page" 2>/dev/null || fail "$page is not gzip-compressed"

@@ -32,6 +32,8 @@ constexpr const char* kI2cget = "/usr/sbin/i2cget";
 constexpr std::chrono::seconds kRunLimit{60};
 constexpr std::chrono::seconds kReadyLimit{20};
 constexpr int kReadsPerProcess = 25;
+// A round of 20 processes takes about a second on the board in the VM: a few rounds each.
+constexpr double kCrowdMinSeconds = 3.0;
 
 std::optional<int> KernelStubBus() {
     namespace fs = std::filesystem;
@@ -188,6 +190,7 @@ void BM_ProcessesOnTheKernelsBus(benchmark::State& state) {
 BENCHMARK(BM_ProcessesOnTheKernelsBus)
     ->Arg(1)
     ->Arg(20)
+    ->MinTime(kCrowdMinSeconds)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -215,6 +218,7 @@ void BM_ProcessesThroughVornI2cd(benchmark::State& state) {
 BENCHMARK(BM_ProcessesThroughVornI2cd)
     ->Arg(1)
     ->Arg(20)
+    ->MinTime(kCrowdMinSeconds)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 #endif
@@ -261,7 +265,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
             std::printf("%s: not measured\n", what);
             return;
         }
-        std::printf("%s: %.2fx%s%s\n", what, top->second / bottom->second, *goal ? " " : "", goal);
+        if (*goal != '\0') {
+            std::printf("%s: %.2fx (%s)\n", what, top->second / bottom->second, goal);
+        } else {
+            std::printf("%s: %.2fx\n", what, top->second / bottom->second);
+        }
     }
 
     std::map<std::string, double> m_realTime;

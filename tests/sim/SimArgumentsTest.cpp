@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ValueCase{"DeviceOfUnknownKind",
                   {"--device", "flash@a0"},
-                  "--device: expected eeprom@ADDR, rtc@ADDR or sensor@ADDR"},
+                  "--device: expected eeprom@ADDR, rtc@ADDR, sensor@ADDR or stub@ADDR"},
         ValueCase{"FaultUnknown", {"--fault", "sometimes"}, "--fault: unknown fault"},
         // The 7-bit address's read address, typed where its 8-bit write address belongs.
         ValueCase{"DeviceAtAReadAddress",

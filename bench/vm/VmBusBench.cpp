@@ -32,6 +32,8 @@ constexpr const char* kI2cget = "/usr/sbin/i2cget";
 constexpr std::chrono::seconds kRunLimit{60};
 constexpr std::chrono::seconds kReadyLimit{20};
 constexpr int kReadsPerProcess = 25;
+// A round of 20 processes takes about a second on the board in the VM: a few rounds each.
+constexpr double kCrowdMinSeconds = 3.0;
 
 std::optional<int> KernelStubBus() {
     namespace fs = std::filesystem;
@@ -188,6 +190,7 @@ void BM_ProcessesOnTheKernelsBus(benchmark::State& state) {
 BENCHMARK(BM_ProcessesOnTheKernelsBus)
     ->Arg(1)
     ->Arg(20)
+    ->MinTime(kCrowdMinSeconds)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -215,6 +218,7 @@ void BM_ProcessesThroughVornI2cd(benchmark::State& state) {
 BENCHMARK(BM_ProcessesThroughVornI2cd)
     ->Arg(1)
     ->Arg(20)
+    ->MinTime(kCrowdMinSeconds)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 #endif
@@ -228,10 +232,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (!run.error_occurred) {
-                m_realTime[run.benchmark_name()] = run.GetAdjustedRealTime();
+                // By the function and its argument: the name's other parts (min_time, real_time)
+                // say how it ran.
+                const std::string& args = run.run_name.args;
+                const std::string name =
+                    run.run_name.function_name + (args.empty() ? "" : "/" + args);
+                m_realTime[name] = run.GetAdjustedRealTime();
                 const auto items = run.counters.find("items_per_second");
                 if (items != run.counters.end()) {
-                    m_rate[run.benchmark_name()] = items->second.value;
+                    m_rate[name] = items->second.value;
                 }
             }
         }
@@ -239,17 +248,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        Ratio("i2cget, vorn-i2cd against vorn-i2c", m_realTime,
-              "BM_I2cgetThroughVornI2cd/real_time", "BM_I2cgetThroughVornI2c/real_time",
-              "goal: at most 1.1");
-        Ratio("i2cget, vorn-i2c against the kernel's bus", m_realTime,
-              "BM_I2cgetThroughVornI2c/real_time", "BM_I2cgetOnTheKernelsBus/real_time", "");
+        Ratio("i2cget, vorn-i2cd against vorn-i2c", m_realTime, "BM_I2cgetThroughVornI2cd",
+              "BM_I2cgetThroughVornI2c", "goal: at most 1.1");
+        Ratio("i2cget, vorn-i2c against the kernel's bus", m_realTime, "BM_I2cgetThroughVornI2c",
+              "BM_I2cgetOnTheKernelsBus", "");
         Ratio("reads a second, 20 processes against 1, vorn-i2cd", m_rate,
-              "BM_ProcessesThroughVornI2cd/20/real_time", "BM_ProcessesThroughVornI2cd/1/real_time",
+              "BM_ProcessesThroughVornI2cd/20", "BM_ProcessesThroughVornI2cd/1",
               "goal: at least 0.9");
         Ratio("reads a second, 20 processes against 1, the kernel's bus", m_rate,
-              "BM_ProcessesOnTheKernelsBus/20/real_time", "BM_ProcessesOnTheKernelsBus/1/real_time",
-              "");
+              "BM_ProcessesOnTheKernelsBus/20", "BM_ProcessesOnTheKernelsBus/1", "");
     }
 
   private:
@@ -261,7 +268,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
             std::printf("%s: not measured\n", what);
             return;
         }
-        std::printf("%s: %.2fx%s%s\n", what, top->second / bottom->second, *goal ? " " : "", goal);
+        if (*goal != '\0') {
+            std::printf("%s: %.2fx (%s)\n", what, top->second / bottom->second, goal);
+        } else {
+            std::printf("%s: %.2fx\n", what, top->second / bottom->second);
+        }
     }
 
     std::map<std::string, double> m_realTime;

@@ -12,6 +12,8 @@ fact pty "$(/usr/bin/python3 -c 'import os; m, s = os.openpty(); print(os.ttynam
 fact root_read_only "$(touch /vorn-vm-probe 2>/dev/null && echo no || echo yes)"
 fact run "$(touch /run/probe && echo writable)"
 fact tmp "$(touch /tmp/probe && echo writable)"
+fact host_tmp "$(cat "$VORN_VM_HOST_TMP/seen")"
+fact host_tmp_write "$(echo written > "$VORN_VM_HOST_TMP/written" && echo done)"
 fact passed "$VORN_VM_PROBE"
 fact extra "$EXTRA"
 fact cwd "$(pwd)"

@@ -35,6 +35,7 @@ if [ -n "$STUB_CHIPS" ]; then
     load i2c-stub "chip_addr=$STUB_CHIPS"
 fi
 load fuse
+load overlay
 load cuse
 
 # The root never changes while the VM runs: cache it.
@@ -50,7 +51,14 @@ rm -f $root/dev/ptmx
 ln -s pts/ptmx $root/dev/ptmx
 mount -t tmpfs -o mode=1777 shm $root/dev/shm
 mount -t tmpfs -o mode=0755 run $root/run
-mount -t tmpfs -o mode=1777 tmp $root/tmp
+# /tmp shows the machine's own (a build tree may live there) under a layer of the VM's own that
+# takes every write.
+mkdir -p /scratch
+mount -t tmpfs -o mode=0755 scratch /scratch
+mkdir -p /scratch/tmp /scratch/tmp-work
+chmod 1777 /scratch/tmp
+mount -t overlay -o lowerdir=$root/tmp,upperdir=/scratch/tmp,workdir=/scratch/tmp-work tmp $root/tmp \
+    || die "cannot lay a writable /tmp over the machine's"
 if [ -d $root/var/tmp ]; then
     mount -t tmpfs -o mode=1777 vartmp $root/var/tmp
 fi

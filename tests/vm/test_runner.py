@@ -2,6 +2,8 @@
 fresh pseudo-terminals, the read-only root with writable /run and /tmp, its environment) and that
 its output and status come back apart; one that runs past its limit."""
 
+import shutil
+import tempfile
 import time
 from pathlib import Path
 
@@ -27,8 +29,18 @@ def need_vm():
 
 
 @pytest.fixture(scope="module")
-def facts(monkeypatch_module):
+def host_tmp():
+    """A folder below the machine's /tmp, which the VM's /tmp shows beneath its own layer."""
+    folder = Path(tempfile.mkdtemp(prefix="vorn-vm-test-", dir="/tmp"))
+    (folder / "seen").write_text("from the machine\n")
+    yield folder
+    shutil.rmtree(folder)
+
+
+@pytest.fixture(scope="module")
+def facts(monkeypatch_module, host_tmp):
     monkeypatch_module.setenv("VORN_VM_PROBE", "passed on")
+    monkeypatch_module.setenv("VORN_VM_HOST_TMP", str(host_tmp))
     result = run_or_skip([str(HERE / "host_facts.sh")], stub_chips=["0x50"], cwd="/usr",
                          extra_env={"EXTRA": "named"}, limit=90)
     return result
@@ -63,6 +75,12 @@ def test_the_root_is_the_machine_read_only_with_fresh_writable_places(facts):
     assert got["root_read_only"] == "yes"
     assert (got["run"], got["tmp"]) == ("writable", "writable")
     assert got["ptmx"] == "pts/ptmx" and got["pty"].startswith("/dev/pts/"), got
+
+
+def test_tmp_shows_the_machines_and_keeps_the_writes_in_the_vm(facts, host_tmp):
+    got = parsed(facts)
+    assert (got["host_tmp"], got["host_tmp_write"]) == ("from the machine", "done")
+    assert not (host_tmp / "written").exists()
 
 
 def test_the_job_gets_its_environment_and_folder(facts):

@@ -22,7 +22,7 @@ FAILED = 125  # the VM gave no status: it did not boot, or ran past its limit
 
 BOOT_MODULES = ("virtio_ring", "virtio", "virtio_pci_legacy_dev", "virtio_pci_modern_dev",
                 "virtio_pci", "netfs", "fscache", "9pnet", "9pnet_virtio", "9p")
-JOB_MODULES = ("i2c-dev", "i2c-stub", "fuse", "cuse")
+JOB_MODULES = ("i2c-dev", "i2c-stub", "fuse", "cuse", "overlay")
 BUSYBOX = Path("/bin/busybox")
 # The variables a job's script gets from the caller's environment without naming them: the
 # project's own (VORN_*), Python's and the locale. Others go through extra_env.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "adapter/BusDaemonNote.h"
 #include "base/HexText.h"
 #include "serial/PortNames.h"
 #include "serial/SerialDiscovery.h"
@@ -44,13 +45,26 @@ std::string LeftOutLines(const CBusAdapter& bus) {
     return lines;
 }
 
+std::string ProcessName(long pid);
+
+// "; held by vorn-i2cd: use /dev/i2c-5" for a port the daemon holds, "" otherwise.
+std::string DaemonHintFor(const PortAttempt& attempt) {
+    const long owner = attempt.openFailure.lockOwner;
+    if (attempt.openFailure.reason != CommOpenFailure::Locked || owner <= 0) {
+        return {};
+    }
+    const std::string hint = BusDaemonHint(owner, ProcessName(owner));
+    return hint.empty() ? hint : "; " + hint;
+}
+
 std::string Outcome(const PortAttempt& attempt) {
     switch (attempt.outcome) {
         case PortOutcome::NotOpened:
             if (attempt.devicePath.empty()) {
                 return "no such serial device on this machine";
             }
-            return "could not open: " + DescribeOpenFailure(attempt.openFailure);
+            return "could not open: " + DescribeOpenFailure(attempt.openFailure) +
+                   DaemonHintFor(attempt);
         case PortOutcome::DtrFailed:
             return "opened, but DTR could not be pulsed";
         case PortOutcome::NoAnswer:
@@ -109,19 +123,26 @@ std::string HolderOf(const PortAttempt& attempt) {
 std::string BusyPortsText(const CBusAdapter& bus) {
     std::string text;
     for (const PortAttempt& attempt : bus.Attempts()) {
-        if (HeldByAnother(attempt)) {
-            text += (text.empty() ? "" : "\n") + PortLabel(attempt) + " is in use by " +
-                    HolderOf(attempt);
+        if (!HeldByAnother(attempt)) {
+            continue;
         }
+        const long owner = attempt.openFailure.lockOwner;
+        const std::string daemon = owner > 0 ? BusDaemonHint(owner, ProcessName(owner)) : "";
+        text += (text.empty() ? "" : "\n") + PortLabel(attempt);
+        text += daemon.empty() ? " is in use by " + HolderOf(attempt)
+                               : " is " + daemon + " (process " + std::to_string(owner) + ")";
     }
     return text;
 }
 
 std::string HeldByText(const CBusAdapter& bus) {
     for (const PortAttempt& attempt : bus.Attempts()) {
-        if (HeldByAnother(attempt)) {
-            return "held by " + HolderOf(attempt);
+        if (!HeldByAnother(attempt)) {
+            continue;
         }
+        const long owner = attempt.openFailure.lockOwner;
+        const std::string daemon = owner > 0 ? BusDaemonHint(owner, ProcessName(owner)) : "";
+        return daemon.empty() ? "held by " + HolderOf(attempt) : daemon;
     }
     return {};
 }

@@ -67,7 +67,8 @@ done
 contents() { dpkg-deb -c "$1_${version}_$(dpkg --print-architecture).deb" | awk '{ print $6 }' | grep -v '/$'; }
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for path in usr/bin/vorn-cli usr/bin/vorn-sim usr/bin/vorn-i2c usr/lib/$multiarch/vorn/libvorn-i2c.so \
-    usr/share/doc/vorn-tools/copyright; do
+    usr/sbin/vorn-i2cd usr/share/man/man8/vorn-i2cd.8.gz usr/lib/systemd/system/vorn-i2cd@.service \
+    usr/lib/udev/rules.d/60-vorn-i2cd.rules usr/share/doc/vorn-tools/copyright; do
     contents vorn-tools | grep -qx "\./$path" || die "vorn-tools lacks /$path"
 done
 for path in usr/bin/vorn usr/share/applications/vorn.desktop usr/share/metainfo/example.vorn.vorn.metainfo.xml; do
@@ -154,7 +155,7 @@ sim_pid=
 
 step "man, desktop entry, completion"
 [ "$(man -w vorn-cli)" = /usr/share/man/man1/vorn-cli.1.gz ] || die "man -w vorn-cli: $(man -w vorn-cli 2>&1)"
-for page in $(cd /usr/bin && ls vorn vorn-*); do
+for page in $(cd /usr/bin && ls vorn vorn-*) vorn-i2cd; do
     warnings=$(MANWIDTH=80 man --warnings "$page" 2>&1 >/dev/null) || die "man $page fails"
     [ -z "$warnings" ] || die "man $page warns: $warnings"
 done

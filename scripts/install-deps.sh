@@ -25,6 +25,12 @@ packages+=(zsh fish)
 # The Python module as a wheel (pyproject.toml: setuptools drives CMake), installed into a fresh
 # venv in the tests, and mypy, which the stubs are checked with.
 packages+=(python3-build python3-setuptools python3-wheel python3-venv python3-pip mypy)
+# vorn-i2cd: CUSE through libfuse 3 (cuse_lowlevel).
+packages+=(libfuse3-dev)
+# The test host with a real kernel (tests/vm): Debian's kernel, with i2c-dev, i2c-stub and CUSE as
+# modules, under QEMU; its initramfs is made from the static busybox. Installing the kernel package
+# inside a container only puts the image and the modules in place.
+packages+=(qemu-system-x86 linux-image-amd64)
 # Extra packages a caller needs for its job (for example the demo's terminal tools).
 packages+=("$@")
 

@@ -20,6 +20,8 @@ prefix=$INSTALL_PREFIX
 bin=$prefix/$BINDIR
 share=$prefix/$DATADIR
 man1=$prefix/$MANDIR/man1
+man8=$prefix/$MANDIR/man8
+sbin=$prefix/$SBINDIR
 
 failures=0
 fail() {
@@ -112,7 +114,10 @@ tree)
     ;;
 
 files)
-    expected=("$DATADIR/vorn/complete-with-bash.sh")
+    # vorn-i2cd's unit (one instance per board) and udev rule, where Debian's systemd and udev
+    # read them for /usr.
+    expected=("$DATADIR/vorn/complete-with-bash.sh"
+        "lib/systemd/system/vorn-i2cd@.service" "lib/udev/rules.d/60-vorn-i2cd.rules")
     for page in "${man_pages[@]}"; do
         expected+=("$MANDIR/man${page##*.}/$page.gz")
     done
@@ -178,10 +183,16 @@ files)
     for file in "$share"/bash-completion/completions/* "$prefix/$MANDIR"/man*/* \
         "$share"/zsh/vendor-completions/* "$share"/fish/vendor_completions.d/* \
         "$share"/vorn/* "$share"/applications/* \
-        "$share"/icons/hicolor/*/apps/* "$share"/metainfo/*; do
+        "$share"/icons/hicolor/*/apps/* "$share"/metainfo/* "$prefix"/lib/systemd/system/* \
+        "$prefix"/lib/udev/rules.d/*; do
         [ -e "$file" ] || continue
         [ -x "$file" ] && fail "$file is a data file but executable"
     done
+    # The unit starts the installed daemon on the instance's port, and is told when it is ready.
+    unit=$prefix/lib/systemd/system/vorn-i2cd@.service
+    grep -qx "ExecStart=$sbin/vorn-i2cd --port %f" "$unit" ||
+        fail "$unit does not start the installed vorn-i2cd on %f"
+    grep -qx "Type=notify" "$unit" || fail "$unit is not Type=notify"
     for page in "$prefix/$MANDIR"/man*/*; do
         gzip -t "$page" 2>/dev/null || fail "$page is not gzip-compressed"
     done
@@ -364,6 +375,30 @@ man)
     done
     grep -qi 'statically linked' <<<"$text" || fail "vorn-i2c(1) does not tell its limits"
 
+    page=$man8/vorn-i2cd.8.gz
+    if [ -e "$page" ]; then
+        warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+        [ -z "$warnings" ] || fail "man -l $page warns: $warnings"
+        text=$(render "$page")
+        for heading in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+            grep -qx "$heading" <<<"$text" || fail "vorn-i2cd(8) has no $heading section"
+        done
+        grep -qE "^ +vorn-i2cd - " <<<"$text" || fail "vorn-i2cd(8) NAME is not 'vorn-i2cd - ...'"
+        for option in $("$sbin/vorn-i2cd" --help | option_words); do
+            grep -qF -- "$option" <<<"$text" || fail "vorn-i2cd(8) does not mention $option"
+        done
+        status_part=$(section "EXIT STATUS" <<<"$text")
+        for status in 0 1 2 3; do
+            grep -qE "^ {7}$status( |\$)" <<<"$status_part" ||
+                fail "vorn-i2cd(8) EXIT STATUS does not describe $status"
+        done
+        bare=$(zcat "$page" | grep -v '^\.\\"' | sed -E 's/^\.[A-Za-z]+//' |
+            grep -nE '(^|[ ([|"])-[-a-zA-Z]')
+        [ -z "$bare" ] || fail "vorn-i2cd(8) writes options with a bare '-': $bare"
+    else
+        fail "$page is not installed"
+    fi
+
     # The pages of the programs that open ports tell how COMn is found and who may open it.
     for program in vorn-cli vorn; do
         [ -e "$man1/$program.1.gz" ] || continue
@@ -417,6 +452,10 @@ vorn-i2c --port |COM1 COM2 COM3 COM4
 vorn-i2c --bus |-
 vorn-i2c --bus 1 pyth|python3
 vorn-i2c -v --port COM1 --bus=1 ls /dev/nul|/dev/null
+vorn-i2cd -|--port --bus --group -v --help --version
+vorn-i2cd --port |COM1 COM2 COM3 COM4
+vorn-i2cd --group roo|root
+vorn-i2cd --bus |-
 EOF
         # The same from the programs' help, so that a new option or command is not forgotten.
         echo "vorn-cli |$(cli_commands | xargs)"
@@ -425,6 +464,7 @@ EOF
             options=$(cli_command_options "$command" | xargs)
             [ -n "$options" ] && echo "vorn-cli $command -|$options"
         done
+        echo "vorn-i2cd -|$("$sbin/vorn-i2cd" --help | option_words | xargs)"
         echo "vorn-sim --|$(help_of vorn-sim | option_words | grep -- '^--' | xargs)"
         echo "vorn-sim --fault |$(sim_faults | xargs)"
         echo "vorn-sim --device |$(sim_device_kinds | xargs)"

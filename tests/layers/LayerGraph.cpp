@@ -33,6 +33,8 @@ const std::vector<Layer>& Layers() {
         {"i2cdev", {"transaction", "adapter", "base"}},
         {"i2c", {"i2cdev", "transaction", "adapter", "base"}},
         {"python", {"i2cdev", "transaction", "adapter", "base"}},
+        // vorn-i2cd: the same core behind a CUSE node, with vorn-i2c's bus-number rules.
+        {"i2cd", {"i2c", "i2cdev", "transaction", "adapter", "base"}},
         {"sim", {"base"}},
         {"base", {}},
     };

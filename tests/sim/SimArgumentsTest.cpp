@@ -50,6 +50,11 @@ const GoodCase kGoodCases[] = {
      [](auto& a) {
          return a.config.devices == std::vector<D>{{"eeprom", 0xA2}};
      }},
+    {"StubChips",
+     {"--device", "stub@a0", "--device", "stub@a2"},
+     [](auto& a) {
+         return a.config.devices == std::vector<D>{{"stub", 0xA0}, {"stub", 0xA2}};
+     }},
     {"TenBitDevicesBesideTheDefaults",
      {"--device-10bit", "eeprom@2a5", "--device-10bit=sensor@0x001"},
      [](auto& a) {
@@ -232,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ValueCase{"DeviceOfUnknownKind",
                   {"--device", "flash@a0"},
-                  "--device: expected eeprom@ADDR, rtc@ADDR or sensor@ADDR"},
+                  "--device: expected eeprom@ADDR, rtc@ADDR, sensor@ADDR or stub@ADDR"},
         ValueCase{"FaultUnknown", {"--fault", "sometimes"}, "--fault: unknown fault"},
         // The 7-bit address's read address, typed where its 8-bit write address belongs.
         ValueCase{"DeviceAtAReadAddress",

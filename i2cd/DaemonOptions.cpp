@@ -1,0 +1,89 @@
+// Options in any order; the daemon takes no operands.
+#include "i2cd/DaemonOptions.h"
+
+#include "i2c/BusVariables.h"
+#include "i2c/preload/BusPath.h"
+
+namespace vorn::i2cd {
+
+ParsedDaemon ParseDaemonOptions(const std::vector<std::string>& args) {
+    DaemonOptions options;
+    std::size_t i = 0;
+    // The value of --name VALUE or --name=VALUE; nullopt when it is missing.
+    auto valueOf = [&](const std::string& word, const std::string& name,
+                       bool& matched) -> std::optional<std::string> {
+        matched = word == name || word.starts_with(name + "=");
+        if (!matched) {
+            return std::nullopt;
+        }
+        if (word.size() > name.size()) {
+            return word.substr(name.size() + 1);
+        }
+        if (i + 1 < args.size()) {
+            return args[++i];
+        }
+        return std::nullopt;
+    };
+    for (; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "--help" || word == "-h") {
+            return DaemonAction::Help;
+        }
+        if (word == "--version" || word == "-V") {
+            return DaemonAction::Version;
+        }
+        if (word == "-v" || word == "--verbose") {
+            options.verbose = true;
+            continue;
+        }
+        bool matched = false;
+        if (const auto port = valueOf(word, "--port", matched); matched) {
+            if (!port || port->empty()) {
+                return std::string("--port needs a port name (COMn or a device path)");
+            }
+            options.port = *port;
+            continue;
+        }
+        if (const auto bus = valueOf(word, "--bus", matched); matched) {
+            const std::optional<unsigned long> number =
+                bus ? i2c::ParseBusNumber(bus->c_str()) : std::nullopt;
+            if (!number) {
+                return "--bus needs a bus number from 0 to " + std::to_string(i2c::kMaxBus) +
+                       (bus ? ", not '" + *bus + "'" : std::string());
+            }
+            options.bus = number;
+            continue;
+        }
+        if (const auto group = valueOf(word, "--group", matched); matched) {
+            if (!group || group->empty()) {
+                return std::string("--group needs a group name");
+            }
+            options.group = *group;
+            options.groupGiven = true;
+            continue;
+        }
+        if (!word.empty() && word[0] == '-') {
+            return "unknown option '" + word + "'";
+        }
+        return "unexpected operand '" + word + "'";
+    }
+    return options;
+}
+
+std::string DaemonHelp() {
+    return std::string(kDaemonUsage) +
+           "Serves the VORN board as the I2C bus /dev/i2c-N through CUSE, for every program of\n"
+           "the machine at once, until SIGTERM, SIGINT or SIGHUP.\n"
+           "\n"
+           "  --port NAME   the board's port: COMn or a device path (default: COM1..COM4)\n"
+           "  --bus N       the bus number (default: the lowest N no adapter or node has)\n"
+           "  --group NAME  the group that may use the node, mode 0660 (default: i2c)\n"
+           "  -v            say each open and close of the node\n"
+           "  -h, --help    this text\n"
+           "  -V, --version the version\n"
+           "\n"
+           "Exit status: 0 after a signal; 1 no board, the bus number taken, or a failure;\n"
+           "2 a bad command line; 3 no CUSE on this machine (use vorn-i2c COMMAND).\n";
+}
+
+}  // namespace vorn::i2cd

@@ -72,8 +72,8 @@ ParsedDaemon ParseDaemonOptions(const std::vector<std::string>& args) {
 
 std::string DaemonHelp() {
     return std::string(kDaemonUsage) +
-           "Serves the VORN board as the I2C bus /dev/i2c-N through CUSE, for every program of\n"
-           "the machine at once, until SIGTERM, SIGINT or SIGHUP.\n"
+           "Serves the VORN board as the I2C bus /dev/i2c-N through CUSE, for every\n"
+           "program of the machine at once, until SIGTERM, SIGINT or SIGHUP.\n"
            "\n"
            "  --port NAME   the board's port: COMn or a device path (default: COM1..COM4)\n"
            "  --bus N       the bus number (default: the lowest N no adapter or node has)\n"

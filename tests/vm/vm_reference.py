@@ -48,5 +48,8 @@ def test_the_board_does_what_the_kernel_does(kernel, board, step):
 def test_the_preload_does_not_reach_a_static_program():
     with Preload(CHIPS) as target:
         outcome = target.run(["/bin/busybox", "i2cget", "-y", "{bus}", "0x50", "0x00"])
+    # vorn-i2c says so before the program starts; the program then finds no bus.
     assert outcome.status == 1
-    assert outcome.stderr == f"i2cget: can't open '/dev/i2c/{target.bus}': No such file or directory\n"
+    assert outcome.stderr == (
+        "vorn-i2c: /bin/busybox is statically linked: vorn-i2c cannot reach it (see vorn-i2cd)\n"
+        f"i2cget: can't open '/dev/i2c/{target.bus}': No such file or directory\n")

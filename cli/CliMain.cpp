@@ -41,8 +41,12 @@ int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out
     if (json != nullptr) {
         json->SetPort(bus.PortName(), DeviceOf(bus));
     }
-    CommandContext context{
-        .bus = bus, .out = out, .err = err, .pendingSignal = &SignalGuard::Pending, .json = json};
+    CommandContext context{.bus = bus,
+                           .out = out,
+                           .err = err,
+                           .pendingSignal = &SignalGuard::Pending,
+                           .signalCount = &SignalGuard::Count,
+                           .json = json};
     if (invocation.trace || json != nullptr) {
         // As each exchange ends, so that a hanging device shows where it hangs.
         context.exchanged = [&err, json, trace = invocation.trace](const ExchangeRecord& exchange) {

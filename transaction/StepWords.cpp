@@ -62,10 +62,18 @@ std::string DescribeStep(const Step& step) {
 }
 
 std::string DescribeStepFailure(const StepFailure& failure) {
+    if (failure.held) {
+        return std::string(kBusHeldText);
+    }
     const std::string why = failure.refused ? "not acknowledged (status " +
                                                   CHexByte(ReplyStatus(failure.exchange)) + ")"
                                             : DescribeFailure(failure.exchange);
     return DescribeStep(failure.step) + ": " + why;
+}
+
+std::string DescribeCut(const Step& step) {
+    return "the write message was cut short at " + DescribeStep(step) +
+           ": it and the bytes after it were not sent, and no stop followed";
 }
 
 std::string DescribeFailure(const ExchangeRecord& exchange) {

@@ -36,9 +36,11 @@ inline bool MustStop(const CommandContext& context) {
 
 // How many times the command was asked to end: signals, or the output lost (one).
 inline int EndRequests(const CommandContext& context) {
-    const int signals = context.signalCount ? context.signalCount()
-                                            : (context.pendingSignal() != 0 ? 1 : 0);
-    return signals > 0 ? signals : (MustStop(context) ? 1 : 0);
+    if (!context.signalCount) {
+        return MustStop(context) ? 1 : 0;
+    }
+    const int signals = context.signalCount();
+    return signals > 0 ? signals : (context.out.good() ? 0 : 1);
 }
 
 // Starts a line on err with the program's prefix.

@@ -21,9 +21,12 @@ std::optional<std::string> PortArgument(const pybind11::handle& port) {
         throw pybind11::type_error("port must be None, a port name, a path or a number 1 to 4");
     }
     if (PyLong_Check(port.ptr())) {
-        const long number = port.cast<long>();
-        if (number < 1 || number > static_cast<long>(kPortCount)) {
-            throw pybind11::value_error("port number " + std::to_string(number) +
+        // Any size of int: one beyond long long is as out of range as 5.
+        int overflow = 0;
+        const long long number = PyLong_AsLongLongAndOverflow(port.ptr(), &overflow);
+        if (overflow != 0 || number < 1 || number > static_cast<long long>(kPortCount)) {
+            const auto decimal = pybind11::str(pybind11::int_(pybind11::reinterpret_borrow<pybind11::object>(port)));
+            throw pybind11::value_error("port number " + decimal.cast<std::string>() +
                                         " is not 1 to 4 (COM1 to COM4)");
         }
         return "COM" + std::to_string(number);

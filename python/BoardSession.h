@@ -19,8 +19,9 @@
 
 namespace vorn::python {
 
-// Asked between exchanges: true once the work is to stop (a signal's exception pending, or the
-// board being closed).
+// Asked between exchanges: how many times the work was asked to stop (a signal's exception
+// pending, or the board being closed: once; a second signal while a write message is being
+// finished: transaction::kEndNow).
 using Interrupted = transaction::InterruptCheck;
 
 // Who holds the board: every SMBus of the process shares it; an Adapter, whose operations are
@@ -32,10 +33,12 @@ struct CallState {
     const std::atomic<bool>* closing = nullptr;
     // The main thread, the only one Python runs signal handlers on; never while a fork waits.
     bool checksSignals = false;
-    bool signalled = false;  // a handler raised; its exception is pending
-    bool cut = false;        // the board is being closed
+    bool signalled = false;       // a handler raised; its exception is pending
+    bool signalledAgain = false;  // another handler raised after that (its exception dropped)
+    bool cut = false;             // the board is being closed
 
-    bool Stop();
+    // The end requests so far, as the core's interruption check counts them.
+    int Requests();
 };
 
 class BoardSession {
@@ -80,7 +83,9 @@ class BoardSession {
             const CallScope scope(state);
             result = std::forward<Call>(call)(*m_client, &what);
         }
-        if (result < 0) {
+        // A signal that came while a write message was finished: raised once the call is over,
+        // even when the call did all its work.
+        if (result < 0 || state.signalled) {
             RaiseFailure(-result, what, state);
         }
         return result;

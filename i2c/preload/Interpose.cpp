@@ -16,10 +16,12 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "i2c/BusVariables.h"
 #include "i2c/preload/BusPath.h"
 #include "i2c/preload/Descriptors.h"
+#include "i2c/preload/EndSignals.h"
 
 namespace vorn::i2c {
 namespace {
@@ -69,6 +71,9 @@ int OpenBoard(const char* path) {
     i2cdev::BoardOpening opening;
     std::unique_ptr<i2cdev::Client> client =
         i2cdev::Client::Open({port != nullptr ? port : "", {}}, opening);
+    if (client) {
+        client->SetInterruptCheck(&EndSignalHold::EndRequests);
+    }
     if (!client) {
         if (opening.searched && opening.error != EINTR) {
             ReportFailedSearch(path, opening);
@@ -120,6 +125,18 @@ int Result(long result) {
         return -1;
     }
     return static_cast<int>(result);
+}
+
+// Runs one bus call with the ending signals held back (EndSignalHold).
+template <typename Call>
+auto Held(Call&& call) {
+    EndSignalHold hold;
+    std::string what;
+    const auto result = std::forward<Call>(call)(&what);
+    if (result < 0) {
+        hold.SetOutcome(what);
+    }
+    return result;
 }
 
 ssize_t SizeResult(ssize_t result) {
@@ -253,7 +270,7 @@ VORN_EXPORT int ioctl(int fd, unsigned long request, ...) {
     va_end(arguments);
     VORN_NEXT("ioctl", IoctlFn)
     if (const SharedClient client = Find(fd)) {
-        return Result(client->Ioctl(request, arg));
+        return Result(Held([&](std::string* what) { return client->Ioctl(request, arg, what); }));
     }
     return next(fd, request, arg);
 }
@@ -261,7 +278,8 @@ VORN_EXPORT int ioctl(int fd, unsigned long request, ...) {
 VORN_EXPORT ssize_t read(int fd, void* buffer, size_t count) {
     VORN_NEXT("read", ReadFn)
     if (const SharedClient client = Find(fd)) {
-        return SizeResult(client->Read(buffer, count));
+        return SizeResult(
+            Held([&](std::string* what) { return client->Read(buffer, count, what); }));
     }
     return next(fd, buffer, count);
 }
@@ -269,7 +287,8 @@ VORN_EXPORT ssize_t read(int fd, void* buffer, size_t count) {
 VORN_EXPORT ssize_t write(int fd, const void* buffer, size_t count) {
     VORN_NEXT("write", WriteFn)
     if (const SharedClient client = Find(fd)) {
-        return SizeResult(client->Write(buffer, count));
+        return SizeResult(
+            Held([&](std::string* what) { return client->Write(buffer, count, what); }));
     }
     return next(fd, buffer, count);
 }

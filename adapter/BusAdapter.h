@@ -30,7 +30,7 @@ struct PortAttempt {
     PortOutcome outcome = PortOutcome::NotOpened;
     CommOpenError openFailure;  // why it did not open, for NotOpened
     bool console = false;       // a kernel console, reached only because it was named
-    CommStaleLock staleLock;    // a stale lock in the way that could not be removed
+    CommStaleLock staleLock;    // held without a lock: a stale one in the way, or none made
     std::string ident;          // identification bytes as received, when found
 };
 

@@ -82,6 +82,9 @@ int CommInitPort(int slot, const char* name) {
     record.staleLock = {};
     if (lock.outcome == platform::UucpLock::Outcome::StaleKept) {
         record.staleLock = {lock.file.string(), lock.owner, lock.sysError};
+    } else if (lock.outcome == platform::UucpLock::Outcome::NotWritable) {
+        // A directory planted at the lock's name is in the way as much as a read-only folder.
+        record.staleLock = {lock.file.string(), 0, lock.sysError, true};
     }
 
     const platform::OpenResult opened = platform::OpenDevice(device.c_str());

@@ -157,6 +157,25 @@ TEST(CliProcess, NoAdapterExits3) {
         << result.err;
 }
 
+TEST(CliProcess, ALockThatCannotBeMadeIsSaidOnceWithItsReason) {
+    SimProcess sim;
+    vorn::test::PortEnvironment ports;
+    ports.Set(1, sim.Path());
+    // A folder planted at the lock's name (LCK.. and the terminal's path below /dev).
+    std::string name = sim.Path().substr(std::string("/dev/").size());
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::filesystem::path lock = std::filesystem::path(ports.LockDir()) / ("LCK.." + name);
+    std::filesystem::create_directory(lock);
+    ChildProcess cli(Cli({"scan", "--list"}));
+    const Finished result = RunToEnd(cli);
+    EXPECT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(result.err, "vorn-cli: warning: COM1 (" + sim.Path() + "): the lock " +
+                              lock.string() +
+                              " could not be made (Is a directory); the port is held without a "
+                              "lock\n");
+    EXPECT_TRUE(std::filesystem::is_directory(lock)) << "the planted folder was removed";
+}
+
 class SignalDuringScan : public testing::TestWithParam<int> {};
 
 TEST_P(SignalDuringScan, ClosesThePortAndExitsWith128PlusSignal) {

@@ -144,6 +144,7 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
         CBusAdapter theAdapter(SearchRequest{
             .port = invocation.port.value_or(""),
             .cancelled = [] { return SignalGuard::Pending() != 0; },
+            .wait = invocation.wait,
         });
         WarnLines(err, ConsoleWarning(theAdapter));
         WarnLines(err, StaleLockWarning(theAdapter));

@@ -13,6 +13,24 @@ constexpr unsigned kByteMax = 0xFF;
 
 }  // namespace
 
+std::chrono::milliseconds WaitArgument(const pybind11::handle& wait) {
+    constexpr double kWaitMaxSeconds = 86400;  // as vorn-cli --wait
+    if (wait.is_none()) {
+        return std::chrono::milliseconds(0);
+    }
+    if (PyBool_Check(wait.ptr()) || !(PyLong_Check(wait.ptr()) || PyFloat_Check(wait.ptr()))) {
+        throw pybind11::type_error("wait must be None or a number of seconds");
+    }
+    const double seconds = PyFloat_AsDouble(wait.ptr());  // an int beyond a double is inf
+    if (PyErr_Occurred() != nullptr) {
+        PyErr_Clear();
+    } else if (seconds >= 0 && seconds <= kWaitMaxSeconds) {
+        return std::chrono::round<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
+    }
+    throw pybind11::value_error("wait " + pybind11::repr(wait).cast<std::string>() +
+                                " is not 0 to 86400 seconds");
+}
+
 std::optional<std::string> PortArgument(const pybind11::handle& port) {
     if (port.is_none()) {
         return std::nullopt;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,7 +50,9 @@ class BoardSession {
     // PermissionError with the dialout hint; EBUSY naming the holding process), OSError(ENODEV)
     // when no board answered, OSError(EBUSY) when the board of this process sits on another
     // port or an Adapter holds it.
-    BoardSession(const std::optional<std::string>& port, Holder holder);
+    // wait: how long the first open of the process waits for a board another process holds.
+    BoardSession(const std::optional<std::string>& port, Holder holder,
+                 std::chrono::milliseconds wait = {});
     // Closes the board; never throws.
     ~BoardSession();
     BoardSession(const BoardSession&) = delete;

@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstring>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -66,14 +69,25 @@ void ReportFailedSearch(const char* path, const i2cdev::BoardOpening& opening) {
 }
 
 // A new open of the bus: the shared board joined (searched for at the first), a descriptor.
+// VORN_I2C_WAIT_MS as vorn-i2c sets it; anything else is no wait.
+std::chrono::milliseconds WaitOf(const char* text) {
+    long ms = 0;
+    if (text != nullptr) {
+        const char* end = text + std::strlen(text);
+        const auto [at, error] = std::from_chars(text, end, ms);
+        if (error != std::errc() || at != end || ms < 0) {
+            ms = 0;
+        }
+    }
+    return std::chrono::milliseconds(ms);
+}
+
 int OpenBoard(const char* path) {
     const char* port = std::getenv(kPortVariable);
     i2cdev::BoardOpening opening;
-    std::unique_ptr<i2cdev::Client> client =
-        i2cdev::Client::Open({port != nullptr ? port : "", {}}, opening);
-    if (client) {
-        client->SetInterruptCheck(&EndSignalHold::EndRequests);
-    }
+    std::unique_ptr<i2cdev::Client> client = i2cdev::Client::Open(
+        {port != nullptr ? port : "", &EndSignalHold::EndRequests, WaitOf(std::getenv(kWaitVariable))},
+        opening);
     if (!client) {
         if (opening.searched && opening.error != EINTR) {
             ReportFailedSearch(path, opening);

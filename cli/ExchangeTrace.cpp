@@ -55,9 +55,6 @@ std::string Verdict(const ExchangeRecord& exchange) {
     if (exchange.command[0] == protocol::kCmdWrite && transaction::GotCompleteReply(exchange)) {
         return "not acknowledged (status " + CHexByte(transaction::ReplyStatus(exchange)) + ")";
     }
-    if (transaction::StartFoundBusHeld(exchange)) {
-        return "the bus is held by a device (status " + CHexByte(protocol::kStatusBusHeld) + ")";
-    }
     return DescribeFailure(exchange);
 }
 

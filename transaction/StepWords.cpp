@@ -90,6 +90,9 @@ std::string DescribeFailure(const ExchangeRecord& exchange) {
         return "incomplete reply (" + std::to_string(exchange.received) + " of " +
                std::to_string(exchange.replyLength) + " bytes)";
     }
+    if (StartFoundBusHeld(exchange)) {
+        return "the bus is held by a device (status " + CHexByte(ReplyStatus(exchange)) + ")";
+    }
     return "wrong status " + CHexByte(ReplyStatus(exchange));
 }
 

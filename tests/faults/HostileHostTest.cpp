@@ -242,6 +242,52 @@ TEST_P(SimulatorLog, ThatCannotBeWrittenEndsTheBoardWithAnError) {
 INSTANTIATE_TEST_SUITE_P(Logs, SimulatorLog, testing::ValuesIn(kUnwritableLogs),
                          vorn::test::CaseName());
 
+// Two opens and two closes of the terminal while the board could not look (stopped): the
+// kernel merges the two closes into one event, so a board that went by the events alone would
+// take the terminal for held from then on and answer no program's DTR pulse again.
+TEST(SimulatorTerminal, IsFoundFreeFromItsOwnStateWhenTheEventsOfItsClosesWereMerged) {
+    ScratchDir dir;
+    const fs::path log = dir / "sim.log";
+    ChildProcess sim({VORN_SIM_PATH, "--log", log.string()});
+    const std::string terminal = TerminalOf(sim);
+    const auto logged = [&log](const std::string& line) {
+        std::ifstream in(log);
+        std::size_t count = 0;
+        for (std::string read; std::getline(in, read);) {
+            count += read == line ? 1U : 0U;
+        }
+        return count;
+    };
+    const auto waitFor = [&](const std::string& line, std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+        while (logged(line) < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return logged(line) >= count;
+    };
+    const int holder = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_TRUE(waitFor("open", 1));
+    const int second = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(second, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // its open read by the board
+    sim.Signal(SIGSTOP);
+    ::close(second);
+    ::close(holder);
+    sim.Signal(SIGCONT);
+    ASSERT_TRUE(waitFor("close", 1)) << "the board still takes the terminal for held";
+
+    test::PortEnvironment ports;
+    ports.Set(1, terminal);
+    for (int run = 1; run <= 2; ++run) {
+        const CliRun scan = RunCli({"scan", "--list"});
+        EXPECT_EQ(scan.status, cli::kExitOk) << "run " << run << ": " << scan.err;
+    }
+    EXPECT_TRUE(waitFor("close", 3));
+    sim.Signal(SIGTERM);
+    ASSERT_TRUE(sim.WaitForExit(kRunLimit));
+}
+
 // A log named in a shared folder, where another user may have put something first.
 struct PlantedLog {
     const char* name;

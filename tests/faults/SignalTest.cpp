@@ -185,12 +185,30 @@ std::string PageReadBack() {
     return read.out;
 }
 
+std::vector<std::string> RawPageWrite() {
+    std::vector<std::string> args{"raw", "start", "write", "a0", "write", "08"};
+    for (const char* byte : {"a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7"}) {
+        args.insert(args.end(), {"write", byte});
+    }
+    args.emplace_back("stop");
+    return args;
+}
+
 struct PageWriteCut {
     const char* name;
-    bool twice;  // a second signal while the message is being finished
+    std::vector<std::string> args;
+    bool twice;         // a second signal while the message is being finished
+    const char* said;  // what the second signal makes it say
 };
 
-const PageWriteCut kPageWriteCuts[] = {{"Once", false}, {"Twice", true}};
+const PageWriteCut kPageWriteCuts[] = {
+    {"TransferOnce", kPageWrite, false, ""},
+    {"TransferTwice", kPageWrite, true,
+     "vorn-cli: transfer: second signal: the write message was cut short at data byte "},
+    {"RawOnce", RawPageWrite(), false, ""},
+    {"RawTwice", RawPageWrite(), true, "vorn-cli: raw: second signal: the write message was cut "
+                                       "short after "},
+};
 
 class SignalDuringPageWrite
     : public testing::TestWithParam<std::tuple<PageWriteCut, int>> {};
@@ -200,7 +218,7 @@ TEST_P(SignalDuringPageWrite, StoresThePageWholeOrLeavesItAsItWas) {
     test::PortEnvironment ports;
     test::RunningSim board(SlowWrites());
     ports.Set(1, board.SlavePath());
-    vorn::test::ChildProcess cli(CliArgv(kPageWrite));
+    vorn::test::ChildProcess cli(CliArgv(cut.args));
     const auto writesAtLeast = [&board](std::size_t count) {
         return board.WaitForLog(
             [&](const std::string&) { return CountLines(board.LogLines(), "cmd a1") >= count; },
@@ -222,10 +240,7 @@ TEST_P(SignalDuringPageWrite, StoresThePageWholeOrLeavesItAsItWas) {
     if (cut.twice) {
         EXPECT_LT(written, 10U) << "the second signal let the message go on";
         EXPECT_EQ(CountLines(log, "cmd a3"), 0U) << "a stop after part of the page";
-        EXPECT_NE(err.find("vorn-cli: transfer: second signal: the write message was cut short "
-                           "at data byte "),
-                  std::string::npos)
-            << err;
+        EXPECT_NE(err.find(cut.said), std::string::npos) << err;
         EXPECT_EQ(PageReadBack(), "0xff 0xff 0xff 0xff 0xff 0xff 0xff 0xff\n");
     } else {
         EXPECT_EQ(written, 10U) << "the address byte, the word address and the eight data bytes";

@@ -25,9 +25,12 @@ constexpr int kEndOfOptions = -1;
 constexpr int kRestartScan = 0;  // optind = 0 makes glibc start a fresh scan
 
 const option kLongOptions[] = {
-    {"help", no_argument, nullptr, kOptHelp},       {"version", no_argument, nullptr, kOptVersion},
-    {"port", required_argument, nullptr, kOptPort}, {"trace", no_argument, nullptr, kOptTrace},
-    {"json", no_argument, nullptr, kOptJson},       {"wait", required_argument, nullptr, kOptWait},
+    {"help", no_argument, nullptr, kOptHelp},
+    {"version", no_argument, nullptr, kOptVersion},
+    {"port", required_argument, nullptr, kOptPort},
+    {"trace", no_argument, nullptr, kOptTrace},
+    {"json", no_argument, nullptr, kOptJson},
+    {"wait", required_argument, nullptr, kOptWait},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -88,14 +91,14 @@ UsageError BadWait(std::string_view text) {
 
 void SetWait(Invocation& invocation, std::string_view text) {
     double seconds = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds,
-                                              std::chars_format::fixed);
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
         !(seconds >= 0 && seconds <= kWaitMaxSeconds)) {
         throw BadWait(text);
     }
-    invocation.wait = std::chrono::round<std::chrono::milliseconds>(
-        std::chrono::duration<double>(seconds));
+    invocation.wait =
+        std::chrono::round<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
 }
 
 void ParseGlobalOptions(ArgvCopy& argv, Invocation& invocation) {

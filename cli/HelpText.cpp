@@ -119,8 +119,7 @@ std::string HelpText() {
 
 std::string CommandHelpText(const CommandEntry& entry) {
     return "Usage: vorn-cli [--port NAME] [--wait SECONDS] [--trace] [--json] " +
-           std::string(entry.synopsis) +
-           "\n\n" + Indented(entry.help, 2) +
+           std::string(entry.synopsis) + "\n\n" + Indented(entry.help, 2) +
            "\n'vorn-cli --help' tells the port names and exit statuses.\n";
 }
 

@@ -13,8 +13,8 @@ namespace {
 // Seconds as a plain decimal (fractions allowed) into milliseconds; nullopt out of range.
 std::optional<long> ParseWait(const std::string& text) {
     double seconds = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds,
-                                              std::chars_format::fixed);
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
         !(seconds >= 0 && seconds <= kMaxWaitSeconds)) {
         return std::nullopt;

@@ -25,7 +25,8 @@ std::chrono::milliseconds WaitArgument(const pybind11::handle& wait) {
     if (PyErr_Occurred() != nullptr) {
         PyErr_Clear();
     } else if (seconds >= 0 && seconds <= kWaitMaxSeconds) {
-        return std::chrono::round<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
+        return std::chrono::round<std::chrono::milliseconds>(
+            std::chrono::duration<double>(seconds));
     }
     throw pybind11::value_error("wait " + pybind11::repr(wait).cast<std::string>() +
                                 " is not 0 to 86400 seconds");
@@ -43,7 +44,8 @@ std::optional<std::string> PortArgument(const pybind11::handle& port) {
         int overflow = 0;
         const long long number = PyLong_AsLongLongAndOverflow(port.ptr(), &overflow);
         if (overflow != 0 || number < 1 || number > static_cast<long long>(kPortCount)) {
-            const auto decimal = pybind11::str(pybind11::int_(pybind11::reinterpret_borrow<pybind11::object>(port)));
+            const auto decimal =
+                pybind11::str(pybind11::int_(pybind11::reinterpret_borrow<pybind11::object>(port)));
             throw pybind11::value_error("port number " + decimal.cast<std::string>() +
                                         " is not 1 to 4 (COM1 to COM4)");
         }

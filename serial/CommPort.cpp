@@ -31,7 +31,6 @@ void WriteReport(CommReport& report, const char* format, ...) {
     va_end(arguments);
 }
 
-
 int Fail(CommSlot& record, CommOpenError error) {
     record.hPort = platform::kNoPort;
     record.lastOpen = std::move(error);

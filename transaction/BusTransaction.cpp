@@ -64,8 +64,8 @@ bool BusTransaction::Start() {
         return true;
     }
     Fail({.kind = kind}, false);
-    m_failure.held = m_failure.exchange.sysError == 0 &&
-                     (!reset || StartFoundBusHeld(m_failure.exchange));
+    m_failure.held =
+        m_failure.exchange.sysError == 0 && (!reset || StartFoundBusHeld(m_failure.exchange));
     return false;
 }
 

@@ -25,8 +25,8 @@ bool EndsTheProgram(int signal) {
 
 void Say(const std::string& text) {
     // The C library's write, not the preload's own: standard error is no bus descriptor.
-    [[maybe_unused]] const long written = ::syscall(SYS_write, STDERR_FILENO, text.data(),
-                                                    text.size());
+    [[maybe_unused]] const long written =
+        ::syscall(SYS_write, STDERR_FILENO, text.data(), text.size());
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstring>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -85,9 +85,10 @@ std::chrono::milliseconds WaitOf(const char* text) {
 int OpenBoard(const char* path) {
     const char* port = std::getenv(kPortVariable);
     i2cdev::BoardOpening opening;
-    std::unique_ptr<i2cdev::Client> client = i2cdev::Client::Open(
-        {port != nullptr ? port : "", &EndSignalHold::EndRequests, WaitOf(std::getenv(kWaitVariable))},
-        opening);
+    std::unique_ptr<i2cdev::Client> client =
+        i2cdev::Client::Open({port != nullptr ? port : "", &EndSignalHold::EndRequests,
+                              WaitOf(std::getenv(kWaitVariable))},
+                             opening);
     if (!client) {
         if (opening.searched && opening.error != EINTR) {
             ReportFailedSearch(path, opening);

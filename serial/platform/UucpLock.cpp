@@ -98,7 +98,6 @@ std::optional<long> LockOwner(const fs::path& file) {
     return LookAtLock(file).owner;
 }
 
-
 // Writes our pid into a file of our own beside the lock, under a name nobody can foresee, then
 // links it in under the lock's name: the lock appears whole or not at all. 0, or the errno of
 // the step that failed.
@@ -212,8 +211,8 @@ UucpLock TakeUucpLock(const fs::path& lockDir, const fs::path& devicePath,
                 continue;  // another lock stands there now: look at it
             }
             if (removed != 0) {
-                lock.outcome =
-                    removed == EPERM ? UucpLock::Outcome::StaleKept : UucpLock::Outcome::NotWritable;
+                lock.outcome = removed == EPERM ? UucpLock::Outcome::StaleKept
+                                                : UucpLock::Outcome::NotWritable;
                 lock.owner = *owner;
                 lock.sysError = removed;
                 return lock;

@@ -42,8 +42,7 @@ using LivenessCheck = std::function<bool(long pid)>;
 // A stale lock (of a dead process, or naming none) is taken over, but removed only while it is
 // still the file found stale: a lock its holder removed and another program made anew during
 // the liveness check is that program's, and is left alone. lives: for tests that delay it.
-UucpLock TakeUucpLock(const std::filesystem::path& lockDir,
-                      const std::filesystem::path& devicePath,
+UucpLock TakeUucpLock(const std::filesystem::path& lockDir, const std::filesystem::path& devicePath,
                       const LivenessCheck& lives = ProcessLives);
 
 // Removes the lock file when it still holds this process's pid.

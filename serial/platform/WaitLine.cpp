@@ -45,8 +45,8 @@ bool Abandoned(int directory, const char* name) {
 WaitTicket::WaitTicket(const std::filesystem::path& lockDir, const std::string& lockName)
     : m_dir(lockDir), m_prefix(".vorn-wait." + lockName + "."), m_name(m_prefix + Stamp()) {
     const std::string path = (m_dir / m_name).string();
-    m_fd.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      kTicketMode));
+    m_fd.Reset(
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kTicketMode));
     if (m_fd && ::flock(m_fd.Get(), LOCK_EX | LOCK_NB) != 0) {
         ::unlink(path.c_str());
         m_fd.Reset();

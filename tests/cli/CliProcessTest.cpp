@@ -7,9 +7,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,11 +248,14 @@ struct BadWait {
 
 const BadWait kBadWaits[] = {
     {"Missing", {"scan", "--wait"}, "vorn-cli: --wait needs a number of seconds, 0 to 86400\n"},
-    {"Negative", {"--wait", "-1", "scan"},
+    {"Negative",
+     {"--wait", "-1", "scan"},
      "vorn-cli: --wait needs a number of seconds, 0 to 86400, not '-1'\n"},
-    {"TooLong", {"--wait=86401", "scan"},
+    {"TooLong",
+     {"--wait=86401", "scan"},
      "vorn-cli: --wait needs a number of seconds, 0 to 86400, not '86401'\n"},
-    {"NoNumber", {"scan", "--wait", "soon"},
+    {"NoNumber",
+     {"scan", "--wait", "soon"},
      "vorn-cli: --wait needs a number of seconds, 0 to 86400, not 'soon'\n"},
 };
 

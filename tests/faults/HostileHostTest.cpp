@@ -297,7 +297,8 @@ struct PlantedLog {
 };
 
 const PlantedLog kPlantedLogs[] = {
-    {"LinkToAnotherFile", true, true, "a symbolic link, not followed: Too many levels of symbolic links"},
+    {"LinkToAnotherFile", true, true,
+     "a symbolic link, not followed: Too many levels of symbolic links"},
     {"OwnFileAlreadyThere", false, false, ""},
 };
 
@@ -305,7 +306,8 @@ class PlantedSimulatorLog : public testing::TestWithParam<PlantedLog> {};
 
 TEST_P(PlantedSimulatorLog, IsNeitherFollowedNorTruncated) {
     const PlantedLog& c = GetParam();
-    const fs::path dir = fs::temp_directory_path() / ("vorn-log-test-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("vorn-log-test-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path log = dir / "sim.log";
     const fs::path victim = dir / "someone-elses";

@@ -174,7 +174,7 @@ sim::SimConfig SlowWrites() {
     return config;
 }
 
-const std::vector<std::string> kPageWrite{"transfer", "-y", "w9@0x50", "0x08", "0xa0", "0xa1",
+const std::vector<std::string> kPageWrite{"transfer", "-y",   "w9@0x50", "0x08", "0xa0", "0xa1",
                                           "0xa2",     "0xa3", "0xa4",    "0xa5", "0xa6", "0xa7"};
 constexpr const char* kStoredPage = "a0: stored page 08: a0 a1 a2 a3 a4 a5 a6 a7";
 
@@ -197,7 +197,7 @@ std::vector<std::string> RawPageWrite() {
 struct PageWriteCut {
     const char* name;
     std::vector<std::string> args;
-    bool twice;         // a second signal while the message is being finished
+    bool twice;        // a second signal while the message is being finished
     const char* said;  // what the second signal makes it say
 };
 
@@ -206,12 +206,12 @@ const PageWriteCut kPageWriteCuts[] = {
     {"TransferTwice", kPageWrite, true,
      "vorn-cli: transfer: second signal: the write message was cut short at data byte "},
     {"RawOnce", RawPageWrite(), false, ""},
-    {"RawTwice", RawPageWrite(), true, "vorn-cli: raw: second signal: the write message was cut "
-                                       "short after "},
+    {"RawTwice", RawPageWrite(), true,
+     "vorn-cli: raw: second signal: the write message was cut "
+     "short after "},
 };
 
-class SignalDuringPageWrite
-    : public testing::TestWithParam<std::tuple<PageWriteCut, int>> {};
+class SignalDuringPageWrite : public testing::TestWithParam<std::tuple<PageWriteCut, int>> {};
 
 TEST_P(SignalDuringPageWrite, StoresThePageWholeOrLeavesItAsItWas) {
     const auto& [cut, signal] = GetParam();

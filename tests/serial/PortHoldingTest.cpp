@@ -11,9 +11,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -438,9 +438,9 @@ TEST_P(StaleLockDuringASlowCheck, RemovesOnlyTheFileFoundStale) {
         EXPECT_EQ(FileText(lock), LockText(::getpid()));
         platform::ReleaseUucpLock(lock);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_environment.LockDir()),
-                            fs::directory_iterator()),
-              c.replacedMeanwhile ? 1 : 0)
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(m_environment.LockDir()), fs::directory_iterator()),
+        c.replacedMeanwhile ? 1 : 0)
         << "a file was left beside the lock";
 }
 
@@ -480,8 +480,7 @@ TEST_P(UnmadeLockTest, OpensThePortAndSaysWhyItHasNoLock) {
     Close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Locks, UnmadeLockTest, testing::ValuesIn(kUnmadeLocks),
-                         test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Locks, UnmadeLockTest, testing::ValuesIn(kUnmadeLocks), test::CaseName());
 
 TEST_F(PortHoldingTest, WithoutAWritableLockDirectoryThePortStillOpens) {
     ::setenv("VORN_LOCK_DIR", "/nonexistent/vorn-locks", 1);  // the environment restores it

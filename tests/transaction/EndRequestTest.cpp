@@ -60,7 +60,7 @@ struct EndCase {
     int first;
     int second;
     Commands sent;
-    bool stored;  // the page went into the EEPROM's array, whole
+    bool stored;                       // the page went into the EEPROM's array, whole
     std::optional<std::size_t> cutAt;  // the data byte (0-based) a second request kept back
 };
 
@@ -153,9 +153,8 @@ TEST(ReadEnd, ARequestCutsAReadShortAtOnceWithANackBeforeTheStop) {
     EXPECT_TRUE(bus.WasInterrupted());
     EXPECT_TRUE(bus.Release());
     ASSERT_TRUE(sim.WaitForLog("cmd a3 00 -> b3"));
-    EXPECT_EQ(CommandsIn(sim.LogLines()),
-              (Commands{"a0 00", "a1 a0", "a1 00", "a0 00", "a1 a1", "a2 01", "a2 01", "a2 00",
-                        "a3 00"}));
+    EXPECT_EQ(CommandsIn(sim.LogLines()), (Commands{"a0 00", "a1 a0", "a1 00", "a0 00", "a1 a1",
+                                                    "a2 01", "a2 01", "a2 00", "a3 00"}));
 }
 
 // Leaves the EEPROM sending: its read address and one byte acknowledged, then a stop, as a

@@ -185,3 +185,31 @@ def test_a_bad_wait_is_refused_before_any_port_is_opened(sim, wait, error):
     with pytest.raises(error):
         SMBus(1, wait=wait)
     assert "open" not in sim.lines()
+
+
+def leave_the_bus_held():
+    """A vorn.Adapter session that ends in the middle of a read: the EEPROM goes on sending."""
+    import vorn
+    with vorn.Adapter() as adapter:
+        adapter.start()
+        adapter.write(0xA1)
+        adapter.read(True)
+        adapter.stop()
+        assert adapter.start() is False  # the Adapter's own operations reset nothing
+
+
+def test_a_bus_left_held_is_reset_by_the_next_transaction(sim):
+    leave_the_bus_held()
+    mark = len(sim.commands())
+    with SMBus(1) as bus:
+        assert bus.read_byte_data(0x48, 0x00) == 0x19
+    assert sim.wire_since(mark, 3).startswith("S X S")  # the start answered e0, the reset
+
+
+def test_a_bus_the_reset_does_not_free_is_ebusy(start_sim):
+    start_sim("--fault", "stuck-bus")
+    leave_the_bus_held()
+    with SMBus(1) as bus, pytest.raises(OSError) as raised:
+        bus.read_byte_data(0x48, 0x00)
+    assert raised.value.errno == errno.EBUSY
+    assert "the bus is held by a device (reset did not free it)" in str(raised.value)

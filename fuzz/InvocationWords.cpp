@@ -9,6 +9,14 @@ std::vector<std::string> WordsFor(const cli::Invocation& invocation) {
         words.emplace_back("--port");
         words.push_back(*invocation.port);
     }
+    if (invocation.wait.count() > 0) {
+        // Milliseconds as seconds with three decimals: parsed back to the same milliseconds.
+        const auto ms = invocation.wait.count();
+        std::string fraction = std::to_string(ms % 1000);
+        fraction.insert(0, 3 - fraction.size(), '0');
+        words.emplace_back("--wait");
+        words.push_back(std::to_string(ms / 1000) + "." + fraction);
+    }
     words.emplace_back(cli::EntryOf(invocation.request).name);
     if (invocation.assumeYes) {
         words.emplace_back("-y");
@@ -19,7 +27,8 @@ std::vector<std::string> WordsFor(const cli::Invocation& invocation) {
 }
 
 bool SameCommand(const cli::Invocation& a, const cli::Invocation& b) {
-    return a.port == b.port && a.request == b.request && a.assumeYes == b.assumeYes;
+    return a.port == b.port && a.wait == b.wait && a.request == b.request &&
+           a.assumeYes == b.assumeYes;
 }
 
 }  // namespace vorn::fuzz

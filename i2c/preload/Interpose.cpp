@@ -12,10 +12,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "i2c/BusVariables.h"
@@ -24,6 +29,7 @@
 #include "i2c/preload/Interposer.h"
 #include "i2c/preload/Next.h"
 #include "i2c/preload/OwnDescriptors.h"
+#include "i2c/preload/EndSignals.h"
 
 namespace vorn::i2c {
 namespace {
@@ -63,12 +69,27 @@ int StatusFlags(int flags) {
     return (flags & kKept) | kKernelLargeFile;
 }
 
+// VORN_I2C_WAIT_MS as vorn-i2c sets it; anything else is no wait.
+std::chrono::milliseconds WaitOf(const char* text) {
+    long ms = 0;
+    if (text != nullptr) {
+        const char* end = text + std::strlen(text);
+        const auto [at, error] = std::from_chars(text, end, ms);
+        if (error != std::errc() || at != end || ms < 0) {
+            ms = 0;
+        }
+    }
+    return std::chrono::milliseconds(ms);
+}
+
 // A new open of the bus: the shared board joined (searched for at the first), a descriptor.
 int OpenBoard(const char* path, int flags) {
     const char* port = std::getenv(kPortVariable);
     i2cdev::BoardOpening opening;
     std::unique_ptr<i2cdev::Client> client =
-        i2cdev::Client::Open({port != nullptr ? port : "", {}}, opening);
+        i2cdev::Client::Open({port != nullptr ? port : "", &EndSignalHold::EndRequests,
+                              WaitOf(std::getenv(kWaitVariable))},
+                             opening);
     if (!client) {
         if (opening.searched && opening.error != EINTR) {
             ReportFailedSearch(path, opening);
@@ -277,7 +298,8 @@ VORN_EXPORT int ioctl(int fd, unsigned long request, ...) {
     va_end(arguments);
     VORN_NEXT("ioctl", IoctlFn)
     if (const SharedOpen open = Find(fd)) {
-        return Result(open->client->Ioctl(request, arg));
+        return Result(
+            HeldCall([&](std::string* what) { return open->client->Ioctl(request, arg, what); }));
     }
     return next(fd, request, arg);
 }
@@ -285,7 +307,8 @@ VORN_EXPORT int ioctl(int fd, unsigned long request, ...) {
 ssize_t vorn::i2c::ProgramRead(int fd, void* buffer, size_t count) {
     VORN_NEXT("read", ReadFn)
     if (const SharedOpen open = Find(fd)) {
-        return SizeResult(open->client->Read(buffer, count));
+        return SizeResult(
+            HeldCall([&](std::string* what) { return open->client->Read(buffer, count, what); }));
     }
     return next(fd, buffer, count);
 }
@@ -293,7 +316,8 @@ ssize_t vorn::i2c::ProgramRead(int fd, void* buffer, size_t count) {
 ssize_t vorn::i2c::ProgramWrite(int fd, const void* buffer, size_t count) {
     VORN_NEXT("write", WriteFn)
     if (const SharedOpen open = Find(fd)) {
-        return SizeResult(open->client->Write(buffer, count));
+        return SizeResult(HeldCall(
+            [&](std::string* what) { return open->client->Write(buffer, count, what); }));
     }
     return next(fd, buffer, count);
 }

@@ -9,6 +9,7 @@
 #include <climits>
 #include <vector>
 
+#include "i2c/preload/EndSignals.h"
 #include "i2c/preload/Interposer.h"
 #include "i2c/preload/Next.h"
 #include "i2cdev/CallerMemory.h"
@@ -52,9 +53,11 @@ ssize_t Vectored(BusOpen& open, const iovec* iov, int count, Direction direction
         if (segment.iov_len == 0) {
             continue;
         }
-        const ssize_t result = direction == Direction::Read
-                                   ? open.client->Read(segment.iov_base, segment.iov_len)
-                                   : open.client->Write(segment.iov_base, segment.iov_len);
+        const ssize_t result = HeldCall([&](std::string* what) {
+            return direction == Direction::Read
+                       ? open.client->Read(segment.iov_base, segment.iov_len, what)
+                       : open.client->Write(segment.iov_base, segment.iov_len, what);
+        });
         if (result < 0) {
             return moved > 0 ? moved : SizeResult(result);
         }
@@ -127,7 +130,9 @@ VORN_POSITIONED_VECTOR2(pwritev64v2, Direction::Write)
     VORN_EXPORT ssize_t name(int fd, void* buffer, size_t count, off_t offset) {       \
         VORN_NEXT(#name, ssize_t (*)(int, void*, size_t, off_t))                       \
         if (const SharedOpen open = Find(fd)) {                                        \
-            return offset < 0 ? Failed(EINVAL) : SizeResult(open->client->Read(buffer, count)); \
+            return offset < 0 ? Failed(EINVAL) : SizeResult(HeldCall([&](std::string* what) { \
+                return open->client->Read(buffer, count, what);                                \
+            }));                                                                               \
         }                                                                              \
         return next(fd, buffer, count, offset);                                        \
     }
@@ -136,7 +141,9 @@ VORN_POSITIONED_VECTOR2(pwritev64v2, Direction::Write)
     VORN_EXPORT ssize_t name(int fd, const void* buffer, size_t count, off_t offset) {     \
         VORN_NEXT(#name, ssize_t (*)(int, const void*, size_t, off_t))                     \
         if (const SharedOpen open = Find(fd)) {                                            \
-            return offset < 0 ? Failed(EINVAL) : SizeResult(open->client->Write(buffer, count)); \
+            return offset < 0 ? Failed(EINVAL) : SizeResult(HeldCall([&](std::string* what) { \
+                return open->client->Write(buffer, count, what);                               \
+            }));                                                                               \
         }                                                                                  \
         return next(fd, buffer, count, offset);                                            \
     }

@@ -13,6 +13,9 @@ inline constexpr std::uint8_t kCmdStop = 0xA3;
 inline constexpr std::uint8_t kCmdReset = 0xA4;
 
 inline constexpr std::uint8_t kSuccessOffset = 0x10;
+// A start the adapter could not make: a device holds the data line low (it was left sending,
+// its read neither ended with a NACK nor reset). The bus reset frees it.
+inline constexpr std::uint8_t kStatusBusHeld = 0xE0;
 inline constexpr std::uint8_t kNoArgument = 0x00;
 inline constexpr std::uint8_t kAck = 0x01;   // read flag: acknowledge the byte, the read goes on
 inline constexpr std::uint8_t kNack = 0x00;  // read flag: do not acknowledge, the read ends

@@ -12,6 +12,7 @@
 #include "serial/CommSearch.h"
 #include "serial/CommSlots.h"
 #include "serial/CommTransfer.h"
+#include "serial/CommWaitLine.h"
 #include "serial/PortNames.h"
 
 namespace vorn {
@@ -42,6 +43,50 @@ CBusAdapter::CBusAdapter(const SearchRequest& request) : m_searchPort(request.po
     }
     m_ownsSlot = true;
     Search(request.cancelled);
+    if (!IsFound() && request.wait.count() > 0) {
+        WaitForHeldPort(request);
+    }
+}
+
+namespace {
+
+bool HeldByAnother(const PortAttempt& attempt) {
+    return attempt.outcome == PortOutcome::NotOpened &&
+           (attempt.openFailure.reason == CommOpenFailure::Busy ||
+            attempt.openFailure.reason == CommOpenFailure::Locked);
+}
+
+// How often a waiter looks whether its turn came and the port is free.
+constexpr std::chrono::milliseconds kWaitPoll{20};
+
+}  // namespace
+
+void CBusAdapter::WaitForHeldPort(const SearchRequest& request) {
+    const auto held = std::find_if(m_attempts.begin(), m_attempts.end(), HeldByAnother);
+    if (held == m_attempts.end() || SearchCancelled()) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(held - m_attempts.begin());
+    const std::string name = held->portName;
+    const auto deadline = std::chrono::steady_clock::now() + request.wait;
+    const CommWaitLine line(held->devicePath);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (request.cancelled && request.cancelled()) {
+            return;
+        }
+        if (line.MyTurn()) {
+            const CommSearchScope search;
+            const bool found = TryPort(name.c_str());
+            // The port's attempt is the last one made on it.
+            m_attempts[index] = std::move(m_attempts.back());
+            m_attempts.pop_back();
+            if (found || !HeldByAnother(m_attempts[index])) {
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            kWaitPoll, deadline - std::chrono::steady_clock::now()));
+    }
 }
 
 void CBusAdapter::Search(const std::function<bool()>& cancelled) {

@@ -31,7 +31,7 @@ struct PortAttempt {
     PortOutcome outcome = PortOutcome::NotOpened;
     CommOpenError openFailure;  // why it did not open, for NotOpened
     bool console = false;       // a kernel console, reached only because it was named
-    CommStaleLock staleLock;    // a stale lock in the way that could not be removed
+    CommStaleLock staleLock;    // held without a lock: a stale one in the way, or none made
     std::string ident;          // identification bytes as received, when found
 };
 
@@ -40,6 +40,10 @@ struct SearchRequest {
     std::string port;  // empty: COM1, COM2, COM3, COM4 in turn; else this one (COMn or a path)
     // Asked before each port is opened; true ends the search there, no further port touched.
     std::function<bool()> cancelled;
+    // How long to wait for a port that another process holds (busy or locked) when the search
+    // found no board elsewhere: that port is tried again, in line with the other waiters (the
+    // one that came first is served first), until it opens or the time is over. 0: no wait.
+    std::chrono::milliseconds wait{0};
 };
 
 // The last command exchange, for front ends that explain a failure.
@@ -116,6 +120,7 @@ class CBusAdapter {
 
   private:
     void Search(const std::function<bool()>& cancelled);
+    void WaitForHeldPort(const SearchRequest& request);
     bool TryPort(const char* name);
     bool PulseDtr();
     Judgement Exchange(std::uint8_t command, std::uint8_t argument);

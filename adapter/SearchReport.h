@@ -41,7 +41,8 @@ std::string HeldByText(const CBusAdapter& bus);
 std::string ConsoleWarning(const CBusAdapter& bus);
 
 // "warning: COM1 (/dev/ttyUSB0): the stale lock ... could not be removed; the port is held
-// without a lock" for the port kept, when that was so; "" otherwise.
+// without a lock" (or "the lock ... could not be made (Permission denied); ...") for the port
+// kept, when that was so; "" otherwise.
 std::string StaleLockWarning(const CBusAdapter& bus);
 
 // "the serial device is gone (Input/output error)" when the exchange failed on the device

@@ -8,7 +8,15 @@ namespace vorn::cli {
 
 transaction::BusTransaction NewTransaction(const CommandContext& context) {
     return transaction::BusTransaction(
-        context.bus, [&context] { return MustStop(context) || DeviceGone(context); },
+        context.bus,
+        [&context] {
+            if (DeviceGone(context)) {
+                return transaction::kEndNow;  // nothing is there to finish a message on
+            }
+            // A first signal, or output that can no longer be written, lets a write message
+            // finish first.
+            return EndRequests(context);
+        },
         context.exchanged);
 }
 
@@ -31,6 +39,10 @@ int Abandon(const CommandContext& context, transaction::BusTransaction& bus,
     }
     if (DeviceGone(context)) {
         return kExitBusFailure;  // no stop: nothing is there to take it
+    }
+    if (const auto& cut = bus.CutShort()) {
+        ErrorLine(context) << command << ": second signal: " << transaction::DescribeCut(*cut)
+                           << '\n';
     }
     if (!bus.Release()) {
         ErrorLine(context) << command << ": stop (to release the bus): "

@@ -41,8 +41,12 @@ int RunCommand(const Invocation& invocation, CBusAdapter& bus, std::ostream& out
     if (json != nullptr) {
         json->SetPort(bus.PortName(), DeviceOf(bus));
     }
-    CommandContext context{
-        .bus = bus, .out = out, .err = err, .pendingSignal = &SignalGuard::Pending, .json = json};
+    CommandContext context{.bus = bus,
+                           .out = out,
+                           .err = err,
+                           .pendingSignal = &SignalGuard::Pending,
+                           .signalCount = &SignalGuard::Count,
+                           .json = json};
     if (invocation.trace || json != nullptr) {
         // As each exchange ends, so that a hanging device shows where it hangs.
         context.exchanged = [&err, json, trace = invocation.trace](const ExchangeRecord& exchange) {
@@ -140,6 +144,7 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
         CBusAdapter theAdapter(SearchRequest{
             .port = invocation.port.value_or(""),
             .cancelled = [] { return SignalGuard::Pending() != 0; },
+            .wait = invocation.wait,
         });
         WarnLines(err, ConsoleWarning(theAdapter));
         WarnLines(err, StaleLockWarning(theAdapter));

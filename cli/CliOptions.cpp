@@ -3,6 +3,7 @@
 
 #include <getopt.h>
 
+#include <charconv>
 #include <cstddef>
 #include <string_view>
 
@@ -17,6 +18,7 @@ constexpr int kOptVersion = 'V';
 constexpr int kOptPort = 'p';
 constexpr int kOptTrace = 'v';
 constexpr int kOptJson = 256;  // long only
+constexpr int kOptWait = 257;  // long only
 constexpr int kMissingArgument = ':';
 constexpr int kUnknownOption = '?';
 constexpr int kEndOfOptions = -1;
@@ -25,7 +27,8 @@ constexpr int kRestartScan = 0;  // optind = 0 makes glibc start a fresh scan
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, kOptHelp},       {"version", no_argument, nullptr, kOptVersion},
     {"port", required_argument, nullptr, kOptPort}, {"trace", no_argument, nullptr, kOptTrace},
-    {"json", no_argument, nullptr, kOptJson},       {nullptr, 0, nullptr, 0},
+    {"json", no_argument, nullptr, kOptJson},       {"wait", required_argument, nullptr, kOptWait},
+    {nullptr, 0, nullptr, 0},
 };
 
 bool IsHelpWord(std::string_view word) {
@@ -74,6 +77,27 @@ void SetPort(Invocation& invocation, std::string_view given, const std::string& 
     invocation.port = name;
 }
 
+// A day is longer than any script waits for a board; a longer wait is a slip of the finger.
+constexpr double kWaitMaxSeconds = 86400;
+constexpr std::string_view kWaitOption = "--wait";
+
+UsageError BadWait(std::string_view text) {
+    return UsageError(std::string(kWaitOption) + " needs a number of seconds, 0 to 86400" +
+                      (text.empty() ? std::string() : ", not '" + std::string(text) + "'"));
+}
+
+void SetWait(Invocation& invocation, std::string_view text) {
+    double seconds = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds,
+                                              std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !(seconds >= 0 && seconds <= kWaitMaxSeconds)) {
+        throw BadWait(text);
+    }
+    invocation.wait = std::chrono::round<std::chrono::milliseconds>(
+        std::chrono::duration<double>(seconds));
+}
+
 void ParseGlobalOptions(ArgvCopy& argv, Invocation& invocation) {
     optind = kRestartScan;
     opterr = 0;
@@ -105,7 +129,13 @@ void ParseGlobalOptions(ArgvCopy& argv, Invocation& invocation) {
             case kOptJson:
                 invocation.json = true;
                 break;
+            case kOptWait:
+                SetWait(invocation, optarg);
+                break;
             case kMissingArgument:
+                if (optopt == kOptWait) {
+                    throw BadWait("");
+                }
                 throw MissingPortName(UnknownOptionText(argv, optind, optopt));
             case kUnknownOption:
             default:
@@ -125,7 +155,8 @@ std::string PortArgument(std::string_view word) {
 }
 
 // The global options among a command's words, where most tools take them too (get ... --port X):
-// --port NAME, --port=NAME, -p NAME, -pNAME, --trace, --json, -V and --version. "--" ends them.
+// --port NAME, --port=NAME, -p NAME, -pNAME, --wait SECONDS, --wait=SECONDS, --trace, --json,
+// -V and --version. "--" ends them.
 // What is left are the command's own words.
 std::vector<std::string> TakeGlobalOptions(std::span<const std::string> words,
                                            Invocation& invocation) {
@@ -147,6 +178,13 @@ std::vector<std::string> TakeGlobalOptions(std::span<const std::string> words,
         } else if (word.starts_with(kPortShort) && word.size() > kPortShort.size()) {
             SetPort(invocation, kPortShort,
                     PortArgument(std::string_view(word).substr(kPortShort.size())));
+        } else if (word == kWaitOption) {
+            if (i + 1 == words.size()) {
+                throw BadWait("");
+            }
+            SetWait(invocation, words[++i]);
+        } else if (word.starts_with(std::string(kWaitOption) + "=")) {
+            SetWait(invocation, std::string_view(word).substr(kWaitOption.size() + 1));
         } else if (word == "--trace") {
             invocation.trace = true;
         } else if (word == "--json") {
@@ -208,8 +246,8 @@ Invocation ParseCommandLine(std::span<const std::string> args) {
 const CommandEntry* CommandNamedIn(std::span<const std::string> args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
-        if (word == kPortOption || word == kPortShort) {
-            ++i;  // its name
+        if (word == kPortOption || word == kPortShort || word == kWaitOption) {
+            ++i;  // its value
         } else if (word == kEndOfWords || !word.starts_with("-")) {
             return FindCommand(word == kEndOfWords && i + 1 < args.size() ? args[i + 1] : word);
         }

@@ -1,6 +1,7 @@
 // The whole command line parsed up front: global options, the command and its operands.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +19,8 @@ struct Invocation {
     std::optional<std::string> port;  // --port NAME: only this port is tried
     bool trace = false;               // -v, --trace: every exchange on standard error
     bool json = false;                // --json: the result as one JSON document
+    // --wait SECONDS: how long to wait for a board another process holds (0: fail at once).
+    std::chrono::milliseconds wait{0};
     Request request;
     bool assumeYes = false;  // -y: get, set and dump ask no question
 };

@@ -19,6 +19,9 @@ struct CommandContext {
     std::ostream& err;
     // The signal that asks the command to stop, 0 while none; looked at between bus operations.
     std::function<int()> pendingSignal = [] { return 0; };
+    // How many such signals came (a second one ends even a write message at once); unset, one
+    // while a signal is pending.
+    std::function<int()> signalCount = {};
     // Told of every exchange with the adapter as soon as it is over: --trace and --json.
     std::function<void(const ExchangeRecord&)> exchanged = {};
     // With --json: where the command puts its result (out then goes nowhere).
@@ -29,6 +32,15 @@ struct CommandContext {
 // written. The bus is then released with a stop where one is owed.
 inline bool MustStop(const CommandContext& context) {
     return context.pendingSignal() != 0 || !context.out.good();
+}
+
+// How many times the command was asked to end: signals, or the output lost (one).
+inline int EndRequests(const CommandContext& context) {
+    if (!context.signalCount) {
+        return MustStop(context) ? 1 : 0;
+    }
+    const int signals = context.signalCount();
+    return signals > 0 ? signals : (context.out.good() ? 0 : 1);
 }
 
 // Starts a line on err with the program's prefix.

@@ -5,11 +5,15 @@ namespace vorn::cli {
 namespace {
 
 volatile std::sig_atomic_t g_pendingSignal = 0;
+volatile std::sig_atomic_t g_signalCount = 0;
 
 extern "C" void RecordSignal(int signal) {
     // The first signal is the one the exit status names.
     if (g_pendingSignal == 0) {
         g_pendingSignal = signal;
+    }
+    if (g_signalCount < 2) {
+        g_signalCount = g_signalCount + 1;
     }
 }
 
@@ -22,6 +26,7 @@ bool InheritedAsIgnored(int signal) {
 
 SignalGuard::SignalGuard() {
     g_pendingSignal = 0;
+    g_signalCount = 0;
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
         const int signal = kSignals[i];
         if (InheritedAsIgnored(signal)) {
@@ -46,6 +51,10 @@ SignalGuard::~SignalGuard() {
 
 int SignalGuard::Pending() {
     return g_pendingSignal;
+}
+
+int SignalGuard::Count() {
+    return g_signalCount;
 }
 
 }  // namespace vorn::cli

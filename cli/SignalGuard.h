@@ -22,6 +22,8 @@ class SignalGuard {
 
     // The signal caught while this guard was alive, 0 while none.
     static int Pending();
+    // How many were caught: 0, 1, or 2 for two or more (the second ends a write at once).
+    static int Count();
 
   private:
     static constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};

@@ -1,10 +1,28 @@
 // Options up to the first word that is not one (or "--"); the rest is the command.
 #include "i2c/WrapperOptions.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "i2c/BusVariables.h"
 #include "i2c/preload/BusPath.h"
 
 namespace vorn::i2c {
+namespace {
+
+// Seconds as a plain decimal (fractions allowed) into milliseconds; nullopt out of range.
+std::optional<long> ParseWait(const std::string& text) {
+    double seconds = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds,
+                                              std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !(seconds >= 0 && seconds <= kMaxWaitSeconds)) {
+        return std::nullopt;
+    }
+    return std::lround(seconds * 1000);
+}
+
+}  // namespace
 
 ParsedWrapper ParseWrapperOptions(const std::vector<std::string>& args) {
     WrapperOptions options;
@@ -61,6 +79,15 @@ ParsedWrapper ParseWrapperOptions(const std::vector<std::string>& args) {
             options.bus = number;
             continue;
         }
+        if (const auto wait = valueOf(word, "--wait", matched); matched) {
+            const std::optional<long> ms = wait ? ParseWait(*wait) : std::nullopt;
+            if (!ms) {
+                return "--wait needs a number of seconds, 0 to 86400" +
+                       (wait ? ", not '" + *wait + "'" : std::string());
+            }
+            options.waitMs = ms;
+            continue;
+        }
         return "unknown option '" + word + "'";
     }
     options.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
@@ -71,16 +98,18 @@ ParsedWrapper ParseWrapperOptions(const std::vector<std::string>& args) {
 }
 
 std::string WrapperHelp() {
-    return "Usage: vorn-i2c [--port NAME] [--bus N] [-v] COMMAND [ARG...]\n"
+    return "Usage: vorn-i2c [--port NAME] [--bus N] [--wait SECONDS] [-v] COMMAND [ARG...]\n"
            "Runs COMMAND with the VORN board as the I2C bus /dev/i2c-N, for i2c-tools,\n"
            "smbus2 and every program that speaks Linux's i2c-dev.\n"
            "\n"
-           "  --port NAME    the board's port: COMn or a device path\n"
-           "                 (default: COM1..COM4)\n"
-           "  --bus N        the bus number (default: the lowest N without a /dev/i2c-N)\n"
-           "  -v, --verbose  say which bus the board is\n"
-           "  -h, --help     this text\n"
-           "  -V, --version  the version\n"
+           "  --port NAME     the board's port: COMn or a device path\n"
+           "                  (default: COM1..COM4)\n"
+           "  --bus N         the bus number (default: the lowest N without a /dev/i2c-N)\n"
+           "  --wait SECONDS  wait up to SECONDS (0 to 86400) for a board another program\n"
+           "                  holds\n"
+           "  -v, --verbose   say which bus the board is\n"
+           "  -h, --help      this text\n"
+           "  -V, --version   the version\n"
            "\n"
            "COMMAND finds the number in VORN_I2C_BUS. Exit status: COMMAND's; 2 for a bad\n"
            "command line, 126 when COMMAND cannot run, 127 when it is not found.\n";

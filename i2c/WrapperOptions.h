@@ -1,4 +1,4 @@
-// vorn-i2c's command line: [--port NAME] [--bus N] [-v] COMMAND [ARG...].
+// vorn-i2c's command line: [--port NAME] [--bus N] [--wait SECONDS] [-v] COMMAND [ARG...].
 #pragma once
 
 #include <optional>
@@ -12,6 +12,7 @@ struct WrapperOptions {
     std::optional<std::string> port;
     std::optional<unsigned long> bus;
     bool verbose = false;
+    std::optional<long> waitMs;  // --wait SECONDS, in milliseconds
     std::vector<std::string> command;  // COMMAND and its arguments, never empty
 };
 

@@ -62,6 +62,9 @@ int Run(const WrapperOptions& options) {
     if (options.port) {
         ::setenv(kPortVariable, options.port->c_str(), 1);
     }
+    if (options.waitMs) {
+        ::setenv(kWaitVariable, std::to_string(*options.waitMs).c_str(), 1);
+    }
     std::vector<char*> argv;
     for (const std::string& word : options.command) {
         argv.push_back(const_cast<char*>(word.c_str()));
@@ -79,7 +82,8 @@ int main(int argc, char** argv) {
     const ParsedWrapper parsed = ParseWrapperOptions({argv + 1, argv + argc});
     if (const auto* problem = std::get_if<std::string>(&parsed)) {
         std::cerr << "vorn-i2c: " << *problem << "\n"
-                  << "Usage: vorn-i2c [--port NAME] [--bus N] [-v] COMMAND [ARG...]\n";
+                  << "Usage: vorn-i2c [--port NAME] [--bus N] [--wait SECONDS] [-v] COMMAND "
+                     "[ARG...]\n";
         return kExitUsage;
     }
     if (const auto* action = std::get_if<WrapperAction>(&parsed)) {

@@ -31,8 +31,14 @@
 // and ask the interruption check meanwhile; the Python module calls them with the GIL released,
 // and its check takes the GIL back for itself.
 // Interruption: the check given to Open (or SetInterruptCheck) is asked before each exchange
-// with the board; once it says yes the transaction ends as after a failure (a read under way
-// ends with a byte not acknowledged, then the stop) and the call gives -EINTR.
+// with the board and says how many times the caller was asked to end (a bool check: once).
+// Once, the transaction ends as after a failure (a read under way ends with a byte not
+// acknowledged, then the stop) and the call gives -EINTR; but a write message under way is
+// carried out whole and stopped first (a call whose last message it was succeeds). Twice
+// (transaction::kEndNow), even a write message ends at once, without a stop, and the words
+// say what was left of it.
+// A start that finds the bus held by a device resets the bus once and starts again; a bus
+// still held gives -EBUSY.
 // fork: in the child, a Client inherited from the parent gives -ENODEV and its Close() touches
 // nothing; the child may Open anew, which succeeds once the parent has given the board back.
 #pragma once

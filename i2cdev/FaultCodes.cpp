@@ -13,6 +13,9 @@ int ErrnoOf(const transaction::StepFailure& failure) {
     if (failure.exchange.sysError != 0) {
         return EIO;
     }
+    if (failure.held) {
+        return EBUSY;  // the kernel's code for a bus that stays busy after its recovery
+    }
     if (failure.refused) {
         return failure.AtAddress() ? ENXIO : EREMOTEIO;
     }

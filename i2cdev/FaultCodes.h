@@ -14,6 +14,7 @@ namespace vorn::i2cdev {
 //   an address byte not acknowledged                        ENXIO
 //   a data byte not acknowledged                            EREMOTEIO
 //   no reply from the board at all                          ETIMEDOUT
+//   the bus held by a device, after the bus reset too        EBUSY
 //   a short reply, a wrong status, a reply not trusted       EIO
 struct Fault {
     int errnum = 0;

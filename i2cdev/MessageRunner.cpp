@@ -6,6 +6,7 @@
 #include "i2cdev/FaultCodes.h"
 #include "transaction/DeviceAddress.h"
 #include "transaction/SmbusOps.h"
+#include "transaction/StepWords.h"
 
 namespace vorn::i2cdev {
 namespace {
@@ -147,7 +148,9 @@ class Runner {
 
     Transfer Failed(const std::string& where) {
         Transfer outcome;
-        if (m_bus.WasInterrupted()) {
+        if (const auto& cut = m_bus.CutShort()) {
+            outcome = {-EINTR, where + "interrupted twice: " + transaction::DescribeCut(*cut)};
+        } else if (m_bus.WasInterrupted()) {
             outcome = {-EINTR, "interrupted"};
         } else if (m_badCount) {
             outcome = {-EPROTO, where + "block count " + std::to_string(*m_badCount) +

@@ -143,11 +143,13 @@ BoardRef BoardRef::Acquire(const BoardRequest& request, BoardOpening& opening) {
     if (registry.adapter == nullptr) {
         opening.searched = true;
         bool cancelled = false;
-        SearchRequest search{request.port, [&] {
-                                 cancelled =
-                                     cancelled || (request.interrupted && request.interrupted());
+        SearchRequest search{request.port,
+                             [&] {
+                                 cancelled = cancelled ||
+                                             (request.interrupted && request.interrupted() > 0);
                                  return cancelled;
-                             }};
+                             },
+                             request.wait};
         auto adapter = std::make_unique<CBusAdapter>(search);
         if (!adapter->IsFound() || cancelled) {
             opening.error = cancelled ? EINTR : SearchError(*adapter);

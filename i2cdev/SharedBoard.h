@@ -2,6 +2,7 @@
 // open: found at the first open, given back at the last close, forgotten by a forked child.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -16,6 +17,8 @@ struct BoardRequest {
     std::string port;
     // Asked before each port of the search; true ends it (EINTR).
     transaction::InterruptCheck interrupted;
+    // How long the first open waits for a board another process holds (SearchRequest::wait).
+    std::chrono::milliseconds wait{0};
 };
 
 struct BoardOpening {

@@ -13,6 +13,24 @@ constexpr unsigned kByteMax = 0xFF;
 
 }  // namespace
 
+std::chrono::milliseconds WaitArgument(const pybind11::handle& wait) {
+    constexpr double kWaitMaxSeconds = 86400;  // as vorn-cli --wait
+    if (wait.is_none()) {
+        return std::chrono::milliseconds(0);
+    }
+    if (PyBool_Check(wait.ptr()) || !(PyLong_Check(wait.ptr()) || PyFloat_Check(wait.ptr()))) {
+        throw pybind11::type_error("wait must be None or a number of seconds");
+    }
+    const double seconds = PyFloat_AsDouble(wait.ptr());  // an int beyond a double is inf
+    if (PyErr_Occurred() != nullptr) {
+        PyErr_Clear();
+    } else if (seconds >= 0 && seconds <= kWaitMaxSeconds) {
+        return std::chrono::round<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
+    }
+    throw pybind11::value_error("wait " + pybind11::repr(wait).cast<std::string>() +
+                                " is not 0 to 86400 seconds");
+}
+
 std::optional<std::string> PortArgument(const pybind11::handle& port) {
     if (port.is_none()) {
         return std::nullopt;
@@ -21,9 +39,12 @@ std::optional<std::string> PortArgument(const pybind11::handle& port) {
         throw pybind11::type_error("port must be None, a port name, a path or a number 1 to 4");
     }
     if (PyLong_Check(port.ptr())) {
-        const long number = port.cast<long>();
-        if (number < 1 || number > static_cast<long>(kPortCount)) {
-            throw pybind11::value_error("port number " + std::to_string(number) +
+        // Any size of int: one beyond long long is as out of range as 5.
+        int overflow = 0;
+        const long long number = PyLong_AsLongLongAndOverflow(port.ptr(), &overflow);
+        if (overflow != 0 || number < 1 || number > static_cast<long long>(kPortCount)) {
+            const auto decimal = pybind11::str(pybind11::int_(pybind11::reinterpret_borrow<pybind11::object>(port)));
+            throw pybind11::value_error("port number " + decimal.cast<std::string>() +
                                         " is not 1 to 4 (COM1 to COM4)");
         }
         return "COM" + std::to_string(number);

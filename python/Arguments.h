@@ -1,6 +1,8 @@
 // Checks of the arguments Python passes in, done before anything goes on the bus.
 #pragma once
 
+#include <chrono>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +14,9 @@ namespace vorn::python {
 
 // None (the search), "COMn" or a device path (str or os.PathLike), or an int n for COMn, the
 // way smbus2 takes a bus number. TypeError or ValueError for anything else.
+// SMBus(..., wait=SECONDS): None or a number of seconds 0 to 86400 (TypeError, ValueError).
+std::chrono::milliseconds WaitArgument(const pybind11::handle& wait);
+
 std::optional<std::string> PortArgument(const pybind11::handle& port);
 
 // An int (anything with __index__) from 0 to max: TypeError when it is no int, ValueError when

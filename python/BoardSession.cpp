@@ -36,6 +36,39 @@ bool SignalPending() {
     return PyErr_CheckSignals() != 0;
 }
 
+// Runs the signal handlers once more while the first handler's exception is pending; that one
+// stays the exception raised.
+bool SignalPendingAgain() {
+    pybind11::gil_scoped_acquire held;
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* trace = nullptr;
+    PyErr_Fetch(&type, &value, &trace);
+    const bool again = PyErr_CheckSignals() != 0;
+    if (again) {
+        PyErr_Clear();
+    }
+    PyErr_Restore(type, value, trace);
+    return again;
+}
+
+// Adds a note to the pending exception (Python 3.11's add_note; nothing where it is missing).
+void AddNoteToPending(const std::string& note) {
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* trace = nullptr;
+    PyErr_Fetch(&type, &value, &trace);
+    PyErr_NormalizeException(&type, &value, &trace);
+    if (value != nullptr && PyObject_HasAttrString(value, "add_note") != 0) {
+        PyObject* added = PyObject_CallMethod(value, "add_note", "s", note.c_str());
+        if (added == nullptr) {
+            PyErr_Clear();
+        }
+        Py_XDECREF(added);
+    }
+    PyErr_Restore(type, value, trace);
+}
+
 bool OnMainThread() {
     static const unsigned long mainThread = pybind11::module_::import("threading")
                                                 .attr("main_thread")()
@@ -70,15 +103,21 @@ void Unclaim(Holder holder) {
 
 }  // namespace
 
-bool CallState::Stop() {
+int CallState::Requests() {
     if (!signalled && !cut) {
         if (closing != nullptr && *closing) {
             cut = true;
         } else if (checksSignals && !ForkPending()) {
             signalled = SignalPending();
         }
+    } else if (signalled && !signalledAgain && checksSignals && !ForkPending()) {
+        // Asked only while a write message is being finished: a second Ctrl-C ends it at once.
+        signalledAgain = SignalPendingAgain();
     }
-    return signalled || cut;
+    if (signalledAgain) {
+        return transaction::kEndNow;
+    }
+    return signalled || cut ? 1 : 0;
 }
 
 BoardSession::CallScope::CallScope(CallState& state) : m_outer(t_call) {
@@ -90,14 +129,15 @@ BoardSession::CallScope::~CallScope() {
 }
 
 Interrupted BoardSession::CheckInterrupt() {
-    return [] { return t_call != nullptr && t_call->Stop(); };
+    return [] { return t_call != nullptr ? t_call->Requests() : 0; };
 }
 
 CallState BoardSession::NewCallState() const {
     return {&m_closing, OnMainThread()};
 }
 
-BoardSession::BoardSession(const std::optional<std::string>& port, Holder holder)
+BoardSession::BoardSession(const std::optional<std::string>& port, Holder holder,
+                           std::chrono::milliseconds wait)
     : m_owner(::getpid()), m_holder(holder) {
     Claim(holder);
     // os.environ changes the environment with the GIL held: the search reads a copy taken now.
@@ -109,7 +149,7 @@ BoardSession::BoardSession(const std::optional<std::string>& port, Holder holder
         const GatePass pass;
         const SearchEnvironmentScope environmentScope(environment);
         const CallScope scope(state);
-        m_client = i2cdev::Client::Open({port.value_or(""), CheckInterrupt()}, opening);
+        m_client = i2cdev::Client::Open({port.value_or(""), CheckInterrupt(), wait}, opening);
         if (m_client) {
             m_client->WithBoard([this](CBusAdapter& adapter) {
                 const auto ident = adapter.Ident();
@@ -194,6 +234,9 @@ void BoardSession::Claimed() const {
 
 void BoardSession::RaiseFailure(int errnum, const std::string& what, const CallState& state) const {
     if (state.signalled) {
+        if (state.signalledAgain && !what.empty()) {
+            AddNoteToPending(what);  // what the second signal left of the write message
+        }
         throw pybind11::error_already_set();
     }
     if (state.cut || errnum == EBADF) {

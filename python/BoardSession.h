@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,8 +20,9 @@
 
 namespace vorn::python {
 
-// Asked between exchanges: true once the work is to stop (a signal's exception pending, or the
-// board being closed).
+// Asked between exchanges: how many times the work was asked to stop (a signal's exception
+// pending, or the board being closed: once; a second signal while a write message is being
+// finished: transaction::kEndNow).
 using Interrupted = transaction::InterruptCheck;
 
 // Who holds the board: every SMBus of the process shares it; an Adapter, whose operations are
@@ -32,10 +34,12 @@ struct CallState {
     const std::atomic<bool>* closing = nullptr;
     // The main thread, the only one Python runs signal handlers on; never while a fork waits.
     bool checksSignals = false;
-    bool signalled = false;  // a handler raised; its exception is pending
-    bool cut = false;        // the board is being closed
+    bool signalled = false;       // a handler raised; its exception is pending
+    bool signalledAgain = false;  // another handler raised after that (its exception dropped)
+    bool cut = false;             // the board is being closed
 
-    bool Stop();
+    // The end requests so far, as the core's interruption check counts them.
+    int Requests();
 };
 
 class BoardSession {
@@ -46,7 +50,9 @@ class BoardSession {
     // PermissionError with the dialout hint; EBUSY naming the holding process), OSError(ENODEV)
     // when no board answered, OSError(EBUSY) when the board of this process sits on another
     // port or an Adapter holds it.
-    BoardSession(const std::optional<std::string>& port, Holder holder);
+    // wait: how long the first open of the process waits for a board another process holds.
+    BoardSession(const std::optional<std::string>& port, Holder holder,
+                 std::chrono::milliseconds wait = {});
     // Closes the board; never throws.
     ~BoardSession();
     BoardSession(const BoardSession&) = delete;
@@ -80,7 +86,9 @@ class BoardSession {
             const CallScope scope(state);
             result = std::forward<Call>(call)(*m_client, &what);
         }
-        if (result < 0) {
+        // A signal that came while a write message was finished: raised once the call is over,
+        // even when the call did all its work.
+        if (result < 0 || state.signalled) {
             RaiseFailure(-result, what, state);
         }
         return result;

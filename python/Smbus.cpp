@@ -34,7 +34,8 @@ base::UniqueFd OwnDescriptor() {
 
 }  // namespace
 
-Smbus::Smbus(py::handle bus, bool force) : m_force(force) {
+Smbus::Smbus(py::handle bus, bool force, std::chrono::milliseconds wait)
+    : m_force(force), m_wait(wait) {
     if (!bus.is_none()) {
         Open(bus);
     }
@@ -44,7 +45,7 @@ void Smbus::Open(py::handle bus) {
     const std::optional<std::string> port =
         py::isinstance<SearchPorts>(bus) ? std::nullopt : PortArgument(bus);
     Close();
-    auto board = std::make_shared<BoardSession>(port, Holder::Smbus);
+    auto board = std::make_shared<BoardSession>(port, Holder::Smbus, m_wait);
     m_fd = OwnDescriptor();
     m_board = std::move(board);
 }

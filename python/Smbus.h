@@ -2,6 +2,8 @@
 // the shared board, with smbus2's argument rules checked before anything is sent.
 #pragma once
 
+#include <chrono>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,8 +26,9 @@ struct SearchPorts {};
 
 class Smbus {
   public:
-    // bus None opens nothing (open() does it later).
-    Smbus(pybind11::handle bus, bool force);
+    // bus None opens nothing (open() does it later). wait: how long an open waits for a board
+    // another process holds.
+    Smbus(pybind11::handle bus, bool force, std::chrono::milliseconds wait = {});
 
     void Open(pybind11::handle bus);
     // Ends the calls of other threads with ValueError; the last open of the process gives the
@@ -56,6 +59,7 @@ class Smbus {
 
     std::shared_ptr<BoardSession> m_board;
     base::UniqueFd m_fd;
+    std::chrono::milliseconds m_wait{0};
 };
 
 }  // namespace vorn::python

@@ -149,23 +149,29 @@ The calls are the Linux kernel's SMBus and I2C transfers, with its errors:
 OSError(ENXIO) when the device does not acknowledge its address,
 OSError(EREMOTEIO) a data byte, OSError(ETIMEDOUT) when the board does not
 reply, OSError(EPROTO) for a block count out of 1..32, OSError(EBADMSG) for a
-PEC that does not match, OSError(EIO) for a wrong reply or a board that is
-gone; ValueError or TypeError for a bad argument, before anything is sent. A
-port that does not open raises its own error (FileNotFoundError,
-PermissionError, OSError(EBUSY)). Ctrl-C ends a call at the next exchange
-with KeyboardInterrupt, the bus released; close() from another thread ends
-every call with ValueError.)")
-        .def(py::init([](py::handle bus, bool force, py::handle port) {
+PEC that does not match, OSError(EBUSY) for a bus a device holds even after
+the bus reset that a start finding it held makes, OSError(EIO) for a wrong
+reply or a board that is gone; ValueError or TypeError for a bad argument,
+before anything is sent. A port that does not open raises its own error
+(FileNotFoundError, PermissionError, OSError(EBUSY); with wait=SECONDS a
+board another process holds is waited for). Ctrl-C ends a call at the next
+exchange with KeyboardInterrupt, the bus released; a write message under way
+is finished and stopped first, unless Ctrl-C comes twice. close() from another
+thread ends every call with ValueError.)")
+        .def(py::init([](py::handle bus, bool force, py::handle port, py::handle wait) {
                  // port is the name this module gave the first argument before.
                  if (!bus.is_none() && !port.is_none()) {
                      throw py::type_error("give bus or port, not both");
                  }
-                 return std::make_unique<Smbus>(bus.is_none() ? port : bus, force);
+                 return std::make_unique<Smbus>(bus.is_none() ? port : bus, force,
+                                                WaitArgument(wait));
              }),
              py::arg("bus") = py::none(), py::arg("force") = false, py::kw_only(),
-             py::arg("port") = py::none(),
-             "__init__(bus=None, force=False, *, port=None)\n\nOpens the board on bus (see "
-             "open); without one, nothing is opened until open(bus). port= is taken as well.")
+             py::arg("port") = py::none(), py::arg("wait") = py::none(),
+             "__init__(bus=None, force=False, *, port=None, wait=None)\n\nOpens the board on "
+             "bus (see open); without one, nothing is opened until open(bus). port= is taken as "
+             "well. wait: seconds (0 to 86400) that an open waits for a board another process "
+             "holds, in line with the others waiting for it; None or 0 raises EBUSY at once.")
         .def("open", &Smbus::Open, py::arg("bus"),
              "open(bus)\n\nOpens the board on a given port (closing the one held).\n\n:param "
              "bus: COM1..COM4, a number 1 to 4, a device path, or vorn.SEARCH for the search\n"

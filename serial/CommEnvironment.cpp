@@ -40,4 +40,9 @@ std::optional<std::string> CommEnvironmentValue(const std::string& name) {
     return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
+std::filesystem::path CommLockDirectory() {
+    const std::string dir = CommEnvironmentValue("VORN_LOCK_DIR").value_or("");
+    return !dir.empty() ? std::filesystem::path(dir) : std::filesystem::path("/var/lock");
+}
+
 }  // namespace vorn

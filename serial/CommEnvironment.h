@@ -2,6 +2,7 @@
 // whose host process may change the environment meanwhile (getenv is no safe read then).
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,5 +32,8 @@ class CommEnvironmentScope {
 // One variable's value: from this thread's snapshot, else from the process environment;
 // nullopt where it is not set.
 std::optional<std::string> CommEnvironmentValue(const std::string& name);
+
+// The folder of the UUCP lock files: $VORN_LOCK_DIR where set and not empty, else /var/lock.
+std::filesystem::path CommLockDirectory();
 
 }  // namespace vorn

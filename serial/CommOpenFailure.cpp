@@ -70,6 +70,10 @@ std::string DescribeStaleLock(const CommStaleLock& lock) {
     if (lock.file.empty()) {
         return {};
     }
+    if (lock.notMade) {
+        return "the lock " + lock.file + " could not be made" + SystemReason(lock.sysError) +
+               "; the port is held without a lock";
+    }
     const std::string whose = lock.owner > 0 ? " of process " + std::to_string(lock.owner)
                                              : std::string(" naming no process");
     return "the stale lock " + lock.file + whose + " could not be removed" +

@@ -31,14 +31,18 @@ struct CommOpenError {
 
 // A lock file no live process holds that the open could not remove (another user's, in a
 // sticky lock folder): the port was taken without a lock of its own.
+// A port held without its lock file: a stale lock that could not be removed, or no lock that
+// could be made at all (an unwritable or missing lock folder, a directory at the lock's name).
 struct CommStaleLock {
-    std::string file;  // empty where there was none
-    long owner = 0;    // the dead pid it names, 0 where it names none
-    int sysError = 0;  // why it could not be removed
+    std::string file;      // empty where there was none
+    long owner = 0;        // the dead pid it names, 0 where it names none
+    int sysError = 0;      // why it could not be removed, or made
+    bool notMade = false;  // no lock could be made (no stale one in the way)
 };
 
 // "the stale lock FILE of process N could not be removed (Operation not permitted); the port is
-// held without a lock": "" where file is empty.
+// held without a lock", "the lock FILE could not be made (Permission denied); the port is held
+// without a lock": "" where file is empty.
 std::string DescribeStaleLock(const CommStaleLock& lock);
 
 // The failure for an errno of open(), ioctl() or flock() on a serial device.

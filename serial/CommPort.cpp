@@ -22,7 +22,6 @@ namespace {
 constexpr const char* kOpenedReport = "%s opened\n";
 constexpr const char* kOpenFailedReport = "Could not open port %s, aborting.\nClosing port %s.\n";
 constexpr const char* kClosingReport = "Closing port %s.\n";
-constexpr const char* kDefaultLockDir = "/var/lock";
 
 // Formats a report, cut to the buffer where a name is too long to fit.
 void WriteReport(CommReport& report, const char* format, ...) {
@@ -32,10 +31,6 @@ void WriteReport(CommReport& report, const char* format, ...) {
     va_end(arguments);
 }
 
-std::filesystem::path LockDirectory() {
-    const std::string dir = CommEnvironmentValue("VORN_LOCK_DIR").value_or("");
-    return !dir.empty() ? std::filesystem::path(dir) : std::filesystem::path(kDefaultLockDir);
-}
 
 int Fail(CommSlot& record, CommOpenError error) {
     record.hPort = platform::kNoPort;
@@ -69,7 +64,7 @@ int CommInitPort(int slot, const char* name) {
     }
 
     // A lock file says the device is in use before the device itself is touched.
-    const platform::UucpLock lock = platform::TakeUucpLock(LockDirectory(), device);
+    const platform::UucpLock lock = platform::TakeUucpLock(CommLockDirectory(), device);
     if (lock.outcome == platform::UucpLock::Outcome::HeldByOther) {
         CommOpenError locked = CommOpenError(CommOpenFailure::Locked);
         locked.lockOwner = lock.owner;
@@ -82,6 +77,9 @@ int CommInitPort(int slot, const char* name) {
     record.staleLock = {};
     if (lock.outcome == platform::UucpLock::Outcome::StaleKept) {
         record.staleLock = {lock.file.string(), lock.owner, lock.sysError};
+    } else if (lock.outcome == platform::UucpLock::Outcome::NotWritable) {
+        // A directory planted at the lock's name is in the way as much as a read-only folder.
+        record.staleLock = {lock.file.string(), 0, lock.sysError, true};
     }
 
     const platform::OpenResult opened = platform::OpenDevice(device.c_str());

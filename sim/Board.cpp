@@ -13,8 +13,9 @@ Reply Board::Execute(std::uint8_t code, std::uint8_t argument, Answer& answer) {
     Reply reply;
     switch (code) {
         case kCmdStart:
-            if (m_stuck) {
+            if (m_held || m_bus.Sending()) {
                 // No start can be made while a device holds the data line low.
+                m_held = true;
                 reply.Push(kStatusBusHeld);
                 break;
             }
@@ -30,11 +31,11 @@ Reply Board::Execute(std::uint8_t code, std::uint8_t argument, Answer& answer) {
             break;
         case kCmdStop:
             answer.stopWhileSending = !m_bus.Stop();
-            m_stuck = m_stuck || (answer.stopWhileSending && m_config.stuckBus);
+            m_held = m_held || answer.stopWhileSending;
             reply.Push(SuccessCode(code));
             break;
         case kCmdReset:
-            m_stuck = false;
+            m_held = m_held && m_config.stuckBus;
             m_bus.Reset();
             reply.Push(SuccessCode(code));
             break;
@@ -59,6 +60,7 @@ Answer Board::Handle(std::uint8_t code, std::uint8_t argument) {
     // The bus operation happens even when the reply goes wrong: the board did the work.
     Answer answer;
     answer.reply = Execute(code, argument, answer);
+    answer.notes = m_bus.TakeNotes();
     if (!FaultApplies(code)) {
         return answer;
     }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "sim/BoardProtocol.h"
 #include "sim/Bus.h"
@@ -15,6 +17,8 @@ struct Answer {
     bool late = false;  // send the reply only after the configured delay
     // A stop came while the addressed device was still sending (no NACK ended its read).
     bool stopWhileSending = false;
+    // What the devices did to their contents (Bus::TakeNotes), for the log.
+    std::vector<std::string> notes;
 };
 
 class Board {
@@ -31,8 +35,9 @@ class Board {
     Bus& m_bus;
     const SimConfig& m_config;
     unsigned m_faultCandidates = 0;  // commands so far that the fault's codes select
-    // With stuckBus: a stop while a device was sending left the data line low until a reset.
-    bool m_stuck = false;
+    // A device left sending holds the data line low: a start made while it sends (after a
+    // stop, or as a repeated start) cannot happen, until a bus reset clocks it free.
+    bool m_held = false;
 };
 
 }  // namespace vorn::sim

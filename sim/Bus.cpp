@@ -1,6 +1,10 @@
 // The simulated 2-Wire bus.
 #include "sim/Bus.h"
 
+#include <utility>
+
+#include "base/HexText.h"
+
 namespace vorn::sim {
 
 namespace {
@@ -44,8 +48,29 @@ bool Bus::HasTenBitDevices(std::uint8_t firstByte) const {
 void Bus::EndTransaction(bool stop) {
     if (m_selected != nullptr) {
         m_selected->End(stop);
+        if (std::string note = m_selected->TakeNote(); !note.empty()) {
+            m_notes.push_back(NameOf(m_selected) + ": " + note);
+        }
     }
     m_selected = nullptr;
+}
+
+std::string Bus::NameOf(const Device* device) const {
+    for (const auto& [address, attached] : m_devices) {
+        if (attached.get() == device) {
+            return base::HexDigits(address, 2);
+        }
+    }
+    for (const auto& [address, attached] : m_tenBitDevices) {
+        if (attached.get() == device) {
+            return base::HexDigits(address, 3);
+        }
+    }
+    return "?";
+}
+
+std::vector<std::string> Bus::TakeNotes() {
+    return std::exchange(m_notes, {});
 }
 
 void Bus::Start() {
@@ -136,6 +161,10 @@ bool Bus::Stop() {
     m_lastTenBit.reset();
     m_phase = Phase::Idle;
     return released;
+}
+
+bool Bus::Sending() const {
+    return m_phase == Phase::Reading;
 }
 
 void Bus::Reset() {

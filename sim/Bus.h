@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "sim/Device.h"
 
@@ -46,11 +48,17 @@ class Bus {
     // stop does not happen. The simulated bus stops all the same.
     bool Stop();
     void Reset();
+    // The addressed device is sending: its read address or its last byte read acknowledged.
+    bool Sending() const;
+    // The notes of the devices' ends since the last call, each "a0: <note>" (the device's
+    // 8-bit write address, or its 10-bit address in three digits).
+    std::vector<std::string> TakeNotes();
 
   private:
     enum class Phase { Idle, Address, TenBitLow, Writing, Reading, Unaddressed };
 
     void EndTransaction(bool stop);
+    std::string NameOf(const Device* device) const;
     bool SelectSevenBit(std::uint8_t byte);
     bool SelectTenBitFirst(std::uint8_t byte);
     bool SelectTenBitLow(std::uint8_t low);
@@ -64,6 +72,7 @@ class Bus {
     // The 10-bit device addressed last by its full address since the stop: only it answers a
     // repeated start with 11110xx1.
     std::optional<std::uint16_t> m_lastTenBit;
+    std::vector<std::string> m_notes;
 };
 
 }  // namespace vorn::sim

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vorn::sim {
 
@@ -19,6 +20,9 @@ class Device {
     virtual void End(bool stop) = 0;
     // A bus reset: drop any transaction state.
     virtual void Reset() = 0;
+    // What the device did to its contents at the End just made, for the log ("" for nothing):
+    // an EEPROM names the page it stored and the page as it now is.
+    virtual std::string TakeNote() { return {}; }
 };
 
 }  // namespace vorn::sim

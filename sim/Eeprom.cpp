@@ -2,7 +2,9 @@
 #include "sim/Eeprom.h"
 
 #include <memory>
+#include <utility>
 
+#include "base/HexText.h"
 #include "sim/DeviceKinds.h"
 #include "sim/SimConfig.h"
 #include "sim/SimOptions.h"
@@ -81,6 +83,16 @@ void Eeprom::End(bool stop) {
     }
     DropPending();
     m_busyUntil = m_clock.Now() + m_writeCycle;
+    // The page read back from the array: a page stored in part shows its old bytes beside
+    // the new ones.
+    m_note = "stored page " + base::HexDigits(static_cast<unsigned>(base), 2) + ":";
+    for (std::size_t offset = 0; offset < kEepromPageSize; ++offset) {
+        m_note += " " + base::HexDigits(m_memory[base + offset], 2);
+    }
+}
+
+std::string Eeprom::TakeNote() {
+    return std::exchange(m_note, {});
 }
 
 void Eeprom::Reset() {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "sim/Clock.h"
 #include "sim/Device.h"
@@ -25,6 +26,7 @@ class Eeprom final : public Device {
     std::uint8_t Read() override;
     void End(bool stop) override;
     void Reset() override;
+    std::string TakeNote() override;
 
     // The stored contents, for inspection by tests.
     std::uint8_t At(std::size_t address) const { return m_memory[address]; }
@@ -42,6 +44,7 @@ class Eeprom final : public Device {
     std::array<bool, kEepromPageSize> m_pageWritten{};
     bool m_pending = false;
     SimTime m_busyUntil{};
+    std::string m_note;  // the page the last stop stored, until taken
 };
 
 }  // namespace vorn::sim

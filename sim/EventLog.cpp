@@ -1,8 +1,14 @@
 // The board's event log.
 #include "sim/EventLog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
+#include <cstdio>
+#include <string>
 #include <system_error>
 
 #include "base/HexText.h"
@@ -34,6 +40,46 @@ struct LineBuffer {
     std::string_view view() const { return {chars.data(), size}; }
 };
 
+[[noreturn]] void RefuseLog(int error, const std::string& path, const char* why = nullptr) {
+    const std::string what = "open log " + path;
+    if (why != nullptr) {
+        throw std::system_error(error, std::generic_category(), what + ": " + why);
+    }
+    throw std::system_error(error, std::generic_category(), what);
+}
+
+// A new file is made for the log; one that is there already is never truncated: a device or a
+// pipe is written as it is, a regular file only when it is the user's own, and then appended
+// to. A symbolic link is not followed: in a shared folder anyone may have planted it, and a
+// board run as root would write wherever it points. Close-on-exec: a host that runs programs
+// (a test) keeps the log to itself.
+std::FILE* OpenLogFile(const std::string& path) {
+    constexpr mode_t kMode = 0644;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kMode);
+    if (fd < 0 && errno == EEXIST) {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+        struct stat status {};
+        if (fd >= 0 && (::fstat(fd, &status) != 0 ||
+                        (S_ISREG(status.st_mode) && status.st_uid != ::geteuid()))) {
+            ::close(fd);
+            RefuseLog(EPERM, path, "another user's file, not written");
+        }
+    }
+    if (fd < 0) {
+        if (errno == ELOOP) {
+            RefuseLog(ELOOP, path, "a symbolic link, not followed");
+        }
+        RefuseLog(errno, path);
+    }
+    std::FILE* file = ::fdopen(fd, "a");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        RefuseLog(error, path);
+    }
+    return file;
+}
+
 }  // namespace
 
 EventLog::EventLog(const std::optional<std::string>& path, bool keepInMemory)
@@ -42,11 +88,7 @@ EventLog::EventLog(const std::optional<std::string>& path, bool keepInMemory)
         m_text.reserve(kInitialCapacity);
     }
     if (path) {
-        // Close-on-exec: a host that runs programs (a test) keeps the log to itself.
-        m_file = std::fopen(path->c_str(), "we");
-        if (m_file == nullptr) {
-            throw std::system_error(errno, std::generic_category(), "open log " + *path);
-        }
+        m_file = OpenLogFile(*path);
         m_path = *path;
     }
 }

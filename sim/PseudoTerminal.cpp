@@ -2,6 +2,7 @@
 #include "sim/PseudoTerminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -122,6 +123,24 @@ void PseudoTerminal::ClearExclusive() {
     if (m_keptSlave) {
         ioctl(m_keptSlave.Get(), TIOCNXCL);
     }
+}
+
+bool PseudoTerminal::HeldByOthers() {
+    if (IsClosed() || !m_keptSlave) {
+        return false;
+    }
+    int exclusive = 0;
+    if (ioctl(m_keptSlave.Get(), TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+        ioctl(m_keptSlave.Get(), TIOCNXCL);  // or the descriptor could not be taken again
+    }
+    m_keptSlave.Reset();
+    pollfd master{Fd(), 0, 0};
+    const bool hangUp = poll(&master, 1, 0) > 0 && (master.revents & POLLHUP) != 0;
+    m_keptSlave.Reset(ioctl(Fd(), TIOCGPTPEER, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (m_keptSlave && exclusive != 0 && !hangUp) {
+        ioctl(m_keptSlave.Get(), TIOCEXCL);  // the holder's, back
+    }
+    return !hangUp;
 }
 
 }  // namespace vorn::sim

@@ -50,6 +50,12 @@ class PseudoTerminal {
     bool KeepsSlave() const { return m_keptSlave.IsValid(); }
     // Clears the exclusive flag on the slave side; does nothing once the slave was let go.
     void ClearExclusive();
+    // Whether a program holds the slave now, from the terminal itself: the board's own slave
+    // descriptor is closed for a moment, so that the master shows the hang-up exactly when no
+    // other descriptor is open, and taken again from the master (TIOCGPTPEER). A holder's
+    // exclusive flag is cleared for that moment and set again; one left by a program that was
+    // killed stays cleared. The close and the open show in a watch of the slave's node.
+    bool HeldByOthers();
 
   private:
     static constexpr std::size_t kBufferSize = 4096;

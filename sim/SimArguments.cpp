@@ -194,9 +194,8 @@ constexpr std::array kFaults = {
     FaultEntry{"reply=", "reply=HH[,HH]", Section::CommandFaults,
                "send these one or two bytes instead of the reply", SetFixedReply},
     FaultEntry{"stuck-bus", "stuck-bus", Section::BusFaults,
-               "a stop while a device still sends (its last byte read, or its\n"
-               "read address, acknowledged) leaves the data line held: every\n"
-               "start fails (status e0) until a bus reset",
+               "a held data line stays held after a bus reset too: every start\n"
+               "fails (status e0) from then on",
                SetStuckBus},
 };
 

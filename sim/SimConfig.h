@@ -82,8 +82,8 @@ struct SimConfig {
     // input that is stale by the program's next command, which must purge it. 0: none.
     std::size_t floodBytes = 0;
     std::uint32_t floodSeed = kDefaultFloodSeed;
-    // A stop while a device is still sending (its read not ended with a NACK) leaves the bus
-    // stuck: every start fails until a bus reset.
+    // The data line, once a device left sending holds it, stays held after a bus reset too:
+    // every start fails from then on.
     bool stuckBus = false;
     // Answer this many commands, then close the board's side when the next one arrives.
     std::optional<unsigned> disconnectAfter;

@@ -1,6 +1,7 @@
 // Notices the program opening and closing the slave side, and says what to wait on meanwhile.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace vorn::sim {
 class SlaveMonitor {
   public:
     // useInotify false: the hang-up flag alone, as where inotify is missing.
-    SlaveMonitor(const PseudoTerminal& pty, bool useInotify);
+    SlaveMonitor(PseudoTerminal& pty, bool useInotify);
 
     // What the next poll waits on besides the wake-up.
     struct Wait {
@@ -36,9 +37,15 @@ class SlaveMonitor {
     bool Watching() const { return m_watch.Available(); }
 
   private:
-    const PseudoTerminal& m_pty;
+    // A holder the events say is there, quiet with its line down (as a program leaves it at
+    // its close): whether it really is, from the terminal itself, since a close whose event the
+    // kernel merged into another would leave the board waiting for it for ever.
+    void LookAtTerminal(std::vector<SlaveEvent>& events);
+
+    PseudoTerminal& m_pty;
     SlaveWatch m_watch;
     bool m_held = false;
+    std::chrono::steady_clock::time_point m_lastActivity{};  // the node's or the master's
     // The master showed a hang-up and nothing to read: it shows that on every poll while the
     // slave is free, so the next wait leaves it out for a short while instead of spinning.
     bool m_restMaster = false;

@@ -31,12 +31,18 @@ void SlaveWatch::Drain(std::vector<SlaveEvent>& events) {
             inotify_event event;
             std::memcpy(&event, buffer + at, sizeof event);
             at += static_cast<ssize_t>(sizeof event + event.len);
+            const bool opened = (event.mask & IN_OPEN) != 0;
+            const bool closes = (event.mask & IN_CLOSE) != 0;
+            if ((opened && m_ownOpens > 0) || (closes && m_ownCloses > 0)) {
+                (opened ? m_ownOpens : m_ownCloses) -= 1;  // the board's own look
+                continue;
+            }
             // Another process may hold the slave too (the program checks with TIOCEXCL):
             // only the first open and the last close count.
-            if ((event.mask & IN_OPEN) != 0 && m_holders++ == 0) {
+            if (opened && m_holders++ == 0) {
                 events.push_back(SlaveEvent::Opened);
             }
-            if ((event.mask & IN_CLOSE) != 0 && m_holders > 0 && --m_holders == 0) {
+            if (closes && m_holders > 0 && --m_holders == 0) {
                 events.push_back(SlaveEvent::Closed);
             }
         }

@@ -21,12 +21,23 @@ class SlaveWatch {
 
     int Fd() const { return m_fd.Get(); }
     bool Available() const { return m_fd.IsValid(); }
-    // Appends the events queued so far, in order: the first open and the last close only.
+    // Appends the events queued so far, in order: the first open and the last close only. The
+    // kernel merges an event with an identical one queued behind it, so the count of holders
+    // can go wrong; SlaveMonitor then asks the terminal itself (ExpectOwnCloseAndOpen, SetHeld).
     void Drain(std::vector<SlaveEvent>& events);
+    // The board is about to close and take again its own slave descriptor: not the program's.
+    void ExpectOwnCloseAndOpen() {
+        ++m_ownCloses;
+        ++m_ownOpens;
+    }
+    // What the terminal said: held (one holder) or free.
+    void SetHeld(bool held) { m_holders = held ? 1 : 0; }
 
   private:
     base::UniqueFd m_fd;
     int m_holders = 0;
+    int m_ownCloses = 0;
+    int m_ownOpens = 0;
 };
 
 }  // namespace vorn::sim

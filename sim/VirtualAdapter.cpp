@@ -211,6 +211,9 @@ bool VirtualAdapter::Server::HandleCommand(std::uint8_t code, std::uint8_t argum
     if (answer.stopWhileSending) {
         m_log.Add("stop-while-sending");
     }
+    for (const std::string& note : answer.notes) {
+        m_log.Add(note);
+    }
     m_writer.Send({answer.reply.bytes.data(), answer.reply.size});
     return !m_pty.IsClosed() && !m_stop.stop_requested();
 }

@@ -1,15 +1,29 @@
 // Start, address phase, data, stop, each judged and recorded for the front end's message.
 #include "transaction/BusTransaction.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vorn::transaction {
 
-bool BusTransaction::CheckInterrupt() {
-    if (!m_wasInterrupted && m_interrupted) {
-        m_wasInterrupted = m_interrupted();
+bool BusTransaction::CheckInterrupt(bool inWriteMessage) {
+    if (m_wasInterrupted) {
+        return true;
     }
-    return m_wasInterrupted;
+    int asked = m_interrupted ? m_interrupted() : 0;
+    if (m_endDeferred) {
+        asked = std::max(asked, 1);
+    }
+    if (asked <= 0) {
+        return false;
+    }
+    if (inWriteMessage && asked < kEndNow) {
+        // A stop now would make the device store the part of the message already sent.
+        m_endDeferred = true;
+        return false;
+    }
+    m_wasInterrupted = true;
+    return true;
 }
 
 bool BusTransaction::Observed(bool ok) {
@@ -35,7 +49,24 @@ bool BusTransaction::Start() {
     // Even a start that failed may have reached the bus: from here on a stop is owed.
     m_open = true;
     m_deviceSending = false;
-    return Observed(m_bus.SendStart()) || Fail({.kind = kind}, false);
+    m_inWriteMessage = false;
+    if (Observed(m_bus.SendStart())) {
+        return true;
+    }
+    if (!StartFoundBusHeld(m_bus.LastExchange())) {
+        return Fail({.kind = kind}, false);
+    }
+    // A device left sending holds the data line low; the reset clocks it free. Whatever was
+    // addressed is forgotten, so this start begins anew.
+    m_tenBitAddressed.reset();
+    const bool reset = Observed(m_bus.ResetBus());
+    if (reset && Observed(m_bus.SendStart())) {
+        return true;
+    }
+    Fail({.kind = kind}, false);
+    m_failure.held = m_failure.exchange.sysError == 0 &&
+                     (!reset || StartFoundBusHeld(m_failure.exchange));
+    return false;
 }
 
 bool BusTransaction::WriteAddressByte(std::uint8_t byte, Step step) {
@@ -45,6 +76,7 @@ bool BusTransaction::WriteAddressByte(std::uint8_t byte, Step step) {
 bool BusTransaction::Address(const DeviceAddress& device, bool read) {
     const bool addressed = AddressPhase(device, read);
     m_deviceSending = addressed && read;
+    m_inWriteMessage = addressed && !read;
     return addressed;
 }
 
@@ -76,15 +108,24 @@ bool BusTransaction::AddressPhase(const DeviceAddress& device, bool read) {
 }
 
 bool BusTransaction::Write(std::uint8_t byte, Step step) {
-    if (CheckInterrupt()) {
+    step.byte = byte;
+    if (CheckInterrupt(m_inWriteMessage)) {
+        if (m_inWriteMessage) {
+            m_cutShort = step;
+        }
         return false;
     }
-    step.byte = byte;
     m_deviceSending = false;
-    return Observed(m_bus.WriteByte(byte)) || Fail(step, true);
+    const bool ok = Observed(m_bus.WriteByte(byte));
+    if (ok && step.kind == StepKind::AddressByte) {
+        // An address byte written by itself (a message with its direction bit inverted).
+        m_inWriteMessage = (byte & 1U) == 0;
+    }
+    return ok || Fail(step, true);
 }
 
 bool BusTransaction::Read(std::uint8_t& byte, bool last, const Step& step) {
+    m_inWriteMessage = false;
     if (CheckInterrupt()) {
         return false;
     }
@@ -94,13 +135,17 @@ bool BusTransaction::Read(std::uint8_t& byte, bool last, const Step& step) {
 }
 
 bool BusTransaction::Stop() {
-    if (CheckInterrupt()) {
+    // The stop after a write message is that message's own end: a first request lets it out.
+    if (CheckInterrupt(m_inWriteMessage)) {
         return false;
     }
     m_open = false;
     m_deviceSending = false;
+    m_inWriteMessage = false;
     m_tenBitAddressed.reset();
-    return Observed(m_bus.SendStop()) || Fail({.kind = StepKind::Stop}, false);
+    const bool ok = Observed(m_bus.SendStop()) || Fail({.kind = StepKind::Stop}, false);
+    m_wasInterrupted = m_wasInterrupted || m_endDeferred;
+    return ok;
 }
 
 bool BusTransaction::Release() {
@@ -108,7 +153,13 @@ bool BusTransaction::Release() {
         return true;
     }
     m_open = false;
+    m_inWriteMessage = false;
     m_tenBitAddressed.reset();
+    if (m_cutShort) {
+        // No stop after part of a write message: the next start drops what the device took.
+        m_deviceSending = false;
+        return true;
+    }
     if (std::exchange(m_deviceSending, false)) {
         // The byte is thrown away; only the NACK matters. Its failure is not the release's:
         // the stop's reply says whether the bus is free.

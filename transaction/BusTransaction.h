@@ -11,20 +11,30 @@
 
 namespace vorn::transaction {
 
-// Asked before every step; true ends the transaction (a signal, a KeyboardInterrupt pending).
-using InterruptCheck = std::function<bool()>;
+// Asked before every step: how many times the work has been asked to end so far (signals,
+// KeyboardInterrupts). 0 goes on; 1 ends the transaction, but a write message under way is
+// finished first and stopped, so that a device that stores at the stop (an EEPROM's page)
+// gets the whole message or none of it; kEndNow or more ends it at once, even mid-message.
+// A check that returns bool gives 0 or 1.
+using InterruptCheck = std::function<int()>;
+inline constexpr int kEndNow = 2;
 // Told of every exchange with the adapter as soon as it is over (a front end's trace).
 using ExchangeObserver = std::function<void(const ExchangeRecord&)>;
 
-// Every step asks the interrupt check first and does nothing once it said yes. A step that
-// fails (or is interrupted) returns false; the caller then releases the bus with Release.
+// Every step asks the interrupt check first and does nothing once it ended the transaction. A
+// step that fails (or is interrupted) returns false; the caller then releases the bus with
+// Release.
+//
+// A start answered "bus held" (a device left sending by an earlier session keeps the data line
+// low) is met with the adapter's bus reset and made once more; only when the bus is still held
+// does the start fail (Failure().held).
 class BusTransaction {
   public:
     explicit BusTransaction(CBusAdapter& bus, InterruptCheck interrupted = {},
                             ExchangeObserver observer = {})
         : m_bus(bus), m_interrupted(std::move(interrupted)), m_observer(std::move(observer)) {}
 
-    // A start, or a repeated start while the transaction is open.
+    // A start, or a repeated start while the transaction is open; a held bus is reset once.
     bool Start();
     // The address phase after a start. A 10-bit read sends 11110xx0, the low byte, a repeated
     // start and 11110xx1, or 11110xx1 alone when this device was the last one addressed.
@@ -33,23 +43,31 @@ class BusTransaction {
     bool Write(std::uint8_t byte, Step step);
     // last: not acknowledged, so that the device lets go of the data line.
     bool Read(std::uint8_t& byte, bool last, const Step& step);
-    // The stop that ends the transaction; it is owed no longer, whatever its outcome.
+    // The stop that ends the transaction; it is owed no longer, whatever its outcome. After a
+    // write message that an end request let finish, the stop still goes out (and succeeds as
+    // any stop), and WasInterrupted() is true from then on.
     bool Stop();
 
     // The stop that releases the bus after a failure or an interruption, when one is owed;
     // false when it failed (the adapter's LastExchange() says how). Where the device may still
     // be sending (its read address acknowledged, or the last byte read acknowledged), one byte
     // is read without acknowledge first: an acknowledged slave goes on driving the data line
-    // and can hold it low, so that the stop never happens.
+    // and can hold it low, so that the stop never happens. A write message cut short by
+    // kEndNow gets no stop: the stop would make the device store the part already sent.
     bool Release();
 
     // The first failing step; meaningless while every step succeeded or after an interruption.
     const StepFailure& Failure() const { return m_failure; }
-    // The interrupt check said yes: the transaction stopped there, not at a failure.
+    // The interrupt check ended the transaction: it stopped there, not at a failure.
     bool WasInterrupted() const { return m_wasInterrupted; }
+    // The write step that kEndNow kept from going out in the middle of a write message (the
+    // step and those after it were never sent), for the front end to say what was left.
+    const std::optional<Step>& CutShort() const { return m_cutShort; }
 
   private:
-    bool CheckInterrupt();
+    // inWriteMessage: the step is a byte of a write message already under way, which a first
+    // end request lets finish.
+    bool CheckInterrupt(bool inWriteMessage = false);
     bool Fail(const Step& step, bool wasWrite);
     bool WriteAddressByte(std::uint8_t byte, Step step);
     bool AddressPhase(const DeviceAddress& device, bool read);
@@ -60,6 +78,12 @@ class BusTransaction {
     InterruptCheck m_interrupted;
     ExchangeObserver m_observer;
     bool m_wasInterrupted = false;
+    // An end request came while a write message was under way: it ends at the message's end.
+    bool m_endDeferred = false;
+    // A write address was acknowledged and no start, read or stop came since: the bytes
+    // written now are that message's.
+    bool m_inWriteMessage = false;
+    std::optional<Step> m_cutShort;
     bool m_open = false;  // a start went out (perhaps only partly) and no stop since
     // The addressed device may be sending: its read address went through, or the master
     // acknowledged the last byte it read (whatever became of that read's reply).

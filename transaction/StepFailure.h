@@ -40,6 +40,8 @@ struct StepFailure {
     // The board answered a written byte in full with a bad status: the byte was not
     // acknowledged (a NACK). False for silence, a short reply, or a failed start/read/stop.
     bool refused = false;
+    // A start found the bus held by a device, and the bus reset did not free it.
+    bool held = false;
 
     bool AtAddress() const {
         return step.kind == StepKind::AddressByte || step.kind == StepKind::TenBitAddressByte;
@@ -55,6 +57,12 @@ inline bool GotCompleteReply(const ExchangeRecord& exchange) {
 // The status byte of a complete reply: its last byte.
 inline std::uint8_t ReplyStatus(const ExchangeRecord& exchange) {
     return exchange.reply[exchange.replyLength - 1];
+}
+
+// A start the adapter answered in full with "bus held": a device keeps the data line low.
+inline bool StartFoundBusHeld(const ExchangeRecord& exchange) {
+    return exchange.command[0] == protocol::kCmdStart && GotCompleteReply(exchange) &&
+           ReplyStatus(exchange) == protocol::kStatusBusHeld;
 }
 
 }  // namespace vorn::transaction

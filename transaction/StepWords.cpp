@@ -62,10 +62,18 @@ std::string DescribeStep(const Step& step) {
 }
 
 std::string DescribeStepFailure(const StepFailure& failure) {
+    if (failure.held) {
+        return std::string(kBusHeldText);
+    }
     const std::string why = failure.refused ? "not acknowledged (status " +
                                                   CHexByte(ReplyStatus(failure.exchange)) + ")"
                                             : DescribeFailure(failure.exchange);
     return DescribeStep(failure.step) + ": " + why;
+}
+
+std::string DescribeCut(const Step& step) {
+    return "the write message was cut short at " + DescribeStep(step) +
+           ": it and the bytes after it were not sent, and no stop followed";
 }
 
 std::string DescribeFailure(const ExchangeRecord& exchange) {
@@ -81,6 +89,9 @@ std::string DescribeFailure(const ExchangeRecord& exchange) {
     if (!GotCompleteReply(exchange)) {
         return "incomplete reply (" + std::to_string(exchange.received) + " of " +
                std::to_string(exchange.replyLength) + " bytes)";
+    }
+    if (StartFoundBusHeld(exchange)) {
+        return "the bus is held by a device (status " + CHexByte(ReplyStatus(exchange)) + ")";
     }
     return "wrong status " + CHexByte(ReplyStatus(exchange));
 }

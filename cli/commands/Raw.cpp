@@ -64,31 +64,40 @@ class BusState {
                 m_owesStop = true;
                 m_addressNext = true;
                 m_deviceSending = false;
+                m_writing = false;
                 return;
             case RawOpKind::Stop:
             case RawOpKind::Reset:
                 m_owesStop = false;
                 m_deviceSending = false;
+                m_writing = false;
                 break;
             case RawOpKind::Write:
                 // The byte after a start is an address: with its read bit, the device that
-                // acknowledged it starts sending.
+                // acknowledged it starts sending; with its write bit, a write message begins.
                 m_deviceSending = m_addressNext && (op.byte & 1) != 0 && succeeded;
+                m_writing = m_addressNext ? (op.byte & 1) == 0 && succeeded : m_writing;
                 break;
             case RawOpKind::ReadAck:
                 m_deviceSending = true;
+                m_writing = false;
                 break;
             case RawOpKind::ReadNack:
                 m_deviceSending = false;
+                m_writing = false;
                 break;
         }
         m_addressNext = false;
     }
     bool OwesStop() const { return m_owesStop; }
     bool DeviceSending() const { return m_deviceSending; }
+    // A write address was acknowledged and only data bytes followed: a write message is under
+    // way, which a first signal lets finish (its writes and the stop behind them).
+    bool Writing() const { return m_writing; }
 
   private:
     bool m_owesStop = false;  // a start went out and no stop or reset since
+    bool m_writing = false;
     bool m_addressNext = false;
     bool m_deviceSending = false;
 };
@@ -136,9 +145,17 @@ int Run(const CommandContext& context, const RawRequest& request) {
     if (context.json != nullptr) {
         context.json->Result()["steps"] = nlohmann::json::array();
     }
+    bool cut = false;  // a second signal ended a write message part-way
     for (const RawOp& op : ops) {
-        if (MustStop(context)) {
-            break;
+        if (const int requests = EndRequests(context); requests > 0) {
+            // The message's own bytes and the stop that ends it go out; a second signal, or
+            // anything else, ends the run here.
+            const bool finishing = state.Writing() && !DeviceGone(context) &&
+                                   (op.kind == RawOpKind::Write || op.kind == RawOpKind::Stop);
+            if (!finishing || requests >= transaction::kEndNow) {
+                cut = state.Writing() && requests >= transaction::kEndNow;
+                break;
+            }
         }
         std::uint8_t byte = 0;
         context.out << OpName(op) << ": ";
@@ -169,8 +186,16 @@ int Run(const CommandContext& context, const RawRequest& request) {
             context.out << "ok\n";
         }
     }
-    if (done < ops.size()) {
-        Release(context, state);
+    // Cut short, or a write message finished after a signal: the signal ends the run.
+    if (done < ops.size() || context.pendingSignal() != 0) {
+        if (cut) {
+            // A stop now would make the device store the part of the message already sent.
+            ErrorLine(context) << "raw: second signal: the write message was cut short after "
+                               << done << " of " << Counted(ops.size(), "operation")
+                               << ", and no stop followed\n";
+        } else {
+            Release(context, state);
+        }
         const int signal = context.pendingSignal();
         return signal != 0 ? kExitSignalBase + signal : kExitBusFailure;
     }

@@ -35,7 +35,20 @@ struct ScanTally {
     std::string firstReadFailure;
     std::optional<unsigned> stoppedAt;  // the first address not probed: the adapter went silent
     bool cancelled = false;
+    bool heldBusReset = false;  // a start found the bus held and the bus was reset (once a scan)
 };
+
+// A start that found the bus held by a device left sending: the bus is reset, once in the scan,
+// and the probe is made again. True when it is to be made again.
+bool FreedHeldBus(const CommandContext& context, const ExchangeRecord& start, ScanTally& tally) {
+    if (tally.heldBusReset || !transaction::StartFoundBusHeld(start)) {
+        return false;
+    }
+    tally.heldBusReset = true;
+    context.bus.ResetBus();
+    Exchanged(context);
+    return true;
+}
 
 void CountFailure(bool failed, const ExchangeRecord& exchange, int& count, std::string& first) {
     if (failed && count++ == 0) {
@@ -53,6 +66,9 @@ AddressProbe ProbeWithRead(const CommandContext& context, std::uint8_t addressBy
     bus.SendStart();
     probe.start = bus.LastExchange();
     Exchanged(context);
+    if (FreedHeldBus(context, probe.start, tally)) {
+        return ProbeWithRead(context, addressByte, tally);
+    }
     const bool acknowledged = bus.WriteByte(addressByte);
     probe.addressByte = bus.LastExchange();
     Exchanged(context);
@@ -69,12 +85,16 @@ AddressProbe ProbeWithRead(const CommandContext& context, std::uint8_t addressBy
 }
 
 // The write probe: the dialog's, start, the write address, stop.
-AddressProbe ProbeWithWrite(const CommandContext& context, std::uint8_t addressByte) {
+AddressProbe ProbeWithWrite(const CommandContext& context, std::uint8_t addressByte,
+                            ScanTally& tally) {
     AddressProbe probe = ProbeAddress(context.bus, addressByte);
     if (context.exchanged) {
         for (const ExchangeRecord* exchange : {&probe.start, &probe.addressByte, &probe.stop}) {
             context.exchanged(*exchange);
         }
+    }
+    if (FreedHeldBus(context, probe.start, tally)) {
+        return ProbeWithWrite(context, addressByte, tally);
     }
     return probe;
 }
@@ -104,7 +124,7 @@ void Probe(const CommandContext& context, const ScanRequest& request, unsigned a
     const AddressProbe probe =
         ProbesWithRead(request.probe, address)
             ? ProbeWithRead(context, transaction::AddressByte7(value, true), tally)
-            : ProbeWithWrite(context, transaction::AddressByte7(value, false));
+            : ProbeWithWrite(context, transaction::AddressByte7(value, false), tally);
     CountFailure(!probe.start.succeeded, probe.start, tally.startFailures, tally.firstStartFailure);
     CountFailure(!probe.stop.succeeded, probe.stop, tally.stopFailures, tally.firstStopFailure);
     tally.watch.Add(probe);

@@ -12,15 +12,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstring>
 #include <cstdarg>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "i2c/BusVariables.h"
 #include "i2c/preload/BusFile.h"
 #include "i2c/preload/BusPath.h"
+#include "i2c/preload/EndSignals.h"
 #include "i2c/preload/Interposer.h"
 #include "i2c/preload/Next.h"
 #include "i2c/preload/OwnDescriptors.h"
@@ -64,11 +70,25 @@ int StatusFlags(int flags) {
 }
 
 // A new open of the bus: the shared board joined (searched for at the first), a descriptor.
+// VORN_I2C_WAIT_MS as vorn-i2c sets it; anything else is no wait.
+std::chrono::milliseconds WaitOf(const char* text) {
+    long ms = 0;
+    if (text != nullptr) {
+        const char* end = text + std::strlen(text);
+        const auto [at, error] = std::from_chars(text, end, ms);
+        if (error != std::errc() || at != end || ms < 0) {
+            ms = 0;
+        }
+    }
+    return std::chrono::milliseconds(ms);
+}
+
 int OpenBoard(const char* path, int flags) {
     const char* port = std::getenv(kPortVariable);
     i2cdev::BoardOpening opening;
-    std::unique_ptr<i2cdev::Client> client =
-        i2cdev::Client::Open({port != nullptr ? port : "", {}}, opening);
+    std::unique_ptr<i2cdev::Client> client = i2cdev::Client::Open(
+        {port != nullptr ? port : "", &EndSignalHold::EndRequests, WaitOf(std::getenv(kWaitVariable))},
+        opening);
     if (!client) {
         if (opening.searched && opening.error != EINTR) {
             ReportFailedSearch(path, opening);
@@ -131,6 +151,18 @@ int Adopted(int fd, SharedOpen open) {
         Adopt(fd, std::move(open));
     }
     return fd;
+}
+
+// Runs one bus call with the ending signals held back (EndSignalHold).
+template <typename Call>
+auto Held(Call&& call) {
+    EndSignalHold hold;
+    std::string what;
+    const auto result = std::forward<Call>(call)(&what);
+    if (result < 0) {
+        hold.SetOutcome(what);
+    }
+    return result;
 }
 
 // A dup onto target replaces what target was; when that was the bus, its open is let go. The
@@ -277,7 +309,8 @@ VORN_EXPORT int ioctl(int fd, unsigned long request, ...) {
     va_end(arguments);
     VORN_NEXT("ioctl", IoctlFn)
     if (const SharedOpen open = Find(fd)) {
-        return Result(open->client->Ioctl(request, arg));
+        return Result(
+            Held([&](std::string* what) { return open->client->Ioctl(request, arg, what); }));
     }
     return next(fd, request, arg);
 }
@@ -285,7 +318,8 @@ VORN_EXPORT int ioctl(int fd, unsigned long request, ...) {
 ssize_t vorn::i2c::ProgramRead(int fd, void* buffer, size_t count) {
     VORN_NEXT("read", ReadFn)
     if (const SharedOpen open = Find(fd)) {
-        return SizeResult(open->client->Read(buffer, count));
+        return SizeResult(
+            Held([&](std::string* what) { return open->client->Read(buffer, count, what); }));
     }
     return next(fd, buffer, count);
 }
@@ -293,7 +327,8 @@ ssize_t vorn::i2c::ProgramRead(int fd, void* buffer, size_t count) {
 ssize_t vorn::i2c::ProgramWrite(int fd, const void* buffer, size_t count) {
     VORN_NEXT("write", WriteFn)
     if (const SharedOpen open = Find(fd)) {
-        return SizeResult(open->client->Write(buffer, count));
+        return SizeResult(
+            Held([&](std::string* what) { return open->client->Write(buffer, count, what); }));
     }
     return next(fd, buffer, count);
 }

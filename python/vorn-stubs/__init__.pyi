@@ -93,7 +93,12 @@ class Adapter:
 class SMBus:
     force: bool
     def __init__(
-        self, bus: Optional[_Bus] = None, force: bool = False, *, port: Optional[_Bus] = None
+        self,
+        bus: Optional[_Bus] = None,
+        force: bool = False,
+        *,
+        port: Optional[_Bus] = None,
+        wait: Optional[float] = None,
     ) -> None: ...
     @property
     def address(self) -> Optional[int]: ...

@@ -37,6 +37,10 @@ ssize_t ReadRegular(int fd, char* buffer, std::size_t limit) {
 
 }  // namespace
 
+ssize_t ReadSmallFileFrom(int fd, char* buffer, std::size_t limit) {
+    return ReadRegular(fd, buffer, limit);
+}
+
 ssize_t ReadSmallFileAt(int directory, const char* name, char* buffer, std::size_t limit) {
     const int fd = ::openat(directory, name, kOpenFlags);
     if (fd < 0) {

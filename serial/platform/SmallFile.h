@@ -20,4 +20,7 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std:
 // or -1.
 ssize_t ReadSmallFileAt(int directory, const char* name, char* buffer, std::size_t limit);
 
+// The same for a file already open (from its present offset): -1 unless it is a regular file.
+ssize_t ReadSmallFileFrom(int fd, char* buffer, std::size_t limit);
+
 }  // namespace vorn::platform

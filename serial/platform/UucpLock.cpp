@@ -16,6 +16,7 @@
 #include <optional>
 #include <system_error>
 
+#include "base/UniqueFd.h"
 #include "serial/platform/SmallFile.h"
 
 namespace vorn::platform {
@@ -24,34 +25,79 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kDevDir = "/dev/";
-constexpr int kAttempts = 2;  // a stale lock removed, or a race lost, once
+constexpr int kAttempts = 3;  // a stale lock removed, or a race lost, twice
 // A lock holds a pid of ten characters and a newline; anything longer names no process.
 constexpr std::size_t kLockTextLimit = 64;
 
 // A regular lock file this process may not read: it may well be a live process's.
 constexpr long kUnreadableLock = -1;
+// RemoveStale found another file at the lock's name than the one it had looked at.
+constexpr int kReplaced = -1;
 
-// The pid a lock file names: nullopt where there is no file, 0 for one that names no process
-// (garbage, a number out of range, no regular file: a FIFO, a link, a directory), and
-// kUnreadableLock for a regular file that cannot be read.
-std::optional<long> LockOwner(const fs::path& file) {
-    const std::optional<std::string> text = ReadSmallFile(file, kLockTextLimit + 1);
-    if (!text) {
-        struct stat info {};
+// What stood at the lock's name when it was looked at.
+struct LockLook {
+    // The pid it names: nullopt where there is no file, 0 for one that names no process
+    // (garbage, a number out of range, no regular file: a FIFO, a link, a directory), and
+    // kUnreadableLock for a regular file that cannot be read.
+    std::optional<long> owner;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool directory = false;
+    // The regular file held open while the look is in use: its inode cannot be freed and
+    // given to a new lock meanwhile, so the same inode means the same file.
+    base::UniqueFd pin;
+
+    bool SameAs(const struct stat& info) const {
+        return info.st_dev == device && info.st_ino == inode;
+    }
+};
+
+LockLook LookAtLock(const fs::path& file) {
+    LockLook look;
+    struct stat info {};
+    look.pin.Reset(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    if (!look.pin) {
+        const int error = errno;
         if (::lstat(file.c_str(), &info) != 0) {
-            return errno == ENOENT ? std::nullopt : std::optional<long>(0);
+            if (errno != ENOENT) {
+                look.owner = 0;
+            }
+            return look;
         }
-        return S_ISREG(info.st_mode) ? kUnreadableLock : 0;
+        look.device = info.st_dev;
+        look.inode = info.st_ino;
+        look.directory = S_ISDIR(info.st_mode);
+        look.owner = S_ISREG(info.st_mode) && error != ELOOP ? kUnreadableLock : 0;
+        return look;
     }
-    if (text->size() > kLockTextLimit) {
-        return 0;
+    if (::fstat(look.pin.Get(), &info) != 0) {
+        look.owner = 0;
+        return look;
     }
-    return ParseLockPid(*text).value_or(0);
+    look.device = info.st_dev;
+    look.inode = info.st_ino;
+    look.directory = S_ISDIR(info.st_mode);
+    if (!S_ISREG(info.st_mode)) {
+        look.owner = 0;
+        look.pin.Reset();
+        return look;
+    }
+    std::string text(kLockTextLimit + 1, '\0');
+    const ssize_t got = ReadSmallFileFrom(look.pin.Get(), text.data(), text.size());
+    if (got < 0) {
+        look.owner = kUnreadableLock;
+        return look;
+    }
+    text.resize(static_cast<std::size_t>(got));
+    look.owner = text.size() > kLockTextLimit ? 0 : ParseLockPid(text).value_or(0);
+    return look;
 }
 
-bool ProcessLives(long pid) {
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+// The pid a lock file names, as LookAtLock has it.
+std::optional<long> LockOwner(const fs::path& file) {
+    return LookAtLock(file).owner;
 }
+
 
 // Writes our pid into a file of our own beside the lock, under a name nobody can foresee, then
 // links it in under the lock's name: the lock appears whole or not at all. 0, or the errno of
@@ -73,7 +119,49 @@ int CreateLock(const fs::path& file) {
     return error;
 }
 
+// Removes the stale lock that look saw, and no other file: a lock whose holder ended may have
+// been removed by it and made anew by another program while its liveness was looked at. What
+// stands at the name is moved aside at one stroke (rename), and removed only when it is the
+// file looked at; another one goes back in place. 0, kReplaced, or the errno of the step that
+// failed (EPERM: someone else's file in a sticky folder).
+int RemoveStale(const fs::path& file, const LockLook& look) {
+    if (look.directory) {
+        return EISDIR;  // never ours to remove
+    }
+    struct stat now {};
+    if (::lstat(file.c_str(), &now) != 0) {
+        return errno == ENOENT ? 0 : errno;
+    }
+    if (!look.SameAs(now)) {
+        return kReplaced;
+    }
+    std::string aside = (file.parent_path() / ".vorn-stale-XXXXXX").string();
+    const int placeholder = ::mkostemp(aside.data(), O_CLOEXEC);
+    if (placeholder < 0) {
+        return errno;
+    }
+    ::close(placeholder);
+    if (::rename(file.c_str(), aside.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(aside.c_str());
+        return error == ENOENT ? 0 : error;
+    }
+    struct stat moved {};
+    const bool same = ::lstat(aside.c_str(), &moved) == 0 && look.SameAs(moved);
+    if (!same) {
+        // A lock made in the moment between the look and the move: back where it was, never
+        // over one made since.
+        [[maybe_unused]] const int back = ::link(aside.c_str(), file.c_str());
+    }
+    ::unlink(aside.c_str());
+    return same ? 0 : kReplaced;
+}
+
 }  // namespace
+
+bool ProcessLives(long pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
 
 std::optional<long> ParseLockPid(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -105,23 +193,29 @@ std::string UucpLockName(const fs::path& devicePath) {
     return "LCK.." + name;
 }
 
-UucpLock TakeUucpLock(const fs::path& lockDir, const fs::path& devicePath) {
+UucpLock TakeUucpLock(const fs::path& lockDir, const fs::path& devicePath,
+                      const LivenessCheck& lives) {
     UucpLock lock;
     lock.file = lockDir / UucpLockName(devicePath);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (const std::optional<long> owner = LockOwner(lock.file)) {
-            if (*owner == kUnreadableLock || (*owner != ::getpid() && ProcessLives(*owner))) {
+        const LockLook look = LookAtLock(lock.file);
+        if (const std::optional<long> owner = look.owner) {
+            if (*owner == kUnreadableLock || (*owner != ::getpid() && lives(*owner))) {
                 lock.outcome = UucpLock::Outcome::HeldByOther;
                 lock.owner = std::max(*owner, 0L);
                 return lock;
             }
             // Stale: its process is gone. Where it cannot be removed, nobody can lock anew; in
             // a sticky folder that is someone else's leftover, which is worth saying.
-            if (::unlink(lock.file.c_str()) != 0 && errno != ENOENT) {
+            const int removed = RemoveStale(lock.file, look);
+            if (removed == kReplaced) {
+                continue;  // another lock stands there now: look at it
+            }
+            if (removed != 0) {
                 lock.outcome =
-                    errno == EPERM ? UucpLock::Outcome::StaleKept : UucpLock::Outcome::NotWritable;
+                    removed == EPERM ? UucpLock::Outcome::StaleKept : UucpLock::Outcome::NotWritable;
                 lock.owner = *owner;
-                lock.sysError = errno;
+                lock.sysError = removed;
                 return lock;
             }
         }
@@ -132,6 +226,7 @@ UucpLock TakeUucpLock(const fs::path& lockDir, const fs::path& devicePath) {
         }
         if (error != EEXIST) {
             lock.outcome = UucpLock::Outcome::NotWritable;
+            lock.sysError = error;
             return lock;
         }
         // Another program made the lock meanwhile: look at it again.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,8 @@ namespace vorn::platform {
 struct UucpLock {
     enum class Outcome : std::uint8_t {
         Taken,        // the lock file is ours now (a stale one of a dead process taken over)
-        NotWritable,  // the directory cannot take a lock (missing, read-only): go on without
+        NotWritable,  // no lock can be made (the directory missing or read-only, a directory
+                      // at the lock's name): go on without, and say so
         HeldByOther,  // a live process holds the lock
         StaleKept,    // a lock no live process holds cannot be removed (another user's, in a
                       // sticky folder): go on without one, and say so
@@ -21,7 +23,7 @@ struct UucpLock {
     Outcome outcome = Outcome::NotWritable;
     std::filesystem::path file;  // the lock file looked at
     long owner = 0;              // pid of the holder, for HeldByOther; the dead one, for StaleKept
-    int sysError = 0;            // why the stale lock could not be removed, for StaleKept
+    int sysError = 0;  // why the stale lock could not be removed, or no lock made (NotWritable)
 };
 
 // The process a lock file's text names: the pid in decimal, spaces before it and a newline
@@ -33,8 +35,16 @@ std::optional<long> ParseLockPid(std::string_view text);
 // (LCK..ttyUSB0, LCK..pts_3), of the real node behind symbolic links (by-id names).
 std::string UucpLockName(const std::filesystem::path& devicePath);
 
+// Whether the process a lock names is alive (kill(pid, 0)).
+bool ProcessLives(long pid);
+using LivenessCheck = std::function<bool(long pid)>;
+
+// A stale lock (of a dead process, or naming none) is taken over, but removed only while it is
+// still the file found stale: a lock its holder removed and another program made anew during
+// the liveness check is that program's, and is left alone. lives: for tests that delay it.
 UucpLock TakeUucpLock(const std::filesystem::path& lockDir,
-                      const std::filesystem::path& devicePath);
+                      const std::filesystem::path& devicePath,
+                      const LivenessCheck& lives = ProcessLives);
 
 // Removes the lock file when it still holds this process's pid.
 void ReleaseUucpLock(const std::filesystem::path& file);

@@ -121,7 +121,9 @@ TEST(CliMain, HelpAndVersion) {
     const CliResult help = RunCliWith({"--help"});
     EXPECT_EQ(help.status, kExitOk);
     for (const char* part :
-         {"Usage: vorn-cli [--port NAME] [--trace] [--json] COMMAND", "ports",
+         {"Usage: vorn-cli [--port NAME] [--wait SECONDS] [--trace] [--json]\n"
+          "                COMMAND [ARGUMENTS...]",
+          "ports",
           "scan [-y] [-a] [-q|-r] [--list] [FIRST LAST]", "raw OP...",
           "get [-y] [-a] [-f] [--ten-bit] ADDR [REG [MODE [LENGTH]]]",
           "set [-y] [-a] [-r] [-m MASK] [-f] [--ten-bit] ADDR [REG] VALUE... [MODE]",
@@ -147,7 +149,8 @@ TEST(CliMain, CommandHelpShowsThatCommandAlone) {
         for (const char* helpWord : {"--help", "-h"}) {
             const CliResult help = RunCliWith({"--port", "/nonexistent", command, helpWord});
             EXPECT_EQ(help.status, kExitOk) << command;
-            EXPECT_TRUE(help.out.starts_with("Usage: vorn-cli [--port NAME] [--trace] [--json] " + command))
+            EXPECT_TRUE(help.out.starts_with(
+                "Usage: vorn-cli [--port NAME] [--wait SECONDS] [--trace] [--json] " + command))
                 << help.out;
             EXPECT_NE(help.out.find(helpPart), std::string::npos) << command;
             EXPECT_EQ(help.out.find("Exit status:"), std::string::npos) << command;

@@ -7,11 +7,14 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "adapter/BusAdapter.h"
 #include "cli/ExitCodes.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PortEnvironment.h"
@@ -156,6 +159,115 @@ TEST(CliProcess, NoAdapterExits3) {
     EXPECT_NE(result.err.find("could not open: missing (no such device)"), std::string::npos)
         << result.err;
 }
+
+TEST(CliProcess, ALockThatCannotBeMadeIsSaidOnceWithItsReason) {
+    SimProcess sim;
+    vorn::test::PortEnvironment ports;
+    ports.Set(1, sim.Path());
+    // A folder planted at the lock's name (LCK.. and the terminal's path below /dev).
+    std::string name = sim.Path().substr(std::string("/dev/").size());
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::filesystem::path lock = std::filesystem::path(ports.LockDir()) / ("LCK.." + name);
+    std::filesystem::create_directory(lock);
+    ChildProcess cli(Cli({"scan", "--list"}));
+    const Finished result = RunToEnd(cli);
+    EXPECT_EQ(result.status, kExitOk) << result.err;
+    EXPECT_EQ(result.err, "vorn-cli: warning: COM1 (" + sim.Path() + "): the lock " +
+                              lock.string() +
+                              " could not be made (Is a directory); the port is held without a "
+                              "lock\n");
+    EXPECT_TRUE(std::filesystem::is_directory(lock)) << "the planted folder was removed";
+}
+
+// The tickets of the programs waiting for a board, in the lock folder.
+std::size_t Waiting(const vorn::test::PortEnvironment& ports) {
+    std::size_t tickets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ports.LockDir())) {
+        tickets += entry.path().filename().string().starts_with(".vorn-wait.") ? 1U : 0U;
+    }
+    return tickets;
+}
+
+bool WaitUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(kLogPoll);
+    }
+    return true;
+}
+
+TEST(CliProcess, WaitTakesTheBoardOnceItsHolderLetsGoAndServesTheWaitersInTurn) {
+    SimProcess sim;
+    vorn::test::PortEnvironment ports;
+    ports.Set(1, sim.Path());
+    auto holder = std::make_unique<CBusAdapter>(sim.Path().c_str());
+    ASSERT_TRUE(holder->IsFound());
+    ChildProcess first(Cli({"--wait", "30", "get", "-y", "0x50", "0x00"}));
+    ASSERT_TRUE(WaitUntil([&] { return Waiting(ports) == 1; }));
+    ChildProcess second(Cli({"get", "-y", "0x68", "0x00", "--wait=30"}));
+    ASSERT_TRUE(WaitUntil([&] { return Waiting(ports) == 2; }));
+    holder.reset();  // gives the board back
+
+    const Finished firstEnd = RunToEnd(first);
+    const Finished secondEnd = RunToEnd(second);
+    EXPECT_EQ(firstEnd.status, kExitOk) << firstEnd.err;
+    EXPECT_EQ(secondEnd.status, kExitOk) << secondEnd.err;
+    EXPECT_EQ(Waiting(ports), 0U) << "a ticket was left behind";
+    const auto log = sim.Log();
+    const auto eeprom = std::find(log.begin(), log.end(), "cmd a1 a0 -> b1");
+    const auto clock = std::find(log.begin(), log.end(), "cmd a1 d0 -> b1");
+    ASSERT_NE(eeprom, log.end());
+    ASSERT_NE(clock, log.end());
+    EXPECT_LT(eeprom, clock) << "the second waiter was served first";
+}
+
+TEST(CliProcess, AWaitThatRunsOutFailsAsABusyBoardDoes) {
+    SimProcess sim;
+    vorn::test::PortEnvironment ports;
+    ports.Set(1, sim.Path());
+    const CBusAdapter holder(sim.Path().c_str());
+    ASSERT_TRUE(holder.IsFound());
+    const auto started = std::chrono::steady_clock::now();
+    ChildProcess waiter(Cli({"--wait", "0.3", "scan"}));
+    const Finished end = RunToEnd(waiter);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
+    EXPECT_EQ(end.status, kExitNoAdapter);
+    EXPECT_NE(end.err.find("locked by process " + std::to_string(::getpid())), std::string::npos)
+        << end.err;
+    EXPECT_EQ(Waiting(ports), 0U);
+}
+
+struct BadWait {
+    const char* name;
+    std::vector<std::string> args;
+    const char* error;
+};
+
+const BadWait kBadWaits[] = {
+    {"Missing", {"scan", "--wait"}, "vorn-cli: --wait needs a number of seconds, 0 to 86400\n"},
+    {"Negative", {"--wait", "-1", "scan"},
+     "vorn-cli: --wait needs a number of seconds, 0 to 86400, not '-1'\n"},
+    {"TooLong", {"--wait=86401", "scan"},
+     "vorn-cli: --wait needs a number of seconds, 0 to 86400, not '86401'\n"},
+    {"NoNumber", {"scan", "--wait", "soon"},
+     "vorn-cli: --wait needs a number of seconds, 0 to 86400, not 'soon'\n"},
+};
+
+class WaitRefused : public testing::TestWithParam<BadWait> {};
+
+TEST_P(WaitRefused, BeforeAnyPortIsTouched) {
+    vorn::test::PortEnvironment ports;
+    ChildProcess cli(Cli(GetParam().args));
+    const Finished end = RunToEnd(cli);
+    EXPECT_EQ(end.status, kExitUsage);
+    EXPECT_EQ(end.err, std::string(GetParam().error) + "vorn-cli: try 'vorn-cli --help'\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, WaitRefused, testing::ValuesIn(kBadWaits),
+                         [](const auto& run) { return std::string(run.param.name); });
 
 class SignalDuringScan : public testing::TestWithParam<int> {};
 

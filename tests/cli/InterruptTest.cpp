@@ -45,8 +45,9 @@ const InterruptCase kCases[] = {
      4,  // start, address, two reads; the read cut short ends with a NACKed byte
      SIGINT, Commands{"a0 00", "a1 a1", "a2 01", "a2 01", "a2 00", "a3 00"}, ""},
     {"DumpBetweenRegisters", DumpRequest{{0x50, false}, 0x00, 0xFF, false},
-     7 * 17 + 2,  // 17 registers, then start and address
-     SIGINT, Joined(RegisterByRegister(0x00, 0x10), {"a0 00", "a1 a0", "a3 00"}),
+     7 * 17 + 2,  // 17 registers, then start and address; the register pointer is a write
+                  // message under way, which goes out whole before the stop
+     SIGINT, Joined(RegisterByRegister(0x00, 0x10), {"a0 00", "a1 a0", "a1 11", "a3 00"}),
      std::string(kDumpHeader) +
          "00: ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff    ................\n"},
 };

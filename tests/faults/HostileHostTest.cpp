@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -239,6 +240,110 @@ TEST_P(SimulatorLog, ThatCannotBeWrittenEndsTheBoardWithAnError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, SimulatorLog, testing::ValuesIn(kUnwritableLogs),
+                         vorn::test::CaseName());
+
+// Two opens and two closes of the terminal while the board could not look (stopped): the
+// kernel merges the two closes into one event, so a board that went by the events alone would
+// take the terminal for held from then on and answer no program's DTR pulse again.
+TEST(SimulatorTerminal, IsFoundFreeFromItsOwnStateWhenTheEventsOfItsClosesWereMerged) {
+    ScratchDir dir;
+    const fs::path log = dir / "sim.log";
+    ChildProcess sim({VORN_SIM_PATH, "--log", log.string()});
+    const std::string terminal = TerminalOf(sim);
+    const auto logged = [&log](const std::string& line) {
+        std::ifstream in(log);
+        std::size_t count = 0;
+        for (std::string read; std::getline(in, read);) {
+            count += read == line ? 1U : 0U;
+        }
+        return count;
+    };
+    const auto waitFor = [&](const std::string& line, std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+        while (logged(line) < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return logged(line) >= count;
+    };
+    const int holder = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_TRUE(waitFor("open", 1));
+    const int second = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(second, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // its open read by the board
+    sim.Signal(SIGSTOP);
+    ::close(second);
+    ::close(holder);
+    sim.Signal(SIGCONT);
+    ASSERT_TRUE(waitFor("close", 1)) << "the board still takes the terminal for held";
+
+    test::PortEnvironment ports;
+    ports.Set(1, terminal);
+    for (int run = 1; run <= 2; ++run) {
+        const CliRun scan = RunCli({"scan", "--list"});
+        EXPECT_EQ(scan.status, cli::kExitOk) << "run " << run << ": " << scan.err;
+    }
+    EXPECT_TRUE(waitFor("close", 3));
+    sim.Signal(SIGTERM);
+    ASSERT_TRUE(sim.WaitForExit(kRunLimit));
+}
+
+// A log named in a shared folder, where another user may have put something first.
+struct PlantedLog {
+    const char* name;
+    bool link;            // a symbolic link to another file stands at the name
+    bool refused;         // the board does not start
+    const char* message;  // what it says then, after "vorn-sim: open log PATH: "
+};
+
+const PlantedLog kPlantedLogs[] = {
+    {"LinkToAnotherFile", true, true, "a symbolic link, not followed: Too many levels of symbolic links"},
+    {"OwnFileAlreadyThere", false, false, ""},
+};
+
+class PlantedSimulatorLog : public testing::TestWithParam<PlantedLog> {};
+
+TEST_P(PlantedSimulatorLog, IsNeitherFollowedNorTruncated) {
+    const PlantedLog& c = GetParam();
+    const fs::path dir = fs::temp_directory_path() / ("vorn-log-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path log = dir / "sim.log";
+    const fs::path victim = dir / "someone-elses";
+    std::ofstream(c.link ? victim : log) << "kept\n";
+    if (c.link) {
+        fs::create_symlink(victim, log);
+    }
+    ChildProcess sim({VORN_SIM_PATH, "--log", log.string()});
+    if (c.refused) {
+        const vorn::test::ChildEnd end = sim.RunToEnd(kRunLimit);
+        EXPECT_EQ(end.status, 1);
+        EXPECT_EQ(end.err, "vorn-sim: open log " + log.string() + ": " + c.message + "\n");
+    } else {
+        const std::string terminal = TerminalOf(sim);
+        const int fd = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << terminal;
+        ::close(fd);
+        // The open comes into the log behind what was there.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (fs::file_size(log) <= std::string("kept\n").size() &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        sim.Signal(SIGTERM);
+        ASSERT_TRUE(sim.WaitForExit(kRunLimit));
+    }
+    std::ifstream kept(c.link ? victim : log);
+    std::string first;
+    std::getline(kept, first);
+    EXPECT_EQ(first, "kept") << "the file was truncated or written over";
+    if (!c.refused) {
+        std::string next;
+        EXPECT_TRUE(static_cast<bool>(std::getline(kept, next))) << "nothing was appended";
+    }
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, PlantedSimulatorLog, testing::ValuesIn(kPlantedLogs),
                          vorn::test::CaseName());
 
 }  // namespace

@@ -2,8 +2,13 @@
 
 import os
 import re
+import subprocess
+import threading
+import time
 
 import pytest
+
+from conftest import VORN_I2C
 
 SHOW = ["/bin/sh", "-c", 'echo "$VORN_I2C_BUS $VORN_I2C_PORT|$LD_PRELOAD"']
 
@@ -57,10 +62,12 @@ def test_the_library_goes_after_a_sanitizer_runtime_already_named(board):
     (["--bus"], 2, "vorn-i2c: --bus needs a bus number from 0 to 1048575"),
     (["--port", "", "true"], 2, "vorn-i2c: --port needs a port name (COMn or a device path)"),
     (["--frobnicate", "true"], 2, "vorn-i2c: unknown option '--frobnicate'"),
+    (["--wait", "-1", "true"], 2, "vorn-i2c: --wait needs a number of seconds, 0 to 86400, not '-1'"),
+    (["--wait=1e9", "true"], 2, "vorn-i2c: --wait needs a number of seconds, 0 to 86400, not '1e9'"),
     (["/nonexistent/program"], 127, "vorn-i2c: /nonexistent/program: No such file or directory"),
     (["/dev/null"], 126, "vorn-i2c: /dev/null: Permission denied"),
 ], ids=["no_command", "bad_bus", "bus_without_value", "empty_port", "unknown_option",
-        "missing_command", "not_runnable"])
+        "negative_wait", "wait_not_a_plain_number", "missing_command", "not_runnable"])
 def test_refused_lines_and_commands_that_cannot_run(board, argv, status, error):
     result = board.run(*argv)
     assert (result.returncode, result.stderr.splitlines()[0]) == (status, error)
@@ -69,7 +76,7 @@ def test_refused_lines_and_commands_that_cannot_run(board, argv, status, error):
 def test_help_names_every_option(board):
     result = board.run("--help")
     assert result.returncode == 0
-    for option in ("--port NAME", "--bus N", "-v, --verbose", "-h, --help", "-V, --version"):
+    for option in ("--port NAME", "--bus N", "--wait SECONDS", "-v, --verbose", "-h, --help", "-V, --version"):
         assert option in result.stdout
     assert max(map(len, result.stdout.splitlines())) <= 80
 
@@ -79,3 +86,37 @@ def test_version_in_both_forms(board, option):
     result = board.run(option)
     assert result.returncode == 0
     assert re.fullmatch(r"vorn-i2c \d+(\.\d+)+\n", result.stdout), result.stdout
+
+
+def hold_the_board(board):
+    holder = subprocess.Popen(
+        [VORN_I2C, "/usr/bin/python3", "-c",
+         "import smbus2, sys; b = smbus2.SMBus(0); print('held', flush=True); sys.stdin.read()"],
+        env=board.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    assert holder.stdout.readline() == "held\n"
+    return holder
+
+
+def test_wait_takes_the_board_once_its_holder_lets_go(board):
+    holder = hold_the_board(board)
+    release = threading.Timer(0.5, lambda: holder.communicate("", timeout=30))
+    started = time.monotonic()
+    release.start()
+    try:
+        got = board.run("--wait", "30", "i2cget", "-y", "0", "0x68", "0x08")
+    finally:
+        release.join()
+    assert (got.returncode, got.stdout) == (0, "0x00\n"), got.stderr
+    assert time.monotonic() - started >= 0.4
+
+
+def test_a_wait_that_runs_out_fails_the_open_as_busy(board):
+    holder = hold_the_board(board)
+    try:
+        started = time.monotonic()
+        got = board.run("--wait=0.3", "i2cget", "-y", "0", "0x68", "0x08")
+        assert time.monotonic() - started >= 0.3
+    finally:
+        holder.communicate("", timeout=30)
+    assert got.returncode == 1
+    assert f"busy (locked by process {holder.pid})" in got.stderr

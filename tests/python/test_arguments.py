@@ -58,7 +58,8 @@ def test_bad_message_is_refused_when_made(make, error):
 
 @pytest.mark.parametrize("port, error", [
     (0, ValueError), (5, ValueError), ("", ValueError), (True, TypeError), (1.0, TypeError),
-    (b"/dev/pts/0", TypeError),
+    (b"/dev/pts/0", TypeError), (-1, ValueError), (2**63, ValueError), (2**70, ValueError),
+    (-2**70, ValueError),
 ])
 def test_bad_port_raises_before_any_port_is_opened(sim, port, error):
     with pytest.raises(error):

@@ -134,3 +134,54 @@ def test_a_board_held_by_another_process_is_ebusy_naming_it(sim):
         assert f"process {holder.pid}" in str(raised.value)
     finally:
         holder.communicate("", timeout=10)
+
+
+def hold_the_board():
+    import subprocess
+    import sys
+    holder = subprocess.Popen(
+        [sys.executable, "-c", "import sys, vorn\nbus = vorn.SMBus(1)\nprint('held', flush=True)\n"
+         "sys.stdin.read()"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    assert holder.stdout.readline() == "held\n"
+    return holder
+
+
+def test_wait_takes_the_board_once_its_holder_lets_go(sim):
+    import threading
+    import time
+    holder = hold_the_board()
+    try:
+        release = threading.Timer(0.5, lambda: holder.communicate("", timeout=10))
+        started = time.monotonic()
+        release.start()
+        with SMBus(1, wait=30) as bus:
+            assert time.monotonic() - started >= 0.4, "it did not wait"
+            assert bus.read_byte_data(0x48, 0x00) == 0x19
+        release.join()
+    finally:
+        if holder.poll() is None:
+            holder.communicate("", timeout=10)
+
+
+def test_a_wait_that_runs_out_is_ebusy(sim):
+    import time
+    holder = hold_the_board()
+    try:
+        started = time.monotonic()
+        with pytest.raises(OSError) as raised:
+            SMBus(1, wait=0.3)
+        assert time.monotonic() - started >= 0.3
+        assert raised.value.errno == errno.EBUSY
+        assert f"process {holder.pid}" in str(raised.value)
+    finally:
+        holder.communicate("", timeout=10)
+
+
+@pytest.mark.parametrize("wait, error", [
+    (-1, ValueError), (86401, ValueError), (float("nan"), ValueError), (2**2000, ValueError),
+    ("1", TypeError), (True, TypeError),
+])
+def test_a_bad_wait_is_refused_before_any_port_is_opened(sim, wait, error):
+    with pytest.raises(error):
+        SMBus(1, wait=wait)
+    assert "open" not in sim.lines()

@@ -206,3 +206,68 @@ def test_search_reads_the_environment_as_it_was_when_the_open_began(start_sim):
     assert raised.value.errno == errno.ENODEV
     assert "COM2 (" in str(raised.value) and later.pty not in str(raised.value)
     assert "open" not in later.lines()
+
+
+# A page write on a board whose writes each take 30 ms, so that a signal lands inside it.
+SLOW_WRITES = ("--fault", "late", "--late-ms", "30", "--fault-on", "a1")
+PAGE = [0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7]
+STORED = "a0: stored page 08: a0 a1 a2 a3 a4 a5 a6 a7"
+
+
+def writes_in(lines):
+    return sum(line.startswith("cmd a1") for line in lines)
+
+
+def signal_after_writes(sim, count, signals):
+    """A thread that sends SIGINT once count writes are in the log, then again after each
+    further write for every further signal."""
+    def wait_then_signal():
+        for n in range(signals):
+            sim.wait_for(lambda lines, n=n: writes_in(lines) >= count + n, timeout=10)
+            os.kill(os.getpid(), signal.SIGINT)
+    thread = threading.Thread(target=wait_then_signal)
+    thread.start()
+    return thread
+
+
+def read_page_after_the_write_cycle(bus):
+    """The page, read once the EEPROM acknowledges its address again."""
+    give_up = time.monotonic() + 5
+    while True:
+        try:
+            return bus.read_i2c_block_data(0x50, 0x08, 8)
+        except OSError as error:
+            if error.errno != errno.ENXIO or time.monotonic() > give_up:
+                raise
+
+
+def test_ctrl_c_in_a_page_write_lets_the_page_finish_then_raises(start_sim):
+    sim = start_sim(*SLOW_WRITES)
+    with SMBus(1) as bus:
+        killer = signal_after_writes(sim, 4, 1)  # the address, the word address, two bytes
+        with pytest.raises(KeyboardInterrupt):
+            bus.write_i2c_block_data(0x50, 0x08, PAGE)
+        killer.join()
+        lines = sim.wait_for(lambda lines: STORED in lines)
+        assert writes_in(lines) == 10
+        assert sum(line.startswith("a0: ") for line in lines) == 1
+        assert lines[lines.index(STORED) - 1] == "cmd a3 00 -> b3"
+        assert read_page_after_the_write_cycle(bus) == PAGE
+
+
+def test_a_second_ctrl_c_cuts_the_page_short_without_a_stop_and_says_so(start_sim):
+    sim = start_sim(*SLOW_WRITES)
+    with SMBus(1) as bus:
+        killer = signal_after_writes(sim, 4, 2)
+        with pytest.raises(KeyboardInterrupt) as raised:
+            bus.write_i2c_block_data(0x50, 0x08, PAGE)
+        killer.join()
+        notes = getattr(raised.value, "__notes__", [])
+        assert any("interrupted twice: the write message was cut short at data byte" in note
+                   for note in notes), notes
+        lines = sim.lines()
+        assert writes_in(lines) < 10
+        assert not any(line.startswith("cmd a3") for line in lines)
+        # The next start drops what the EEPROM took: the page is as it was.
+        assert read_page_after_the_write_cycle(bus) == [0xFF] * 8
+        assert not any(line.startswith("a0: ") for line in sim.lines())

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -394,6 +396,92 @@ TEST_P(LockPid, OnlyAPlainDecimalPidInRangeNamesAProcess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LockPid, testing::ValuesIn(kLockPidCases), test::CaseName());
+
+// ---- A stale lock replaced while its liveness is looked at ----
+
+// The liveness check stands in for a slow kill(pid, 0): while it runs, the stale lock's holder
+// is gone and its lock with it, and another program has made a fresh lock of its own.
+struct SlowCheckCase {
+    const char* name;
+    bool replacedMeanwhile;  // the lock is made anew by a live process during the check
+};
+
+const SlowCheckCase kSlowChecks[] = {{"LockStillTheStaleOne", false},
+                                     {"LockMadeAnewByALiveProcess", true}};
+
+class StaleLockDuringASlowCheck : public PortHoldingTest,
+                                  public testing::WithParamInterface<SlowCheckCase> {};
+
+TEST_P(StaleLockDuringASlowCheck, RemovesOnlyTheFileFoundStale) {
+    const SlowCheckCase& c = GetParam();
+    const fs::path lock = LockFile();
+    const long dead = DeadPid();
+    std::ofstream(lock) << LockText(dead);
+    const long live = ::getppid();
+    int checks = 0;
+    const platform::UucpLock taken =
+        platform::TakeUucpLock(m_environment.LockDir(), m_peer.SlavePath(), [&](long pid) {
+            ++checks;
+            if (pid == dead && c.replacedMeanwhile) {
+                fs::remove(lock);
+                std::ofstream(lock) << LockText(live);
+            }
+            return platform::ProcessLives(pid);
+        });
+    if (c.replacedMeanwhile) {
+        EXPECT_EQ(taken.outcome, platform::UucpLock::Outcome::HeldByOther);
+        EXPECT_EQ(taken.owner, live);
+        EXPECT_EQ(FileText(lock), LockText(live)) << "the live lock was removed";
+        EXPECT_EQ(checks, 2) << "the new lock's holder was looked at too";
+    } else {
+        EXPECT_EQ(taken.outcome, platform::UucpLock::Outcome::Taken);
+        EXPECT_EQ(FileText(lock), LockText(::getpid()));
+        platform::ReleaseUucpLock(lock);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_environment.LockDir()),
+                            fs::directory_iterator()),
+              c.replacedMeanwhile ? 1 : 0)
+        << "a file was left beside the lock";
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, StaleLockDuringASlowCheck, testing::ValuesIn(kSlowChecks),
+                         test::CaseName());
+
+// ---- A lock that cannot be made ----
+
+struct UnmadeLock {
+    const char* name;
+    void (*plant)(const fs::path& lockDir, const fs::path& lock);
+    int sysError;
+};
+
+const UnmadeLock kUnmadeLocks[] = {
+    {"MissingFolder",
+     [](const fs::path&, const fs::path&) {
+         ::setenv("VORN_LOCK_DIR", "/nonexistent/vorn-locks", 1);  // the environment restores it
+     },
+     ENOENT},
+    {"DirectoryAtTheLocksName",
+     [](const fs::path&, const fs::path& lock) { fs::create_directory(lock); }, EISDIR},
+};
+
+class UnmadeLockTest : public PortHoldingTest, public testing::WithParamInterface<UnmadeLock> {};
+
+TEST_P(UnmadeLockTest, OpensThePortAndSaysWhyItHasNoLock) {
+    const UnmadeLock& c = GetParam();
+    c.plant(m_environment.LockDir(), LockFile());
+    ASSERT_TRUE(Open());
+    const CommStaleLock& missing = CommStaleLockOf(kSlot);
+    EXPECT_TRUE(missing.notMade);
+    EXPECT_EQ(missing.sysError, c.sysError);
+    const std::string said = DescribeStaleLock(missing);
+    EXPECT_EQ(said, "the lock " + missing.file + " could not be made (" +
+                        std::strerror(c.sysError) + "); the port is held without a lock");
+    Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, UnmadeLockTest, testing::ValuesIn(kUnmadeLocks),
+                         test::CaseName());
 
 TEST_F(PortHoldingTest, WithoutAWritableLockDirectoryThePortStillOpens) {
     ::setenv("VORN_LOCK_DIR", "/nonexistent/vorn-locks", 1);  // the environment restores it

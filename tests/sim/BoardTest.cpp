@@ -162,7 +162,7 @@ const StopCase kStopCases[] = {
 
 class BoardStopTest : public BoardTest, public ::testing::WithParamInterface<StopCase> {};
 
-TEST_P(BoardStopTest, TellsAStopWhileTheDeviceStillSends) {
+TEST_P(BoardStopTest, TellsAStopWhileTheDeviceStillSendsAndHoldsTheLineUntilAReset) {
     Build();
     Answer last;
     for (const auto& [code, argument] : GetParam().commands) {
@@ -170,28 +170,41 @@ TEST_P(BoardStopTest, TellsAStopWhileTheDeviceStillSends) {
     }
     EXPECT_EQ(last.reply, R({0xB3}));
     EXPECT_EQ(last.stopWhileSending, GetParam().whileSending);
-    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0})) << "without stuck-bus the bus goes on";
+    if (!GetParam().whileSending) {
+        EXPECT_EQ(Send(kCmdStart, 0), R({0xB0})) << "a stop after the device let go frees the bus";
+        return;
+    }
+    EXPECT_EQ(Send(kCmdStart, 0), R({kStatusBusHeld})) << "the device still drives the line";
+    EXPECT_EQ(Send(kCmdStart, 0), R({kStatusBusHeld})) << "until a reset";
+    EXPECT_EQ(Send(kCmdReset, 0), R({0xB4}));
+    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0}));
+    EXPECT_EQ(Send(kCmdWrite, 0xA1), R({0xB1})) << "the reset freed the device";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, BoardStopTest, ::testing::ValuesIn(kStopCases),
                          vorn::test::CaseName());
 
-TEST_F(BoardTest, StuckBusFailsEveryStartAfterSuchAStopUntilAReset) {
-    config.stuckBus = true;
+TEST_F(BoardTest, ARepeatedStartWhileTheDeviceSendsFindsTheLineHeld) {
     Build();
     Send(kCmdStart, 0);
     Send(kCmdWrite, 0xA1);
-    Send(kCmdRead, 0);  // NACKed: the device lets go
+    Send(kCmdRead, kReadAck);
+    EXPECT_EQ(Send(kCmdStart, 0), R({kStatusBusHeld}));
     EXPECT_EQ(Send(kCmdStop, 0), R({0xB3}));
-    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0})) << "a stop after a NACK is harmless";
+    EXPECT_EQ(Send(kCmdStart, 0), R({kStatusBusHeld})) << "the stop did not free it either";
+    EXPECT_EQ(Send(kCmdReset, 0), R({0xB4}));
+    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0}));
+}
+
+TEST_F(BoardTest, StuckBusKeepsTheLineHeldThroughAReset) {
+    config.stuckBus = true;
+    Build();
+    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0})) << "a free bus starts";
     Send(kCmdWrite, 0xA1);
     Send(kCmdRead, kReadAck);
     EXPECT_EQ(Send(kCmdStop, 0), R({0xB3}));
-    EXPECT_EQ(Send(kCmdStart, 0), R({kStatusBusHeld}));
-    EXPECT_EQ(Send(kCmdStart, 0), R({kStatusBusHeld})) << "until a reset";
     EXPECT_EQ(Send(kCmdReset, 0), R({0xB4}));
-    EXPECT_EQ(Send(kCmdStart, 0), R({0xB0}));
-    EXPECT_EQ(Send(kCmdWrite, 0xA1), R({0xB1})) << "the reset freed the device";
+    EXPECT_EQ(Send(kCmdStart, 0), R({kStatusBusHeld})) << "no reset frees this device";
 }
 
 }  // namespace

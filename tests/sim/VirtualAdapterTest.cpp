@@ -118,7 +118,7 @@ TEST(VirtualAdapterTest, EepromIsBusyAfterAPageWriteAndKeepsItsDataAcrossOpens) 
         ASSERT_EQ(client.Identify(), kIdent);
         EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
         for (const std::uint8_t byte : Bytes{0xA0, 0x27, 0x11, 0x22}) {
-            EXPECT_EQ(client.Command(kCmdWrite, byte, 1), Bytes{0xB1});
+            EXPECT_EQ(client.Command(kCmdWrite, static_cast<std::uint8_t>(byte), 1), Bytes{0xB1});
         }
         EXPECT_EQ(client.Command(kCmdStop, 0, 1), Bytes{0xB3});
         EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
@@ -209,10 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
             "UnknownCode", SimConfig{}, 0x55, {kStatusUnknownCommand}, "cmd 55 00 -> ee"}),
     vorn::test::CaseName());
 
-TEST(VirtualAdapterTest, NotesAStopWhileTheDeviceSendsAndWithStuckBusFailsTheStarts) {
-    SimConfig config;
-    config.stuckBus = true;
-    RunningSim sim(config);
+TEST(VirtualAdapterTest, NotesAStopWhileTheDeviceSendsAndFailsTheStartsUntilAReset) {
+    RunningSim sim;
     SimClient client(sim.SlavePath());
     ASSERT_EQ(client.Identify(), kIdent);
     EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
@@ -230,6 +228,28 @@ TEST(VirtualAdapterTest, NotesAStopWhileTheDeviceSendsAndWithStuckBusFailsTheSta
     EXPECT_EQ(*(stop + 1), "stop-while-sending");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "stop-while-sending"), 1);
     EXPECT_NE(std::find(stop, lines.end(), "cmd a0 00 -> e0"), lines.end());
+}
+
+TEST(VirtualAdapterTest, LogsTheEepromPageAsStoredAtTheStop) {
+    RunningSim sim;
+    SimClient client(sim.SlavePath());
+    ASSERT_EQ(client.Identify(), kIdent);
+    EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0});
+    for (const int byte : {0xA0, 0x0A, 0x11, 0x22}) {
+        EXPECT_EQ(client.Command(kCmdWrite, static_cast<std::uint8_t>(byte), 1), Bytes{0xB1});
+    }
+    EXPECT_EQ(client.Command(kCmdStart, 0, 1), Bytes{0xB0}) << "a repeated start drops it";
+    EXPECT_EQ(client.Command(kCmdWrite, 0xA0, 1), Bytes{0xB1});
+    for (const int byte : {0x0A, 0x33}) {
+        EXPECT_EQ(client.Command(kCmdWrite, static_cast<std::uint8_t>(byte), 1), Bytes{0xB1});
+    }
+    EXPECT_EQ(client.Command(kCmdStop, 0, 1), Bytes{0xB3});
+    ASSERT_TRUE(sim.WaitForLog("a0: stored page 08: ff ff 33 ff ff ff ff ff"));
+    const auto lines = sim.LogLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("a0: "); }),
+              1)
+        << "the page cut by the repeated start was never stored";
 }
 
 TEST(VirtualAdapterTest, LateReplyComesAfterTheProgramGaveUp) {

@@ -12,6 +12,7 @@
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
 #include "transaction/RegisterOps.h"
+#include "transaction/StepWords.h"
 #include "transaction/Transfer.h"
 
 namespace vorn::transaction {
@@ -102,16 +103,18 @@ TEST_F(Transaction, RegisterReadNacksItsLastByteAndAWordIsLowByteFirst) {
                                                 "a2 01", "a2 00", "a3 00"}));
 }
 
-TEST_F(Transaction, AnInterruptStopsBeforeTheNextStepAndOnlyTheReleaseGoesOut) {
+TEST_F(Transaction, AnInterruptLetsThePointersWriteFinishAndStopsBeforeTheRead) {
     ASSERT_TRUE(m_bus.IsFound());
     int steps = 0;
     BusTransaction bus(m_bus, [&steps] { return ++steps > 2; });  // start and address go out
     Bytes bytes;
     EXPECT_FALSE(ReadRegister(bus, kEeprom, 0x00, 4, bytes));
     EXPECT_TRUE(bus.WasInterrupted());
+    EXPECT_FALSE(bus.CutShort());
     EXPECT_TRUE(bytes.empty());
     EXPECT_TRUE(bus.Release());
-    EXPECT_EQ(Sent(), (std::vector<std::string>{"a0 00", "a1 a0", "a3 00"}));
+    // The register pointer is the write message under way: it goes out whole, then the stop.
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"a0 00", "a1 a0", "a1 00", "a3 00"}));
 }
 
 // A register read that ends before its last byte, and what its release sends.

@@ -119,4 +119,4 @@ def test_a_wait_that_runs_out_fails_the_open_as_busy(board):
     finally:
         holder.communicate("", timeout=30)
     assert got.returncode == 1
-    assert f"busy (locked by process {holder.pid})" in got.stderr
+    assert f"held by python3 (process {holder.pid})" in got.stderr

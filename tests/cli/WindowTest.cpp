@@ -22,6 +22,7 @@ constexpr char kFellBack[] = "going on one command at a time";
 struct WindowCase {
     const char* name;
     Words args;
+    bool fillsTheWindow;  // sends more than the lossy buffer below keeps in one burst
 };
 
 // Fills the EEPROM at 0x50 with 0x00..0x3f, so that reads have something to show.
@@ -65,13 +66,15 @@ std::size_t Count(const std::vector<std::string>& lines, const std::string& line
 }
 
 const WindowCase kWindowCases[] = {
-    {"ScanGrid", {"scan", "-y"}},
-    {"ScanList", {"scan", "--list"}},
-    {"SequentialDump", {"dump", "-y", "-s", "-r", "0x00-0x3f", "0x50"}},
-    {"SequentialDumpOfAnAbsentDevice", {"dump", "-y", "-s", "-r", "0x00-0x0f", "0x51"}},
-    {"ByteDump", {"dump", "-y", "-r", "0x00-0x0f", "0x50"}},
-    {"TransferRead", {"transfer", "-y", "w1@0x50", "0x04", "r40"}},
-    {"BlockGet", {"get", "-y", "0x50", "0x02", "i", "20"}},
+    // A probe's stop goes out with the next probe's start, behind the address byte: three
+    // commands, which the buffer keeps.
+    {"ScanGrid", {"scan", "-y"}, false},
+    {"ScanList", {"scan", "--list"}, false},
+    {"SequentialDump", {"dump", "-y", "-s", "-r", "0x00-0x3f", "0x50"}, true},
+    {"SequentialDumpOfAnAbsentDevice", {"dump", "-y", "-s", "-r", "0x00-0x0f", "0x51"}, false},
+    {"ByteDump", {"dump", "-y", "-r", "0x00-0x0f", "0x50"}, false},
+    {"TransferRead", {"transfer", "-y", "w1@0x50", "0x04", "r40"}, true},
+    {"BlockGet", {"get", "-y", "0x50", "0x02", "i", "20"}, true},
 };
 
 class WindowedCommand : public testing::TestWithParam<WindowCase> {};
@@ -110,6 +113,7 @@ TEST_P(WindowedCommand, FallsBackOnALossyInputBufferToTheSameResult) {
         return count;
     }();
     // Where the window never filled past the buffer, nothing was lost and nothing is said.
+    EXPECT_EQ(lost, GetParam().fillsTheWindow);
     EXPECT_EQ(notices, lost ? 1U : 0U) << windowed.stderrText;
 }
 

@@ -1,6 +1,7 @@
 // Probing addresses and the scan's rule for an adapter that does not answer, or answers nonsense.
 #include "adapter/AddressProbe.h"
 
+#include <algorithm>
 #include <span>
 
 namespace vorn {
@@ -71,6 +72,8 @@ std::vector<std::uint8_t> ScanResult::Found() const {
 
 namespace {
 
+constexpr std::size_t kProbesPerGroup = 16;
+
 // The probes of a windowed scan, a few at a time: nothing in a probe depends on a reply (the stop
 // goes out whatever the address byte returned), so their commands fill the window. The hooks are
 // asked for each probe before its commands go out. False when the window fell back: the probes
@@ -130,9 +133,11 @@ ScanResult ScanBus(CBusAdapter& bus, const ScanHooks& hooks) {
             hooks.reached(byte);
         }
         if (bus.Windowed() || !group.empty()) {
-            // Enough probes to keep the window full from one group to the next.
+            // The window empties at the end of each group: groups of several windows' worth,
+            // the hooks still asked within a few milliseconds of each probe.
             group.push_back(byte);
-            const auto perGroup = static_cast<std::size_t>(bus.Window()) / 3 + 2;
+            const auto perGroup = std::max<std::size_t>(kProbesPerGroup,
+                                                        static_cast<std::size_t>(bus.Window()));
             if (group.size() < perGroup && address + kScanAddressStep <= kLastScanAddress) {
                 continue;
             }

@@ -136,8 +136,8 @@ ScanResult ScanBus(CBusAdapter& bus, const ScanHooks& hooks) {
             // The window empties at the end of each group: groups of several windows' worth,
             // the hooks still asked within a few milliseconds of each probe.
             group.push_back(byte);
-            const auto perGroup = std::max<std::size_t>(kProbesPerGroup,
-                                                        static_cast<std::size_t>(bus.Window()));
+            const auto perGroup =
+                std::max<std::size_t>(kProbesPerGroup, static_cast<std::size_t>(bus.Window()));
             if (group.size() < perGroup && address + kScanAddressStep <= kLastScanAddress) {
                 continue;
             }

@@ -277,11 +277,14 @@ void CBusAdapter::SetWindow(int window) {
     m_window = m_fellBack ? kLockstepWindow : std::clamp(window, kLockstepWindow, kMaxWindow);
 }
 
-void CBusAdapter::FallBack(std::size_t inFlight) {
-    std::fprintf(stderr,
-                 "vorn: a reply was missing or out of order with %zu commands in flight; going "
-                 "on one command at a time\n",
-                 inFlight);
+void CBusAdapter::FallBack(std::size_t inFlight, bool deviceGone) {
+    // A device that failed is no lost reply: the lockstep exchanges that follow say what it is.
+    if (!deviceGone) {
+        std::fprintf(stderr,
+                     "vorn: a reply was missing or out of order with %zu commands in flight; going "
+                     "on one command at a time\n",
+                     inFlight);
+    }
     m_fellBack = true;
     m_window = kLockstepWindow;
     // Replies to the commands behind the missing one may still come: the next exchange waits
@@ -341,7 +344,7 @@ std::vector<ExchangeRecord> CBusAdapter::RunAhead(std::span<const QueuedCommand>
                                                {reply, static_cast<std::size_t>(received)});
         if (received < shape.length ||
             OutOfOrder(queued.command, judgement.buffer[shape.statusOffset])) {
-            FallBack(sent - judged);
+            FallBack(sent - judged, line.sysError != 0);
             return records;
         }
         Record(queued.command, queued.argument, judgement.buffer, received, judgement.succeeded,

@@ -144,7 +144,7 @@ class CBusAdapter {
     Judgement Exchange(std::uint8_t command, std::uint8_t argument);
     void Record(std::uint8_t command, std::uint8_t argument, const std::uint8_t* reply,
                 int received, bool succeeded, std::chrono::steady_clock::time_point begun);
-    void FallBack(std::size_t inFlight);
+    void FallBack(std::size_t inFlight, bool deviceGone);
 
     bool m_ownsSlot = false;
     std::string m_searchPort;  // empty: COM1 to COM4

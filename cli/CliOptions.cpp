@@ -19,7 +19,7 @@ constexpr int kOptVersion = 'V';
 constexpr int kOptPort = 'p';
 constexpr int kOptTrace = 'v';
 constexpr int kOptJson = 256;  // long only
-constexpr int kOptWait = 257;    // long only
+constexpr int kOptWait = 257;  // long only
 constexpr int kOptWindow = 258;  // long only
 constexpr int kMissingArgument = ':';
 constexpr int kUnknownOption = '?';
@@ -27,9 +27,12 @@ constexpr int kEndOfOptions = -1;
 constexpr int kRestartScan = 0;  // optind = 0 makes glibc start a fresh scan
 
 const option kLongOptions[] = {
-    {"help", no_argument, nullptr, kOptHelp},       {"version", no_argument, nullptr, kOptVersion},
-    {"port", required_argument, nullptr, kOptPort}, {"trace", no_argument, nullptr, kOptTrace},
-    {"json", no_argument, nullptr, kOptJson},       {"wait", required_argument, nullptr, kOptWait},
+    {"help", no_argument, nullptr, kOptHelp},
+    {"version", no_argument, nullptr, kOptVersion},
+    {"port", required_argument, nullptr, kOptPort},
+    {"trace", no_argument, nullptr, kOptTrace},
+    {"json", no_argument, nullptr, kOptJson},
+    {"wait", required_argument, nullptr, kOptWait},
     {"window", required_argument, nullptr, kOptWindow},
     {nullptr, 0, nullptr, 0},
 };

@@ -174,9 +174,10 @@ std::string WrappedUsage(std::string_view usage) {
 }
 
 std::string CommandHelpText(const CommandEntry& entry) {
-    return WrappedUsage("Usage: vorn-cli [--port NAME] [--wait SECONDS] [--window N] [--trace] "
-                        "[--json] " +
-                        std::string(entry.synopsis)) +
+    return WrappedUsage(
+               "Usage: vorn-cli [--port NAME] [--wait SECONDS] [--window N] [--trace] "
+               "[--json] " +
+               std::string(entry.synopsis)) +
            "\n" + Indented(entry.help, 2) +
            "\n'vorn-cli --help' tells the port names and exit statuses.\n";
 }

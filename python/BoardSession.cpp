@@ -149,7 +149,8 @@ BoardSession::BoardSession(const std::optional<std::string>& port, Holder holder
         const GatePass pass;
         const SearchEnvironmentScope environmentScope(environment);
         const CallScope scope(state);
-        m_client = i2cdev::Client::Open({port.value_or(""), CheckInterrupt(), wait, window}, opening);
+        m_client =
+            i2cdev::Client::Open({port.value_or(""), CheckInterrupt(), wait, window}, opening);
         if (m_client) {
             m_client->WithBoard([this](CBusAdapter& adapter) {
                 const auto ident = adapter.Ident();

@@ -4,7 +4,9 @@
 namespace vorn::sim {
 
 ReplyWriter::ReplyWriter(PseudoTerminal& pty, const SimConfig& config)
-    : m_pty(pty), m_pacer(config.pace, config.turnaround), m_flood(config.floodBytes, config.floodSeed) {}
+    : m_pty(pty),
+      m_pacer(config.pace, config.turnaround),
+      m_flood(config.floodBytes, config.floodSeed) {}
 
 void ReplyWriter::Send(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {

@@ -92,13 +92,11 @@ bool RunMessage(BusTransaction& bus, const Message& message, TransferResult& res
 // Where its write messages only set a pointer (two bytes at most), a transfer can be done again
 // to the same effect; one with longer writes reads in lockstep.
 bool RepeatableWrites(std::span<const Message> messages) {
-    return std::ranges::all_of(messages, [](const Message& message) {
-        return message.read || message.data.size() <= 2;
-    });
+    return std::ranges::all_of(
+        messages, [](const Message& message) { return message.read || message.data.size() <= 2; });
 }
 
-TransferResult RunMessages(BusTransaction& bus, std::span<const Message> messages,
-                           ReadMode& mode) {
+TransferResult RunMessages(BusTransaction& bus, std::span<const Message> messages, ReadMode& mode) {
     TransferResult result;
     for (std::size_t index = 0; index < messages.size(); ++index) {
         if (!RunMessage(bus, messages[index], result, mode)) {

@@ -195,8 +195,8 @@ bool ProbesWithRead(ScanProbe probe, unsigned address) {
     return ReadsByDefault(address);
 }
 
-AddressProbe MakeProbe(const CommandContext& context, const ScanRequest& request,
-                       unsigned address, ScanTally& tally) {
+AddressProbe MakeProbe(const CommandContext& context, const ScanRequest& request, unsigned address,
+                       ScanTally& tally) {
     const auto value = static_cast<std::uint16_t>(address);
     const bool read = ProbesWithRead(request.probe, address);
     const std::uint8_t addressByte = transaction::AddressByte7(value, read);

@@ -123,9 +123,8 @@ TEST_F(OnBoard, AWindowedScanIsTheSameScanAndFallsBackOnALossyBuffer) {
         }
         EXPECT_EQ(m_adapter->FellBack(), lossy);
         const std::vector<std::string> log = m_board->LogLines();
-        EXPECT_EQ(std::ranges::any_of(log, [](const std::string& line) {
-                      return line.starts_with("rx-overrun");
-                  }),
+        EXPECT_EQ(std::ranges::any_of(
+                      log, [](const std::string& line) { return line.starts_with("rx-overrun"); }),
                   lossy);
     }
 }

@@ -123,8 +123,7 @@ TEST(CliMain, HelpAndVersion) {
     for (const char* part :
          {"Usage: vorn-cli [--port NAME] [--wait SECONDS] [--window N] [--trace] [--json]\n"
           "                COMMAND [ARGUMENTS...]",
-          "ports",
-          "scan [-y] [-a] [-q|-r] [--list] [FIRST LAST]", "raw OP...",
+          "ports", "scan [-y] [-a] [-q|-r] [--list] [FIRST LAST]", "raw OP...",
           "get [-y] [-a] [-f] [--ten-bit] ADDR [REG [MODE [LENGTH]]]",
           "set [-y] [-a] [-r] [-m MASK] [-f] [--ten-bit] ADDR [REG] VALUE... [MODE]",
           "dump [-y] [-a] [-s] [-r FIRST-LAST] [-f] [--ten-bit] ADDR [FIRST LAST] [MODE]",
@@ -151,7 +150,8 @@ TEST(CliMain, CommandHelpShowsThatCommandAlone) {
             EXPECT_EQ(help.status, kExitOk) << command;
             EXPECT_TRUE(help.out.starts_with(
                 "Usage: vorn-cli [--port NAME] [--wait SECONDS] [--window N] [--trace] [--json]\n"
-                "                " + command))
+                "                " +
+                command))
                 << help.out;
             EXPECT_NE(help.out.find(helpPart), std::string::npos) << command;
             EXPECT_EQ(help.out.find("Exit status:"), std::string::npos) << command;

@@ -1,6 +1,9 @@
 // Probing addresses and the scan's rule for an adapter that does not answer, or answers nonsense.
 #include "adapter/AddressProbe.h"
 
+#include <algorithm>
+#include <span>
+
 namespace vorn {
 namespace {
 
@@ -67,9 +70,58 @@ std::vector<std::uint8_t> ScanResult::Found() const {
     return found;
 }
 
+namespace {
+
+constexpr std::size_t kProbesPerGroup = 16;
+
+// The probes of a windowed scan, a few at a time: nothing in a probe depends on a reply (the stop
+// goes out whatever the address byte returned), so their commands fill the window. The hooks are
+// asked for each probe before its commands go out. False when the window fell back: the probes
+// of the group without all three records are left to lockstep.
+bool ProbeGroup(CBusAdapter& bus, std::span<const std::uint8_t> addresses,
+                std::vector<AddressProbe>& probes) {
+    std::vector<QueuedCommand> commands;
+    for (const std::uint8_t address : addresses) {
+        commands.push_back({protocol::kCmdStart, protocol::kNoArgument});
+        commands.push_back({protocol::kCmdWrite, address});
+        commands.push_back({protocol::kCmdStop, protocol::kNoArgument});
+    }
+    const std::vector<ExchangeRecord> records = bus.RunAhead(commands);
+    for (std::size_t i = 0; i + 3 <= records.size(); i += 3) {
+        AddressProbe& probe = probes.emplace_back();
+        probe.address = addresses[i / 3];
+        probe.start = records[i];
+        probe.addressByte = records[i + 1];
+        probe.stop = records[i + 2];
+    }
+    return records.size() == commands.size();
+}
+
+}  // namespace
+
 ScanResult ScanBus(CBusAdapter& bus, const ScanHooks& hooks) {
     ScanResult result;
     ScanWatch watch;
+    std::vector<std::uint8_t> group;  // windowed: probes whose hooks were asked, not yet made
+    // Makes the probes of the group; true when the scan must end.
+    const auto flush = [&] {
+        const std::size_t before = result.probes.size();
+        const bool whole = ProbeGroup(bus, group, result.probes);
+        bool ended = false;
+        for (std::size_t i = before; i < result.probes.size() && !ended; ++i) {
+            watch.Add(result.probes[i]);
+            ended = watch.MustEnd();
+        }
+        // After a fall-back, lockstep from the first probe without its records.
+        for (std::size_t i = result.probes.size() - before; !whole && i < group.size() && !ended;
+             ++i) {
+            result.probes.push_back(ProbeAddress(bus, group[i]));
+            watch.Add(result.probes.back());
+            ended = watch.MustEnd();
+        }
+        group.clear();
+        return ended;
+    };
     for (unsigned address = kFirstScanAddress; address <= kLastScanAddress;
          address += kScanAddressStep) {
         if (hooks.stopRequested && hooks.stopRequested()) {
@@ -80,11 +132,28 @@ ScanResult ScanBus(CBusAdapter& bus, const ScanHooks& hooks) {
         if (hooks.reached) {
             hooks.reached(byte);
         }
+        if (bus.Windowed() || !group.empty()) {
+            // The window empties at the end of each group: groups of several windows' worth,
+            // the hooks still asked within a few milliseconds of each probe.
+            group.push_back(byte);
+            const auto perGroup =
+                std::max<std::size_t>(kProbesPerGroup, static_cast<std::size_t>(bus.Window()));
+            if (group.size() < perGroup && address + kScanAddressStep <= kLastScanAddress) {
+                continue;
+            }
+            if (flush()) {
+                break;
+            }
+            continue;
+        }
         result.probes.push_back(ProbeAddress(bus, byte));
         watch.Add(result.probes.back());
         if (watch.MustEnd()) {
             break;
         }
+    }
+    if (!group.empty()) {
+        flush();  // the probes the hooks were asked for before a cancel
     }
     result.unanswered = watch.Unanswered();
     result.notUnderstood = watch.NotUnderstood();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "adapter/ExchangeSteps.h"
@@ -35,7 +36,8 @@ CBusAdapter::CBusAdapter() : CBusAdapter(SearchRequest{}) {}
 
 CBusAdapter::CBusAdapter(const char* portName) : CBusAdapter(SearchRequest{portName, {}}) {}
 
-CBusAdapter::CBusAdapter(const SearchRequest& request) : m_searchPort(request.port) {
+CBusAdapter::CBusAdapter(const SearchRequest& request)
+    : m_searchPort(request.port), m_window(WindowFromEnvironment().window) {
     // A second instance would take the slot over: the first would never close its port (no
     // DTR drop, its lock left behind).
     if (g_slotOwned.exchange(true)) {
@@ -241,21 +243,26 @@ struct SlotLine {
 
 }  // namespace
 
+void CBusAdapter::Record(std::uint8_t command, std::uint8_t argument, const std::uint8_t* reply,
+                         int received, bool succeeded,
+                         std::chrono::steady_clock::time_point begun) {
+    m_lastExchange.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - begun);
+    m_lastExchange.command[0] = command;
+    m_lastExchange.command[1] = argument;
+    std::copy_n(reply, protocol::kCommandLength, m_lastExchange.reply);
+    m_lastExchange.replyLength = ReplyShapeFor(command).length;
+    m_lastExchange.silentInARow = received > 0 ? 0 : m_lastExchange.silentInARow + 1;
+    m_lastExchange.received = received;
+    m_lastExchange.succeeded = succeeded;
+}
+
 Judgement CBusAdapter::Exchange(std::uint8_t command, std::uint8_t argument) {
     SlotLine line;
     const auto begun = std::chrono::steady_clock::now();
     const ExchangeResult result = RunExchange(line, m_line, command, argument);
-    m_lastExchange.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - begun);
     const Judgement& judgement = result.judgement;
-
-    m_lastExchange.command[0] = command;
-    m_lastExchange.command[1] = argument;
-    std::copy_n(judgement.buffer, protocol::kCommandLength, m_lastExchange.reply);
-    m_lastExchange.replyLength = ReplyShapeFor(command).length;
-    m_lastExchange.silentInARow = result.received > 0 ? 0 : m_lastExchange.silentInARow + 1;
-    m_lastExchange.received = result.received;
-    m_lastExchange.succeeded = judgement.succeeded;
+    Record(command, argument, judgement.buffer, result.received, judgement.succeeded, begun);
     m_lastExchange.settled = result.settled;
     m_lastExchange.stale = result.stale;
     m_lastExchange.sysError = line.sysError;
@@ -264,6 +271,95 @@ Judgement CBusAdapter::Exchange(std::uint8_t command, std::uint8_t argument) {
         m_observer(m_lastExchange);
     }
     return judgement;
+}
+
+void CBusAdapter::SetWindow(int window) {
+    m_window = m_fellBack ? kLockstepWindow : std::clamp(window, kLockstepWindow, kMaxWindow);
+}
+
+void CBusAdapter::FallBack(std::size_t inFlight, bool deviceGone) {
+    // A device that failed is no lost reply: the lockstep exchanges that follow say what it is.
+    if (!deviceGone) {
+        std::fprintf(stderr,
+                     "vorn: a reply was missing or out of order with %zu commands in flight; going "
+                     "on one command at a time\n",
+                     inFlight);
+    }
+    m_fellBack = true;
+    m_window = kLockstepWindow;
+    // Replies to the commands behind the missing one may still come: the next exchange waits
+    // for the line to fall quiet and drops them.
+    m_line.settleLength = static_cast<int>(protocol::kReadReplyLength);
+}
+
+namespace {
+
+// A status byte that is another command's success code: the replies have slipped.
+bool OutOfOrder(std::uint8_t command, std::uint8_t status) {
+    return status >= protocol::SuccessCode(protocol::kCmdStart) &&
+           status <= protocol::SuccessCode(protocol::kCmdReset) &&
+           status != protocol::SuccessCode(command);
+}
+
+}  // namespace
+
+std::vector<ExchangeRecord> CBusAdapter::RunAhead(std::span<const QueuedCommand> commands) {
+    std::vector<ExchangeRecord> records;
+    records.reserve(commands.size());
+    if (!Windowed()) {
+        for (const QueuedCommand& queued : commands) {
+            Exchange(queued.command, queued.argument);
+            records.push_back(m_lastExchange);
+        }
+        return records;
+    }
+    SlotLine line;
+    int dropped = 0;
+    if (m_line.settleLength > 0) {
+        dropped = LetLineSettle(line, std::exchange(m_line.settleLength, 0));
+    }
+    line.Purge();
+    const auto window = static_cast<std::size_t>(m_window);
+    std::size_t sent = 0;
+    // As many commands as the window has room for go out in one write.
+    const auto fill = [&](std::size_t judged) {
+        std::uint8_t bytes[protocol::kCommandLength * kMaxWindow];
+        std::size_t length = 0;
+        for (; sent < commands.size() && sent - judged < window; ++sent) {
+            bytes[length++] = commands[sent].command;
+            bytes[length++] = commands[sent].argument;
+        }
+        if (length > 0) {
+            line.Write({bytes, length});
+        }
+    };
+    fill(0);
+    for (std::size_t judged = 0; judged < sent; ++judged) {
+        const QueuedCommand& queued = commands[judged];
+        const auto begun = std::chrono::steady_clock::now();
+        const ReplyShape shape = ReplyShapeFor(queued.command);
+        std::uint8_t reply[protocol::kCommandLength] = {queued.command, queued.argument};
+        const int received = line.Read(shape.length, reply);
+        const Judgement judgement = JudgeReply(queued.command, queued.argument,
+                                               {reply, static_cast<std::size_t>(received)});
+        if (received < shape.length ||
+            OutOfOrder(queued.command, judgement.buffer[shape.statusOffset])) {
+            FallBack(sent - judged, line.sysError != 0);
+            return records;
+        }
+        Record(queued.command, queued.argument, judgement.buffer, received, judgement.succeeded,
+               begun);
+        m_lastExchange.settled = judged == 0 && dropped > 0;
+        m_lastExchange.stale = false;
+        m_lastExchange.sysError = line.sysError;
+        m_lastExchange.dropped = judged == 0 ? dropped : 0;
+        if (m_observer) {
+            m_observer(m_lastExchange);
+        }
+        records.push_back(m_lastExchange);
+        fill(judged + 1);
+    }
+    return records;
 }
 
 bool CBusAdapter::SendStart() {

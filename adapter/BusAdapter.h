@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "adapter/AdapterProtocol.h"
+#include "adapter/CommandWindow.h"
 #include "adapter/ExchangeSteps.h"
 #include "adapter/ReplyJudge.h"
 #include "serial/CommOpenFailure.h"
@@ -115,6 +116,23 @@ class CBusAdapter {
     std::span<const std::uint8_t> Ident() const;  // as received, zero bytes included
     const char* PortName() const;                 // the port kept open, or "" when none
     const ExchangeRecord& LastExchange() const { return m_lastExchange; }
+
+    // How many commands may be on the line before their replies (1 to kMaxWindow; 1, the
+    // default, is lockstep). VORN_WINDOW sets it at construction when it holds a good value.
+    void SetWindow(int window);
+    int Window() const { return m_window; }
+    bool Windowed() const { return m_window > kLockstepWindow; }
+    // A reply was missing or out of order with commands in flight: lockstep since then.
+    bool FellBack() const { return m_fellBack; }
+    // Sends the commands with up to Window() on the line at a time, no purge between them, and
+    // judges the replies in order, each told to the observer. The commands must not depend on
+    // each other's replies: a caller sends a command that does only after that reply. Returns
+    // the records of the commands whose replies came whole and in order; fewer than
+    // commands.size() when one was missing or another command's: the rest were perhaps carried
+    // out, perhaps not, so the caller does that work again. The session then goes on in
+    // lockstep (said once on standard error), the next exchange letting the line settle first.
+    // In lockstep, every command is an exchange of its own and all records come back.
+    std::vector<ExchangeRecord> RunAhead(std::span<const QueuedCommand> commands);
     // Replaces the observer (empty: none). Set it while no exchange runs.
     void SetExchangeObserver(ExchangeObserver observer) { m_observer = std::move(observer); }
 
@@ -124,6 +142,9 @@ class CBusAdapter {
     bool TryPort(const char* name);
     bool PulseDtr();
     Judgement Exchange(std::uint8_t command, std::uint8_t argument);
+    void Record(std::uint8_t command, std::uint8_t argument, const std::uint8_t* reply,
+                int received, bool succeeded, std::chrono::steady_clock::time_point begun);
+    void FallBack(std::size_t inFlight, bool deviceGone);
 
     bool m_ownsSlot = false;
     std::string m_searchPort;  // empty: COM1 to COM4
@@ -136,6 +157,8 @@ class CBusAdapter {
     ExchangeRecord m_lastExchange;
     ExchangeObserver m_observer;
     LineState m_line;
+    int m_window = kLockstepWindow;
+    bool m_fellBack = false;
 };
 
 }  // namespace vorn

@@ -146,6 +146,9 @@ int RunCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
             .cancelled = [] { return SignalGuard::Pending() != 0; },
             .wait = invocation.wait,
         });
+        if (invocation.window) {
+            theAdapter.SetWindow(*invocation.window);
+        }
         WarnLines(err, ConsoleWarning(theAdapter));
         WarnLines(err, StaleLockWarning(theAdapter));
         if (invocation.trace) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "adapter/CommandWindow.h"
 #include "cli/UsageError.h"
 
 namespace vorn::cli {
@@ -19,6 +20,7 @@ constexpr int kOptPort = 'p';
 constexpr int kOptTrace = 'v';
 constexpr int kOptJson = 256;  // long only
 constexpr int kOptWait = 257;  // long only
+constexpr int kOptWindow = 258;  // long only
 constexpr int kMissingArgument = ':';
 constexpr int kUnknownOption = '?';
 constexpr int kEndOfOptions = -1;
@@ -31,6 +33,7 @@ const option kLongOptions[] = {
     {"trace", no_argument, nullptr, kOptTrace},
     {"json", no_argument, nullptr, kOptJson},
     {"wait", required_argument, nullptr, kOptWait},
+    {"window", required_argument, nullptr, kOptWindow},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -101,6 +104,15 @@ void SetWait(Invocation& invocation, std::string_view text) {
         std::chrono::round<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
 }
 
+constexpr std::string_view kWindowOption = "--window";
+
+void SetWindow(Invocation& invocation, std::string_view text) {
+    invocation.window = ParseWindow(text);
+    if (!invocation.window) {
+        throw UsageError(BadWindowMessage(kWindowOption, text));
+    }
+}
+
 void ParseGlobalOptions(ArgvCopy& argv, Invocation& invocation) {
     optind = kRestartScan;
     opterr = 0;
@@ -135,9 +147,15 @@ void ParseGlobalOptions(ArgvCopy& argv, Invocation& invocation) {
             case kOptWait:
                 SetWait(invocation, optarg);
                 break;
+            case kOptWindow:
+                SetWindow(invocation, optarg);
+                break;
             case kMissingArgument:
                 if (optopt == kOptWait) {
                     throw BadWait("");
+                }
+                if (optopt == kOptWindow) {
+                    SetWindow(invocation, "");
                 }
                 throw MissingPortName(UnknownOptionText(argv, optind, optopt));
             case kUnknownOption:
@@ -158,7 +176,8 @@ std::string PortArgument(std::string_view word) {
 }
 
 // The global options among a command's words, where most tools take them too (get ... --port X):
-// --port NAME, --port=NAME, -p NAME, -pNAME, --wait SECONDS, --wait=SECONDS, --trace, --json,
+// --port NAME, --port=NAME, -p NAME, -pNAME, --wait SECONDS, --wait=SECONDS, --window N,
+// --window=N, --trace, --json,
 // -V and --version. "--" ends them.
 // What is left are the command's own words.
 std::vector<std::string> TakeGlobalOptions(std::span<const std::string> words,
@@ -188,6 +207,10 @@ std::vector<std::string> TakeGlobalOptions(std::span<const std::string> words,
             SetWait(invocation, words[++i]);
         } else if (word.starts_with(std::string(kWaitOption) + "=")) {
             SetWait(invocation, std::string_view(word).substr(kWaitOption.size() + 1));
+        } else if (word == kWindowOption) {
+            SetWindow(invocation, i + 1 == words.size() ? std::string_view() : words[++i]);
+        } else if (word.starts_with(std::string(kWindowOption) + "=")) {
+            SetWindow(invocation, std::string_view(word).substr(kWindowOption.size() + 1));
         } else if (word == "--trace") {
             invocation.trace = true;
         } else if (word == "--json") {
@@ -240,6 +263,10 @@ Invocation ParseCommandLine(std::span<const std::string> args) {
     if (entry == nullptr) {
         throw UsageError("unknown command '" + command + "' (" + CommandList() + ")");
     }
+    if (const WindowSetting& fromEnvironment = WindowFromEnvironment();
+        !invocation.window && fromEnvironment.badValue) {
+        throw UsageError(BadWindowMessage(kWindowVariable, *fromEnvironment.badValue));
+    }
     ParsedCommand parsed = entry->parse(words);
     invocation.request = std::move(parsed.request);
     invocation.assumeYes = parsed.assumeYes;
@@ -249,7 +276,8 @@ Invocation ParseCommandLine(std::span<const std::string> args) {
 const CommandEntry* CommandNamedIn(std::span<const std::string> args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
-        if (word == kPortOption || word == kPortShort || word == kWaitOption) {
+        if (word == kPortOption || word == kPortShort || word == kWaitOption ||
+            word == kWindowOption) {
             ++i;  // its value
         } else if (word == kEndOfWords || !word.starts_with("-")) {
             return FindCommand(word == kEndOfWords && i + 1 < args.size() ? args[i + 1] : word);

@@ -21,6 +21,8 @@ struct Invocation {
     bool json = false;                // --json: the result as one JSON document
     // --wait SECONDS: how long to wait for a board another process holds (0: fail at once).
     std::chrono::milliseconds wait{0};
+    // --window N: commands on the line ahead of their replies; none given: VORN_WINDOW's.
+    std::optional<int> window;
     Request request;
     bool assumeYes = false;  // -y: get, set and dump ask no question
 };

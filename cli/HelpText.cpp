@@ -64,7 +64,7 @@ std::string CommandsPart() {
 }
 
 constexpr std::string_view kIntroduction =
-    R"(Usage: vorn-cli [--port NAME] [--wait SECONDS] [--trace] [--json]
+    R"(Usage: vorn-cli [--port NAME] [--wait SECONDS] [--window N] [--trace] [--json]
                 COMMAND [ARGUMENTS...]
        vorn-cli --help | --version
 
@@ -72,15 +72,18 @@ Drives a 2-Wire (I2C-style) bus through the VORN adapter board on a serial port.
 Without --port, COM1 to COM4 are searched in this order and the first port whose
 adapter answers is used; with --port, only that port is tried. The board is the
 bus: the commands take no I2C bus number (vorn-cli get -y 0x50 0x10, where
-i2cget takes i2cget -y 1 0x50 0x10). --port, -p, --wait, --trace and --json may
-also follow the command (vorn-cli get -y 0x50 0x10 --port COM2); -V stands
-anywhere.
+i2cget takes i2cget -y 1 0x50 0x10). --port, -p, --wait, --window, --trace and
+--json may also follow the command (vorn-cli get -y 0x50 0x10 --port COM2); -V
+stands anywhere.
 
 Options:
   -p, --port NAME   COM1..COM4, or a device path such as /dev/ttyUSB0
       --wait SECONDS
                     wait up to SECONDS (0 to 86400) for a board that another
                     program holds, in line with the others waiting for it
+      --window N    up to N commands (1 to 64) on the line ahead of their
+                    replies; 1, the default, waits for each (VORN_WINDOW sets
+                    it too); a lost reply means one at a time from there on
   -v, --trace       every exchange with the adapter on standard error as it
                     ends: bytes sent, bytes received (or none), the time it
                     took, the verdict:
@@ -171,8 +174,10 @@ std::string WrappedUsage(std::string_view usage) {
 }
 
 std::string CommandHelpText(const CommandEntry& entry) {
-    return WrappedUsage("Usage: vorn-cli [--port NAME] [--wait SECONDS] [--trace] [--json] " +
-                        std::string(entry.synopsis)) +
+    return WrappedUsage(
+               "Usage: vorn-cli [--port NAME] [--wait SECONDS] [--window N] [--trace] "
+               "[--json] " +
+               std::string(entry.synopsis)) +
            "\n" + Indented(entry.help, 2) +
            "\n'vorn-cli --help' tells the port names and exit statuses.\n";
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "adapter/CommandWindow.h"
 #include "i2c/BusVariables.h"
 #include "i2c/preload/BusPath.h"
 
@@ -88,7 +89,18 @@ ParsedWrapper ParseWrapperOptions(const std::vector<std::string>& args) {
             options.waitMs = ms;
             continue;
         }
+        if (const auto window = valueOf(word, "--window", matched); matched) {
+            options.window = window ? ParseWindow(*window) : std::nullopt;
+            if (!options.window) {
+                return BadWindowMessage("--window", window.value_or(""));
+            }
+            continue;
+        }
         return "unknown option '" + word + "'";
+    }
+    if (const WindowSetting& fromEnvironment = WindowFromEnvironment();
+        !options.window && fromEnvironment.badValue) {
+        return BadWindowMessage(kWindowVariable, *fromEnvironment.badValue);
     }
     options.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
     if (options.command.empty()) {
@@ -98,18 +110,21 @@ ParsedWrapper ParseWrapperOptions(const std::vector<std::string>& args) {
 }
 
 std::string WrapperHelp() {
-    return "Usage: vorn-i2c [--port NAME] [--bus N] [--wait SECONDS] [-v] COMMAND [ARG...]\n"
+    return "Usage: vorn-i2c [--port NAME] [--bus N] [--wait SECONDS] [--window N] [-v]\n"
+           "                COMMAND [ARG...]\n"
            "Runs COMMAND with the VORN board as the I2C bus /dev/i2c-N, for i2c-tools,\n"
            "smbus2 and every program that speaks Linux's i2c-dev.\n"
            "\n"
-           "  --port NAME    the board's port: COMn or a device path\n"
-           "                 (default: COM1..COM4)\n"
-           "  --bus N        the bus number (default: the lowest N without a /dev/i2c-N)\n"
-           "  --wait SECONDS wait up to SECONDS (0 to 86400) for a board another program\n"
-           "                 holds\n"
-           "  -v, --verbose  say which bus the board is\n"
-           "  -h, --help     this text\n"
-           "  -V, --version  the version\n"
+           "  --port NAME     the board's port: COMn or a device path\n"
+           "                  (default: COM1..COM4)\n"
+           "  --bus N         the bus number (default: the lowest N without a /dev/i2c-N)\n"
+           "  --wait SECONDS  wait up to SECONDS (0 to 86400) for a board another program\n"
+           "                  holds\n"
+           "  --window N      up to N commands (1 to 64) ahead of their replies; 1, the\n"
+           "                  default, waits for each (VORN_WINDOW sets it too)\n"
+           "  -v, --verbose   say which bus the board is\n"
+           "  -h, --help      this text\n"
+           "  -V, --version   the version\n"
            "\n"
            "COMMAND finds the number in VORN_I2C_BUS. Exit status: COMMAND's; 2 for a bad\n"
            "command line, 126 when COMMAND cannot run, 127 when it is not found.\n";

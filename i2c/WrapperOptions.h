@@ -12,7 +12,8 @@ struct WrapperOptions {
     std::optional<std::string> port;
     std::optional<unsigned long> bus;
     bool verbose = false;
-    std::optional<long> waitMs;        // --wait SECONDS, in milliseconds
+    std::optional<long> waitMs;  // --wait SECONDS, in milliseconds
+    std::optional<int> window;   // --window N: commands ahead of their replies
     std::vector<std::string> command;  // COMMAND and its arguments, never empty
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/CommandWindow.h"
 #include "i2c/BusVariables.h"
 #include "i2c/FreeBus.h"
 #include "i2c/ProgramLinkage.h"
@@ -62,6 +63,9 @@ int Run(const WrapperOptions& options) {
     if (options.port) {
         ::setenv(kPortVariable, options.port->c_str(), 1);
     }
+    if (options.window) {
+        ::setenv(vorn::kWindowVariable, std::to_string(*options.window).c_str(), 1);
+    }
     if (options.waitMs) {
         ::setenv(kWaitVariable, std::to_string(*options.waitMs).c_str(), 1);
     }
@@ -82,8 +86,8 @@ int main(int argc, char** argv) {
     const ParsedWrapper parsed = ParseWrapperOptions({argv + 1, argv + argc});
     if (const auto* problem = std::get_if<std::string>(&parsed)) {
         std::cerr << "vorn-i2c: " << *problem << "\n"
-                  << "Usage: vorn-i2c [--port NAME] [--bus N] [--wait SECONDS] [-v] COMMAND "
-                     "[ARG...]\n";
+                  << "Usage: vorn-i2c [--port NAME] [--bus N] [--wait SECONDS] [--window N] [-v]\n"
+                     "                COMMAND [ARG...]\n";
         return kExitUsage;
     }
     if (const auto* action = std::get_if<WrapperAction>(&parsed)) {

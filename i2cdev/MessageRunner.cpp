@@ -46,6 +46,35 @@ class Runner {
     Runner(CBusAdapter& adapter, const transaction::InterruptCheck& interrupted)
         : m_bus(adapter, interrupted) {}
 
+    // With the adapter's window open, plain reads run ahead of their replies where the whole
+    // transfer can be made again should the window lose one: its writes only set a pointer (two
+    // bytes at most) and no message changes its own length or leaves out a start. The transfer
+    // is then made again from its start, in lockstep.
+    Transfer RunAll(std::span<i2c_msg> messages) {
+        m_ahead = m_bus.Windowed() && Repeatable(messages);
+        Transfer outcome = Run(messages);
+        if (m_fellBack) {
+            m_bus.Release();
+            m_fellBack = false;
+            m_ahead = false;
+            m_open = false;
+            outcome = Run(messages);
+        }
+        return outcome;
+    }
+
+  private:
+    static bool Repeatable(std::span<const i2c_msg> messages) {
+        for (const i2c_msg& message : messages) {
+            constexpr unsigned kOwnWays =
+                I2C_M_RECV_LEN | I2C_M_NOSTART | I2C_M_REV_DIR_ADDR | I2C_M_IGNORE_NAK;
+            if ((message.flags & kOwnWays) != 0 || (!IsRead(message) && message.len > 2)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     Transfer Run(std::span<i2c_msg> messages) {
         for (std::size_t index = 0; index < messages.size(); ++index) {
             const bool continued = index + 1 < messages.size() &&
@@ -67,7 +96,6 @@ class Runner {
         return {static_cast<int>(messages.size()), {}};
     }
 
-  private:
     // continued: the next message reads on without a start, so this one's last byte is not the
     // read's last. A message without a start gets one all the same where none is open (the
     // first message, or one after a stop), but never an address.
@@ -123,6 +151,18 @@ class Runner {
             std::uint8_t ignored = 0;
             return m_bus.Read(ignored, true, {.kind = StepKind::MessageRead, .count = 0});
         }
+        if (m_ahead && !noAck && !Has(message, I2C_M_RECV_LEN) && count > 0) {
+            const Step step{.kind = StepKind::MessageRead, .index = 0, .count = count};
+            switch (m_bus.ReadRun({message.buf, count}, !continued, step)) {
+                case BusTransaction::RunOutcome::Done:
+                    return true;
+                case BusTransaction::RunOutcome::Failed:
+                    return false;
+                case BusTransaction::RunOutcome::FellBack:
+                    m_fellBack = true;
+                    return false;
+            }
+        }
         for (std::size_t i = 0; i < count; ++i) {
             // A block's count is never its last byte: 1 to 32 bytes follow it.
             const bool countByte = i == 0 && Has(message, I2C_M_RECV_LEN);
@@ -148,6 +188,9 @@ class Runner {
 
     Transfer Failed(const std::string& where) {
         Transfer outcome;
+        if (m_fellBack) {
+            return outcome;  // made again by RunAll
+        }
         if (const auto& cut = m_bus.CutShort()) {
             outcome = {-EINTR, where + "interrupted twice: " + transaction::DescribeCut(*cut)};
         } else if (m_bus.WasInterrupted()) {
@@ -166,6 +209,8 @@ class Runner {
 
     BusTransaction m_bus;
     bool m_open = false;  // a start went out and no stop since
+    bool m_ahead = false;     // reads run ahead of their replies
+    bool m_fellBack = false;  // the window lost a reply: the transfer is made again
     std::optional<unsigned> m_badCount;
 };
 
@@ -178,7 +223,7 @@ Transfer RunMessages(CBusAdapter& adapter, std::span<i2c_msg> messages,
             return {-EINVAL, "message not valid for this adapter"};
         }
     }
-    return Runner(adapter, interrupted).Run(messages);
+    return Runner(adapter, interrupted).RunAll(messages);
 }
 
 }  // namespace vorn::i2cdev

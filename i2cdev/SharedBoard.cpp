@@ -163,6 +163,9 @@ BoardRef BoardRef::Acquire(const BoardRequest& request, BoardOpening& opening) {
         registry.owner = ::getpid();
         InstallExitHandlerOnce();
     }
+    if (request.window > 0) {
+        registry.adapter->SetWindow(request.window);
+    }
     ++registry.refs;
     ref.m_adapter = registry.adapter;
     ref.m_generation = registry.generation;

@@ -19,6 +19,10 @@ struct BoardRequest {
     transaction::InterruptCheck interrupted;
     // How long the first open waits for a board another process holds (SearchRequest::wait).
     std::chrono::milliseconds wait{0};
+    // Commands ahead of their replies (1 to kMaxWindow) for the process's board, which every
+    // open shares: the last open that gives one sets it. 0 leaves it as it is (at the search:
+    // VORN_WINDOW's, or lockstep).
+    int window = 0;
 };
 
 struct BoardOpening {

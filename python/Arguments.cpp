@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "adapter/CommandWindow.h"
+
 namespace vorn::python {
 namespace {
 
@@ -30,6 +32,26 @@ std::chrono::milliseconds WaitArgument(const pybind11::handle& wait) {
     }
     throw pybind11::value_error("wait " + pybind11::repr(wait).cast<std::string>() +
                                 " is not 0 to 86400 seconds");
+}
+
+int WindowArgument(const pybind11::handle& window) {
+    if (window.is_none()) {
+        if (const WindowSetting& setting = WindowFromEnvironment(); setting.badValue) {
+            throw pybind11::value_error(BadWindowMessage(kWindowVariable, *setting.badValue));
+        }
+        return 0;
+    }
+    if (PyBool_Check(window.ptr()) || !PyLong_Check(window.ptr())) {
+        throw pybind11::type_error("window must be None or a number of commands");
+    }
+    const long long value = PyLong_AsLongLong(window.ptr());
+    if (PyErr_Occurred() != nullptr) {
+        PyErr_Clear();
+    } else if (value >= kLockstepWindow && value <= kMaxWindow) {
+        return static_cast<int>(value);
+    }
+    throw pybind11::value_error("window " + pybind11::repr(window).cast<std::string>() +
+                                " is not 1 to " + std::to_string(kMaxWindow) + " commands");
 }
 
 std::optional<std::string> PortArgument(const pybind11::handle& port) {

@@ -16,6 +16,9 @@ namespace vorn::python {
 // way smbus2 takes a bus number. TypeError or ValueError for anything else.
 // SMBus(..., wait=SECONDS): None or a number of seconds 0 to 86400 (TypeError, ValueError).
 std::chrono::milliseconds WaitArgument(const pybind11::handle& wait);
+// SMBus(..., window=N): None (VORN_WINDOW's, which must then be good) or 1 to 64 commands ahead
+// of their replies; 0 stands for None (TypeError, ValueError).
+int WindowArgument(const pybind11::handle& window);
 
 std::optional<std::string> PortArgument(const pybind11::handle& port);
 

@@ -137,7 +137,7 @@ CallState BoardSession::NewCallState() const {
 }
 
 BoardSession::BoardSession(const std::optional<std::string>& port, Holder holder,
-                           std::chrono::milliseconds wait)
+                           std::chrono::milliseconds wait, int window)
     : m_owner(::getpid()), m_holder(holder) {
     Claim(holder);
     // os.environ changes the environment with the GIL held: the search reads a copy taken now.
@@ -149,7 +149,8 @@ BoardSession::BoardSession(const std::optional<std::string>& port, Holder holder
         const GatePass pass;
         const SearchEnvironmentScope environmentScope(environment);
         const CallScope scope(state);
-        m_client = i2cdev::Client::Open({port.value_or(""), CheckInterrupt(), wait}, opening);
+        m_client =
+            i2cdev::Client::Open({port.value_or(""), CheckInterrupt(), wait, window}, opening);
         if (m_client) {
             m_client->WithBoard([this](CBusAdapter& adapter) {
                 const auto ident = adapter.Ident();

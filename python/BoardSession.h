@@ -52,7 +52,7 @@ class BoardSession {
     // port or an Adapter holds it.
     // wait: how long the first open of the process waits for a board another process holds.
     BoardSession(const std::optional<std::string>& port, Holder holder,
-                 std::chrono::milliseconds wait = {});
+                 std::chrono::milliseconds wait = {}, int window = 0);
     // Closes the board; never throws.
     ~BoardSession();
     BoardSession(const BoardSession&) = delete;

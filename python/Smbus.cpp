@@ -34,8 +34,8 @@ base::UniqueFd OwnDescriptor() {
 
 }  // namespace
 
-Smbus::Smbus(py::handle bus, bool force, std::chrono::milliseconds wait)
-    : m_force(force), m_wait(wait) {
+Smbus::Smbus(py::handle bus, bool force, std::chrono::milliseconds wait, int window)
+    : m_force(force), m_wait(wait), m_window(window) {
     if (!bus.is_none()) {
         Open(bus);
     }
@@ -45,7 +45,7 @@ void Smbus::Open(py::handle bus) {
     const std::optional<std::string> port =
         py::isinstance<SearchPorts>(bus) ? std::nullopt : PortArgument(bus);
     Close();
-    auto board = std::make_shared<BoardSession>(port, Holder::Smbus, m_wait);
+    auto board = std::make_shared<BoardSession>(port, Holder::Smbus, m_wait, m_window);
     m_fd = OwnDescriptor();
     m_board = std::move(board);
 }

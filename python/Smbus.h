@@ -28,7 +28,8 @@ class Smbus {
   public:
     // bus None opens nothing (open() does it later). wait: how long an open waits for a board
     // another process holds.
-    Smbus(pybind11::handle bus, bool force, std::chrono::milliseconds wait = {});
+    // window: commands ahead of their replies for the process's board (0: as it is).
+    Smbus(pybind11::handle bus, bool force, std::chrono::milliseconds wait = {}, int window = 0);
 
     void Open(pybind11::handle bus);
     // Ends the calls of other threads with ValueError; the last open of the process gives the
@@ -60,6 +61,7 @@ class Smbus {
     std::shared_ptr<BoardSession> m_board;
     base::UniqueFd m_fd;
     std::chrono::milliseconds m_wait{0};
+    int m_window = 0;
 };
 
 }  // namespace vorn::python

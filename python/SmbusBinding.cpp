@@ -158,20 +158,25 @@ board another process holds is waited for). Ctrl-C ends a call at the next
 exchange with KeyboardInterrupt, the bus released; a write message under way
 is finished and stopped first, unless Ctrl-C comes twice. close() from another
 thread ends every call with ValueError.)")
-        .def(py::init([](py::handle bus, bool force, py::handle port, py::handle wait) {
+        .def(py::init([](py::handle bus, bool force, py::handle port, py::handle wait,
+                         py::handle window) {
                  // port is the name this module gave the first argument before.
                  if (!bus.is_none() && !port.is_none()) {
                      throw py::type_error("give bus or port, not both");
                  }
                  return std::make_unique<Smbus>(bus.is_none() ? port : bus, force,
-                                                WaitArgument(wait));
+                                                WaitArgument(wait), WindowArgument(window));
              }),
              py::arg("bus") = py::none(), py::arg("force") = false, py::kw_only(),
              py::arg("port") = py::none(), py::arg("wait") = py::none(),
-             "__init__(bus=None, force=False, *, port=None, wait=None)\n\nOpens the board on "
+             py::arg("window") = py::none(),
+             "__init__(bus=None, force=False, *, port=None, wait=None, window=None)\n\nOpens "
+             "the board on "
              "bus (see open); without one, nothing is opened until open(bus). port= is taken as "
              "well. wait: seconds (0 to 86400) that an open waits for a board another process "
-             "holds, in line with the others waiting for it; None or 0 raises EBUSY at once.")
+             "holds, in line with the others waiting for it; None or 0 raises EBUSY at once. "
+             "window: 1 to 64 commands on the line ahead of their replies (scans, sequential "
+             "reads); None takes VORN_WINDOW's, else 1, each command waiting for its reply.")
         .def("open", &Smbus::Open, py::arg("bus"),
              "open(bus)\n\nOpens the board on a given port (closing the one held).\n\n:param "
              "bus: COM1..COM4, a number 1 to 4, a device path, or vorn.SEARCH for the search\n"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "sim/OptionValues.h"
 #include "sim/SimConfig.h"
 #include "sim/SimOptions.h"
 
@@ -16,26 +17,45 @@ namespace {
 
 const OptionRegistration kPaceOption{
     {"--pace", "", OptionSection::Timing,
-     "every byte costs its time at 57600 baud (10 bits, 173.6 us);\n"
-     "without it the board answers at once",
+     "every byte costs its time at 57600 baud (10 bits, 173.6 us),\n"
+     "each direction on its own (full duplex, as a UART); without it\n"
+     "the board answers at once",
      [](SimConfig& config, std::string_view) -> OptionOutcome {
          config.pace = true;
          return std::nullopt;
+     }}};
+const OptionRegistration kTurnaroundOption{
+    {"--turnaround-us", "N", OptionSection::Timing,
+     "hold each reply at least N us (0 to 1000000) after its command\n"
+     "came in, as a USB serial converter does",
+     [](SimConfig& config, std::string_view value) -> OptionOutcome {
+         return WithNumber(value, NumberRange<unsigned>{"microseconds", 0, 1'000'000},
+                           [&](unsigned us) { config.turnaround = std::chrono::microseconds(us); });
+     }}};
+const OptionRegistration kRxBufferOption{
+    {"--rx-buffer", "N", OptionSection::Timing,
+     "the board keeps N bytes (0 to 4096) of what comes in while it\n"
+     "is busy with a command (one write's bytes after its first\n"
+     "command) and loses the rest, as a small firmware buffer does",
+     [](SimConfig& config, std::string_view value) -> OptionOutcome {
+         return WithNumber(value, NumberRange<std::size_t>{"bytes", 0, 4096},
+                           [&](std::size_t bytes) { config.rxBuffer = bytes; });
      }}};
 // The smallest timer slack the kernel allows: sleeps end within microseconds of the deadline.
 constexpr unsigned long kTimerSlackNs = 1;
 }  // namespace
 
-Pacer::Pacer(bool enabled) : m_enabled(enabled) {}
+Pacer::Pacer(bool enabled, std::chrono::microseconds turnaround)
+    : m_enabled(enabled), m_turnaround(turnaround) {}
 
 void Pacer::PrepareThread() const {
-    if (m_enabled) {
+    if (m_enabled || m_turnaround.count() > 0) {
         prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
     }
 }
 
 void Pacer::BeginSending(SimTime now) {
-    m_lineFreeAt = std::max(now, m_lineFreeAt);
+    m_replyFrom = std::max(now, m_replyFrom);
 }
 
 void Pacer::SleepUntil(SimTime deadline) {
@@ -51,19 +71,23 @@ void Pacer::SleepUntil(SimTime deadline) {
 }
 
 void Pacer::CommandReceived(SimTime arrived) {
-    if (!m_enabled) {
-        return;
+    SimTime in = arrived;
+    if (m_enabled) {
+        m_receivedUpTo = std::max(arrived, m_receivedUpTo) + kCommandBytes * kByteTime;
+        in = m_receivedUpTo;
     }
-    m_lineFreeAt = std::max(arrived, m_lineFreeAt) + kCommandBytes * kByteTime;
-    SleepUntil(m_lineFreeAt);
+    m_replyFrom = std::max(m_replyFrom, in + m_turnaround);
 }
 
 void Pacer::NextByteOut() {
     if (!m_enabled) {
+        if (m_turnaround.count() > 0) {
+            SleepUntil(m_replyFrom);
+        }
         return;
     }
-    m_lineFreeAt += kByteTime;
-    SleepUntil(m_lineFreeAt);
+    m_sentUpTo = std::max(m_sentUpTo, m_replyFrom) + kByteTime;
+    SleepUntil(m_sentUpTo);
 }
 
 }  // namespace vorn::sim

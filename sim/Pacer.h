@@ -1,4 +1,5 @@
-// Gives bytes on the simulated serial line the time they take at 57600 baud.
+// Gives bytes on the simulated serial line the time they take at 57600 baud, and each reply the
+// converter's latency.
 #pragma once
 
 #include <chrono>
@@ -12,27 +13,32 @@ inline constexpr long long kBitsPerByte = 10;  // start, 8 data, stop
 inline constexpr std::chrono::nanoseconds kByteTime{1'000'000'000LL * kBitsPerByte / kBaudRate};
 inline constexpr int kCommandBytes = 2;
 
-// Deadlines are absolute, so the time spent working between them does not add up as drift.
+// Deadlines are absolute, so the time spent working between them does not add up as drift. The
+// two directions have a timeline each: the program's commands come in while replies go out.
 class Pacer {
   public:
-    explicit Pacer(bool enabled);
+    Pacer(bool enabled, std::chrono::microseconds turnaround);
 
     bool Enabled() const { return m_enabled; }
     // Makes this thread's sleeps precise; call on the thread that serves the line.
     void PrepareThread() const;
-    // A command's bytes were read at `arrived`; waits until they would have been received in
-    // full (not before the previous reply went out).
+    // A command's bytes were read at `arrived`: paced, they were in full two byte times after
+    // the bytes before them; its reply may leave a turnaround after that.
     void CommandReceived(SimTime arrived);
     // Bytes are about to be sent that are not a command's reply (or are sent late).
     void BeginSending(SimTime now);
-    // Waits until the next byte to be sent would have left the line.
+    // Paced: waits until the next byte to be sent would have left the line. Else waits out the
+    // turnaround before a reply's first byte.
     void NextByteOut();
 
   private:
     static void SleepUntil(SimTime deadline);
 
     bool m_enabled;
-    SimTime m_lineFreeAt{};
+    std::chrono::microseconds m_turnaround;
+    SimTime m_receivedUpTo{};  // the program's bytes so far are in by then
+    SimTime m_sentUpTo{};      // the board's bytes so far have left by then
+    SimTime m_replyFrom{};     // the next byte may not leave before
 };
 
 }  // namespace vorn::sim

@@ -4,7 +4,9 @@
 namespace vorn::sim {
 
 ReplyWriter::ReplyWriter(PseudoTerminal& pty, const SimConfig& config)
-    : m_pty(pty), m_pacer(config.pace), m_flood(config.floodBytes, config.floodSeed) {}
+    : m_pty(pty),
+      m_pacer(config.pace, config.turnaround),
+      m_flood(config.floodBytes, config.floodSeed) {}
 
 void ReplyWriter::Send(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {
@@ -17,9 +19,7 @@ void ReplyWriter::Send(std::span<const std::uint8_t> bytes) {
         m_pacer.NextByteOut();
         m_pty.Write(bytes.subspan(i, 1));
     }
-    if (m_pacer.Enabled()) {
-        m_pacer.NextByteOut();
-    }
+    m_pacer.NextByteOut();
     const auto rest = bytes.subspan(alone);
     if (!m_flood.Enabled()) {
         m_pty.Write(rest);

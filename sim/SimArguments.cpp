@@ -319,7 +319,7 @@ constexpr std::array kOptions = {
     SimOption{"--log", "FILE", Section::Output,
               "one line per event: open, purge, dtr-pulse, ident <hex>|-,\n"
               "cmd <code> <arg> -> <reply hex>|- [(late)], stop-while-sending,\n"
-              "dtr-drop, close, disconnect",
+              "dtr-drop, close, disconnect, rx-overrun <bytes lost>",
               ApplyLog},
     SimOption{"--help", "", Section::Output, "this text", SetAction<SimAction::Help>},
     SimOption{"--version", "", Section::Output, "the version", SetAction<SimAction::Version>},

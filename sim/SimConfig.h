@@ -87,7 +87,16 @@ struct SimConfig {
     bool stuckBus = false;
     // Answer this many commands, then close the board's side when the next one arrives.
     std::optional<unsigned> disconnectAfter;
+    // Each byte costs its time at 57600 baud, in each direction on its own (a UART is full
+    // duplex): a command and the reply to the one before it cross on the line.
     bool pace = false;
+    // A reply leaves no earlier than this long after its command arrived (a USB converter's
+    // latency, which a real line adds to every turnaround). 0: none.
+    std::chrono::microseconds turnaround{0};
+    // The board's input buffer: of the bytes that arrive while it is busy with a command (one
+    // write's bytes beyond its first command), it keeps this many and loses the rest. None:
+    // it keeps them all.
+    std::optional<std::size_t> rxBuffer;
     std::chrono::microseconds writeCycle = kDefaultWriteCycle;
     double temperature = kDefaultTemperature;
     std::optional<std::string> logPath;

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cerrno>
+#include <span>
+#include <string>
 #include <system_error>
 
 #include "base/UniqueFd.h"
@@ -164,7 +166,15 @@ void VirtualAdapter::Server::HandlePacket(const PtyPacket& packet) {
         return;
     }
     const SimTime arrived = m_clock.Now();
-    m_splitter.Feed(packet.data, [&](std::uint8_t code, std::uint8_t argument) {
+    std::span<const std::uint8_t> data = packet.data;
+    // The board takes the first command at once; what comes in behind it while it is busy
+    // fills its input buffer, and the bytes beyond the buffer are lost.
+    if (m_config.rxBuffer && data.size() > kCommandBytes + *m_config.rxBuffer) {
+        const std::size_t kept = kCommandBytes + *m_config.rxBuffer;
+        m_log.Add("rx-overrun " + std::to_string(data.size() - kept));
+        data = data.first(kept);
+    }
+    m_splitter.Feed(data, [&](std::uint8_t code, std::uint8_t argument) {
         return HandleCommand(code, argument, arrived);
     });
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace vorn::transaction {
 
@@ -132,6 +133,56 @@ bool BusTransaction::Read(std::uint8_t& byte, bool last, const Step& step) {
     m_deviceSending = !last;
     return Observed(m_bus.ReadByte(byte, last ? protocol::kNack : protocol::kAck)) ||
            Fail(step, false);
+}
+
+BusTransaction::RunOutcome BusTransaction::ReadRun(std::span<std::uint8_t> bytes, bool nackLast,
+                                                   Step step) {
+    m_inWriteMessage = false;
+    // Few enough at a time that an end request is heard within a moment.
+    constexpr std::size_t kReadsPerRun = 256;
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (!m_bus.Windowed()) {
+            const bool last = at + 1 == bytes.size() && nackLast;
+            Step one = step;
+            one.index = step.index + at;
+            if (!Read(bytes[at], last, one)) {
+                return RunOutcome::Failed;
+            }
+            ++at;
+            continue;
+        }
+        if (CheckInterrupt()) {
+            return RunOutcome::Failed;
+        }
+        const std::size_t count = std::min(kReadsPerRun, bytes.size() - at);
+        std::vector<QueuedCommand> reads(count, {protocol::kCmdRead, protocol::kAck});
+        if (at + count == bytes.size() && nackLast) {
+            reads.back().argument = protocol::kNack;
+        }
+        // Reads went out acknowledged: until a NACK is judged, the device may be sending.
+        m_deviceSending = true;
+        const std::vector<ExchangeRecord> records = m_bus.RunAhead(reads);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (m_observer) {
+                m_observer(records[i]);
+            }
+            if (!records[i].succeeded) {
+                m_failure.step = step;
+                m_failure.step.index = step.index + at + i;
+                m_failure.exchange = records[i];
+                m_failure.refused = false;
+                m_failure.held = false;
+                return RunOutcome::Failed;
+            }
+            bytes[at + i] = records[i].reply[0];
+        }
+        if (records.size() < reads.size()) {
+            return RunOutcome::FellBack;
+        }
+        at += count;
+        m_deviceSending = reads.back().argument == protocol::kAck;
+    }
+    return RunOutcome::Done;
 }
 
 bool BusTransaction::Stop() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "adapter/BusAdapter.h"
 #include "transaction/DeviceAddress.h"
@@ -43,6 +44,17 @@ class BusTransaction {
     bool Write(std::uint8_t byte, Step step);
     // last: not acknowledged, so that the device lets go of the data line.
     bool Read(std::uint8_t& byte, bool last, const Step& step);
+
+    // The adapter sends commands ahead of their replies (its window is open).
+    bool Windowed() const { return m_bus.Windowed(); }
+    enum class RunOutcome : std::uint8_t { Done, Failed, FellBack };
+    // bytes.size() reads in a row, every one acknowledged but the last one when nackLast; step
+    // names the first (its index counts on). With the adapter's window open the reads go out
+    // ahead of their replies (no read depends on another's value); else each is a Read. Failed:
+    // a read failed (Failure() says which) or the check ended it. FellBack: the window lost a
+    // reply, the bytes and the device's place are uncertain, and the adapter is in lockstep:
+    // the caller releases the bus and does the whole transaction again.
+    RunOutcome ReadRun(std::span<std::uint8_t> bytes, bool nackLast, Step step);
     // The stop that ends the transaction; it is owed no longer, whatever its outcome. After a
     // write message that an end request let finish, the stop still goes out (and succeeds as
     // any stop), and WasInterrupted() is true from then on.

@@ -99,6 +99,21 @@ bool ReadSmbus(BusTransaction& bus, const DeviceAddress& device,
         count = length;
     }
     const std::size_t reads = count + (shape.pec ? 1 : 0);
+    // A plain register read can run ahead: the register is written again when it is done over.
+    if (command && !shape.block && !shape.pec && bus.Windowed()) {
+        bytes.assign(count, 0);
+        switch (bus.ReadRun(bytes, true, {.kind = StepKind::Read, .index = 0, .count = count})) {
+            case BusTransaction::RunOutcome::Done:
+                return bus.Stop();
+            case BusTransaction::RunOutcome::Failed:
+                // The bytes before the failing read, as a read step by step leaves them.
+                bytes.resize(bus.WasInterrupted() ? 0 : bus.Failure().step.index);
+                return false;
+            case BusTransaction::RunOutcome::FellBack:
+                bus.Release();
+                return ReadSmbus(bus, device, command, count, shape, bytes, check);
+        }
+    }
     for (std::size_t i = 0; i < reads; ++i) {
         std::uint8_t byte = 0;
         if (!Read(bus, byte, i + 1 == reads, i, reads)) {

@@ -1,7 +1,11 @@
 // scan: i2cdetect's grid over a range of 7-bit addresses, or the dialog's full scan (--list).
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "adapter/AddressProbe.h"
 #include "adapter/ScanText.h"
@@ -36,6 +40,8 @@ struct ScanTally {
     std::optional<unsigned> stoppedAt;  // the first address not probed: the adapter went silent
     bool cancelled = false;
     bool heldBusReset = false;  // a start found the bus held and the bus was reset (once a scan)
+    // Windowed: the next probe's start, sent with this probe's stop and answered.
+    std::optional<ExchangeRecord> aheadStart;
 };
 
 // A start that found the bus held by a device left sending: the bus is reset, once in the scan,
@@ -54,6 +60,77 @@ void CountFailure(bool failed, const ExchangeRecord& exchange, int& count, std::
     if (failed && count++ == 0) {
         first = DescribeFailure(exchange);
     }
+}
+
+// With the window open, the commands that need no reply before them go out together; each
+// record is told to the trace as it is judged, in order.
+std::vector<ExchangeRecord> RunAhead(const CommandContext& context,
+                                     std::span<const QueuedCommand> commands) {
+    std::vector<ExchangeRecord> records = context.bus.RunAhead(commands);
+    if (context.exchanged) {
+        for (const ExchangeRecord& record : records) {
+            context.exchanged(record);
+        }
+    }
+    return records;
+}
+
+constexpr QueuedCommand kStartCommand{protocol::kCmdStart, protocol::kNoArgument};
+constexpr QueuedCommand kStopCommand{protocol::kCmdStop, protocol::kNoArgument};
+
+// The windowed probe, write or read: the start (sent ahead with the probe before, or now) is
+// judged before anything follows it, so that a held bus is reset and the probe made again as in
+// lockstep; a read probe's address byte is judged before the read it decides. The stop and the
+// next probe's start (withNext) go out without waiting: the stop follows whatever came before
+// it. Empty when the window fell back: the probe is then made again in lockstep.
+std::optional<AddressProbe> ProbeAhead(const CommandContext& context, std::uint8_t addressByte,
+                                       bool read, bool withNext, ScanTally& tally) {
+    AddressProbe probe;
+    probe.address = addressByte;
+    if (tally.aheadStart) {
+        probe.start = *std::exchange(tally.aheadStart, std::nullopt);
+    } else {
+        const std::vector<ExchangeRecord> started = RunAhead(context, {&kStartCommand, 1});
+        if (started.empty()) {
+            return std::nullopt;
+        }
+        probe.start = started.front();
+    }
+    if (FreedHeldBus(context, probe.start, tally)) {
+        return std::nullopt;  // made again, in the window if it is still open
+    }
+    std::vector<QueuedCommand> commands{{protocol::kCmdWrite, addressByte}};
+    if (read) {
+        const std::vector<ExchangeRecord> addressed = RunAhead(context, commands);
+        if (addressed.empty()) {
+            return std::nullopt;
+        }
+        probe.addressByte = addressed.front();
+        commands.clear();
+        if (probe.addressByte.succeeded) {
+            commands.push_back({protocol::kCmdRead, protocol::kNack});
+        }
+    }
+    const std::size_t stopAt = commands.size();
+    commands.push_back(kStopCommand);
+    if (withNext) {
+        commands.push_back(kStartCommand);
+    }
+    const std::vector<ExchangeRecord> records = RunAhead(context, commands);
+    if (records.size() <= stopAt) {
+        return std::nullopt;
+    }
+    if (read && stopAt == 1) {
+        CountFailure(!records.front().succeeded, records.front(), tally.readFailures,
+                     tally.firstReadFailure);
+    } else if (!read) {
+        probe.addressByte = records.front();
+    }
+    probe.stop = records[stopAt];
+    if (records.size() > stopAt + 1) {
+        tally.aheadStart = records.back();
+    }
+    return probe;
 }
 
 // The read probe: start, the read address and, where a device acknowledged it, one byte read
@@ -118,13 +195,28 @@ bool ProbesWithRead(ScanProbe probe, unsigned address) {
     return ReadsByDefault(address);
 }
 
+AddressProbe MakeProbe(const CommandContext& context, const ScanRequest& request, unsigned address,
+                       ScanTally& tally) {
+    const auto value = static_cast<std::uint16_t>(address);
+    const bool read = ProbesWithRead(request.probe, address);
+    const std::uint8_t addressByte = transaction::AddressByte7(value, read);
+    while (context.bus.Windowed()) {
+        const bool held = tally.heldBusReset;
+        if (std::optional<AddressProbe> probe =
+                ProbeAhead(context, addressByte, read, address < request.last, tally)) {
+            return *probe;
+        }
+        if (held == tally.heldBusReset) {
+            break;  // the window fell back
+        }
+    }
+    return read ? ProbeWithRead(context, addressByte, tally)
+                : ProbeWithWrite(context, addressByte, tally);
+}
+
 void Probe(const CommandContext& context, const ScanRequest& request, unsigned address,
            ScanTally& tally) {
-    const auto value = static_cast<std::uint16_t>(address);
-    const AddressProbe probe =
-        ProbesWithRead(request.probe, address)
-            ? ProbeWithRead(context, transaction::AddressByte7(value, true), tally)
-            : ProbeWithWrite(context, transaction::AddressByte7(value, false), tally);
+    const AddressProbe probe = MakeProbe(context, request, address, tally);
     CountFailure(!probe.start.succeeded, probe.start, tally.startFailures, tally.firstStartFailure);
     CountFailure(!probe.stop.succeeded, probe.stop, tally.stopFailures, tally.firstStopFailure);
     tally.watch.Add(probe);
@@ -280,6 +372,12 @@ int Run(const CommandContext& context, const ScanRequest& asked) {
             break;
         }
         Probe(context, request, address, tally);
+    }
+    if (tally.aheadStart) {
+        // A start sent ahead for a probe the scan did not make: the bus is given back.
+        tally.aheadStart.reset();
+        context.bus.SendStop();
+        Exchanged(context);
     }
 
     if (context.json != nullptr) {

@@ -26,10 +26,10 @@
 #include "i2c/BusVariables.h"
 #include "i2c/preload/BusFile.h"
 #include "i2c/preload/BusPath.h"
+#include "i2c/preload/EndSignals.h"
 #include "i2c/preload/Interposer.h"
 #include "i2c/preload/Next.h"
 #include "i2c/preload/OwnDescriptors.h"
-#include "i2c/preload/EndSignals.h"
 
 namespace vorn::i2c {
 namespace {

@@ -115,6 +115,11 @@ int __wrap_fstat(int fd, struct stat* status) {
     return real(own::Actual(fd), status);
 }
 
+int __wrap_fstatat(int dirfd, const char* path, struct stat* status, int flags) {
+    VORN_LIBC("fstatat", int (*)(int, const char*, struct stat*, int));
+    return real(DirFd(dirfd), path, status, flags);
+}
+
 int __wrap_lstat(const char* path, struct stat* status) {
     VORN_LIBC("lstat", int (*)(const char*, struct stat*));
     return real(path, status);

@@ -99,6 +99,7 @@ class SMBus:
         *,
         port: Optional[_Bus] = None,
         wait: Optional[float] = None,
+        window: Optional[int] = None,
     ) -> None: ...
     @property
     def address(self) -> Optional[int]: ...

@@ -95,6 +95,40 @@ TEST_F(OnBoard, AScanAskedToStopOpensNoFurtherProbe) {
     EXPECT_EQ(CommandsOnceThereAre(15).size(), 15u);
 }
 
+// The dialog's scan with commands in flight: the same probes in the same order, the same bus;
+// on a board whose input buffer loses what overflows it, the window falls back and the probes
+// without their records are made again, one command at a time.
+TEST_F(OnBoard, AWindowedScanIsTheSameScanAndFallsBackOnALossyBuffer) {
+    for (const bool lossy : {false, true}) {
+        sim::SimConfig config;
+        if (lossy) {
+            config.rxBuffer = 6;
+        }
+        m_adapter.reset();  // one adapter at a time
+        Start(config);
+        m_adapter->SetWindow(8);
+        int asked = 0;
+        ScanHooks hooks;
+        hooks.stopRequested = [&asked] {
+            ++asked;
+            return false;
+        };
+        const ScanResult scan = ScanBus(*m_adapter, hooks);
+        EXPECT_EQ(asked, 128) << "the hooks are asked once a probe";
+        EXPECT_TRUE(scan.Complete()) << lossy;
+        EXPECT_EQ(scan.Found(), kDevices);
+        ASSERT_EQ(scan.probes.size(), 128u);
+        for (std::size_t i = 0; i < scan.probes.size(); ++i) {
+            EXPECT_EQ(scan.probes[i].address, 2 * i);
+        }
+        EXPECT_EQ(m_adapter->FellBack(), lossy);
+        const std::vector<std::string> log = m_board->LogLines();
+        EXPECT_EQ(std::ranges::any_of(
+                      log, [](const std::string& line) { return line.starts_with("rx-overrun"); }),
+                  lossy);
+    }
+}
+
 // Boards that answer, but not as the protocol says: no probe of theirs is an address found or
 // absent, and the scan is not the bus.
 struct NonsenseCase {

@@ -121,7 +121,7 @@ TEST(CliMain, HelpAndVersion) {
     const CliResult help = RunCliWith({"--help"});
     EXPECT_EQ(help.status, kExitOk);
     for (const char* part :
-         {"Usage: vorn-cli [--port NAME] [--wait SECONDS] [--trace] [--json]\n"
+         {"Usage: vorn-cli [--port NAME] [--wait SECONDS] [--window N] [--trace] [--json]\n"
           "                COMMAND [ARGUMENTS...]",
           "ports", "scan [-y] [-a] [-q|-r] [--list] [FIRST LAST]", "raw OP...",
           "get [-y] [-a] [-f] [--ten-bit] ADDR [REG [MODE [LENGTH]]]",
@@ -149,7 +149,9 @@ TEST(CliMain, CommandHelpShowsThatCommandAlone) {
             const CliResult help = RunCliWith({"--port", "/nonexistent", command, helpWord});
             EXPECT_EQ(help.status, kExitOk) << command;
             EXPECT_TRUE(help.out.starts_with(
-                "Usage: vorn-cli [--port NAME] [--wait SECONDS] [--trace] [--json] " + command))
+                "Usage: vorn-cli [--port NAME] [--wait SECONDS] [--window N] [--trace] [--json]\n"
+                "                " +
+                command))
                 << help.out;
             EXPECT_NE(help.out.find(helpPart), std::string::npos) << command;
             EXPECT_EQ(help.out.find("Exit status:"), std::string::npos) << command;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -126,6 +127,39 @@ TEST(CliProcess, UsageErrorExits2AndNeverOpensThePort) {
     ASSERT_TRUE(sim.WaitFor("close", 1, kStartupLimit));
     EXPECT_EQ(sim.Count("open"), 1u);
     EXPECT_EQ(sim.Count("cmd "), 0u);
+}
+
+// VORN_WINDOW is read once in the process, so only a process of its own can show it.
+TEST(CliProcess, VornWindowSetsTheWindowAndABadOneIsAUsageError) {
+    SimProcess sim;
+    vorn::test::PortEnvironment ports;
+    ports.Set(1, sim.Path());
+    const char* const before = std::getenv("VORN_WINDOW");
+    const std::string kept = before != nullptr ? before : "";
+    ::setenv("VORN_WINDOW", "sixty", 1);
+    ChildProcess bad(Cli({"scan", "--list"}));
+    const Finished refused = RunToEnd(bad);
+    ::setenv("VORN_WINDOW", "8", 1);
+    ChildProcess good(Cli({"scan", "--list"}));
+    const Finished scanned = RunToEnd(good);
+    ChildProcess overridden(Cli({"--window", "1", "scan", "--list"}));
+    const Finished lockstep = RunToEnd(overridden);
+    if (before != nullptr) {
+        ::setenv("VORN_WINDOW", kept.c_str(), 1);
+    } else {
+        ::unsetenv("VORN_WINDOW");
+    }
+    EXPECT_EQ(refused.status, kExitUsage);
+    EXPECT_TRUE(refused.err.starts_with(
+        "vorn-cli: VORN_WINDOW needs a number of commands, 1 to 64, not 'sixty'"))
+        << refused.err;
+    EXPECT_EQ(scanned.status, kExitOk) << scanned.err;
+    EXPECT_EQ(scanned.out, "The Following Addresses Were Found: 90h a0h d0h \n");
+    EXPECT_EQ(lockstep.out, scanned.out);
+    ASSERT_TRUE(sim.WaitFor("close", 2, kStartupLimit));
+    // Lockstep purges before each of a probe's three exchanges (384 a scan), the window once a
+    // probe: two lockstep scans would purge more than 640 times.
+    EXPECT_LT(sim.Count("purge"), 5U * 128U);
 }
 
 TEST(CliProcess, UnconfirmedWriteIsRefusedAndTheSimulatorsTenBitDeviceAnswers) {

@@ -64,10 +64,13 @@ def test_the_library_goes_after_a_sanitizer_runtime_already_named(board):
     (["--frobnicate", "true"], 2, "vorn-i2c: unknown option '--frobnicate'"),
     (["--wait", "-1", "true"], 2, "vorn-i2c: --wait needs a number of seconds, 0 to 86400, not '-1'"),
     (["--wait=1e9", "true"], 2, "vorn-i2c: --wait needs a number of seconds, 0 to 86400, not '1e9'"),
+    (["--window", "0", "true"], 2, "vorn-i2c: --window needs a number of commands, 1 to 64, not '0'"),
+    (["--window"], 2, "vorn-i2c: --window needs a number of commands, 1 to 64, not ''"),
     (["/nonexistent/program"], 127, "vorn-i2c: /nonexistent/program: No such file or directory"),
     (["/dev/null"], 126, "vorn-i2c: /dev/null: Permission denied"),
 ], ids=["no_command", "bad_bus", "bus_without_value", "empty_port", "unknown_option",
-        "negative_wait", "wait_not_a_plain_number", "missing_command", "not_runnable"])
+        "negative_wait", "wait_not_a_plain_number", "window_zero", "window_without_value",
+        "missing_command", "not_runnable"])
 def test_refused_lines_and_commands_that_cannot_run(board, argv, status, error):
     result = board.run(*argv)
     assert (result.returncode, result.stderr.splitlines()[0]) == (status, error)
@@ -76,7 +79,8 @@ def test_refused_lines_and_commands_that_cannot_run(board, argv, status, error):
 def test_help_names_every_option(board):
     result = board.run("--help")
     assert result.returncode == 0
-    for option in ("--port NAME", "--bus N", "--wait SECONDS", "-v, --verbose", "-h, --help", "-V, --version"):
+    for option in ("--port NAME", "--bus N", "--wait SECONDS", "--window N", "-v, --verbose",
+                   "-h, --help", "-V, --version"):
         assert option in result.stdout
     assert max(map(len, result.stdout.splitlines())) <= 80
 
@@ -86,6 +90,22 @@ def test_version_in_both_forms(board, option):
     result = board.run(option)
     assert result.returncode == 0
     assert re.fullmatch(r"vorn-i2c \d+(\.\d+)+\n", result.stdout), result.stdout
+
+
+def test_a_bad_vorn_window_is_a_usage_error_and_window_reaches_the_command(board):
+    refused = board.run("true", env=dict(board.env, VORN_WINDOW="many"))
+    assert (refused.returncode, refused.stderr) == (
+        2, "vorn-i2c: VORN_WINDOW needs a number of commands, 1 to 64, not 'many'\n"
+           "Usage: vorn-i2c [--port NAME] [--bus N] [--wait SECONDS] [--window N] [-v]\n"
+           "                COMMAND [ARG...]\n")
+    # --window stands for a bad variable and is handed on in its place.
+    shown = board.run("--window", "8", "/bin/sh", "-c", "echo $VORN_WINDOW",
+                      env=dict(board.env, VORN_WINDOW="many"))
+    assert (shown.returncode, shown.stdout) == (0, "8\n"), shown.stderr
+    # A sequential read of the EEPROM with commands in flight: i2cdump's i2c blocks.
+    lockstep = board.run("i2cdump", "-y", "0", "0x50", "i")
+    windowed = board.run("--window", "8", "i2cdump", "-y", "0", "0x50", "i")
+    assert (windowed.returncode, windowed.stdout) == (0, lockstep.stdout), windowed.stderr
 
 
 def hold_the_board(board):

@@ -128,6 +128,10 @@ void SimClient::Send(std::uint8_t code, std::uint8_t argument) {
     EXPECT_EQ(write(m_fd, command.data(), command.size()), static_cast<ssize_t>(command.size()));
 }
 
+void SimClient::SendAll(const std::vector<std::uint8_t>& bytes) {
+    EXPECT_EQ(write(m_fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
 std::vector<std::uint8_t> SimClient::Command(std::uint8_t code, std::uint8_t argument,
                                              std::size_t replyLength,
                                              std::chrono::milliseconds timeout) {

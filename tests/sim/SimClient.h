@@ -42,6 +42,8 @@ class SimClient {
                                       std::size_t replyLength,
                                       std::chrono::milliseconds timeout = kReplyTimeout);
     void Send(std::uint8_t code, std::uint8_t argument);
+    // Several commands in one write, as a program with commands in flight sends them.
+    void SendAll(const std::vector<std::uint8_t>& bytes);
     // True once the board's side is gone: poll reports a hang-up or a read fails with EIO.
     bool HungUp(std::chrono::milliseconds timeout);
     void Close();

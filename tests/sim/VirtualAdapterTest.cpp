@@ -409,6 +409,60 @@ TEST(VirtualAdapterTest, PacedRepliesTakeTheirLineTime) {
     EXPECT_GE(std::chrono::steady_clock::now() - sent, 4 * kByteTime);
 }
 
+// Stops in one write: the board's commands and replies, and what the log says of them.
+Bytes Stops(std::size_t count) {
+    Bytes bytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes.insert(bytes.end(), {kCmdStop, 0});
+    }
+    return bytes;
+}
+
+TEST(VirtualAdapterTest, PacedCommandsInFlightAreAnsweredInOrderAtTheLineRate) {
+    SimConfig config;
+    config.pace = true;
+    RunningSim sim(config);
+    SimClient client(sim.SlavePath());
+    ASSERT_EQ(client.Identify(), kIdent);
+    const auto sent = std::chrono::steady_clock::now();
+    client.SendAll(Stops(8));
+    EXPECT_EQ(client.Read(8, test::kReplyTimeout), Bytes(8, 0xB3));
+    // Sixteen bytes in; the last reply's byte leaves after the last command came in.
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 17 * kByteTime);
+}
+
+TEST(VirtualAdapterTest, TurnaroundHoldsEachReplyAfterItsCommand) {
+    SimConfig config;
+    config.turnaround = std::chrono::milliseconds(20);
+    RunningSim sim(config);
+    SimClient client(sim.SlavePath());
+    ASSERT_EQ(client.Identify(), kIdent);
+    for (const std::size_t inFlight : {1U, 3U}) {
+        client.Purge();
+        const auto sent = std::chrono::steady_clock::now();
+        client.SendAll(Stops(inFlight));
+        EXPECT_EQ(client.Read(1, test::kReplyTimeout), Bytes{0xB3});
+        EXPECT_GE(std::chrono::steady_clock::now() - sent, config.turnaround);
+        EXPECT_EQ(client.Read(inFlight - 1, test::kReplyTimeout), Bytes(inFlight - 1, 0xB3));
+    }
+}
+
+TEST(VirtualAdapterTest, SmallInputBufferLosesWhatComesInBehindItsFill) {
+    SimConfig config;
+    config.rxBuffer = 4;
+    RunningSim sim(config);
+    SimClient client(sim.SlavePath());
+    ASSERT_EQ(client.Identify(), kIdent);
+    client.SendAll(Stops(8));
+    // The first command is the board's at once; two more fit its buffer; ten bytes are lost.
+    EXPECT_EQ(client.Read(8, kQuiet), Bytes(3, 0xB3));
+    ASSERT_TRUE(sim.WaitForLog("rx-overrun 10"));
+    // What fits is never lost, one command at a time least of all.
+    client.SendAll(Stops(3));
+    EXPECT_EQ(client.Read(3, test::kReplyTimeout), Bytes(3, 0xB3));
+    EXPECT_EQ(client.Command(kCmdReset, 0, 1), Bytes{0xB4});
+}
+
 TEST(VirtualAdapterTest, WritesTheLogFile) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("vorn-sim-adapter-" + std::to_string(getpid()) + ".log");

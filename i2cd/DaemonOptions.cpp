@@ -1,6 +1,7 @@
 // Options in any order; the daemon takes no operands.
 #include "i2cd/DaemonOptions.h"
 
+#include "adapter/CommandWindow.h"
 #include "i2c/BusVariables.h"
 #include "i2c/preload/BusPath.h"
 
@@ -54,6 +55,13 @@ ParsedDaemon ParseDaemonOptions(const std::vector<std::string>& args) {
             options.bus = number;
             continue;
         }
+        if (const auto window = valueOf(word, "--window", matched); matched) {
+            options.window = window ? ParseWindow(*window) : std::nullopt;
+            if (!options.window) {
+                return BadWindowMessage("--window", window.value_or(""));
+            }
+            continue;
+        }
         if (const auto group = valueOf(word, "--group", matched); matched) {
             if (!group || group->empty()) {
                 return std::string("--group needs a group name");
@@ -67,6 +75,10 @@ ParsedDaemon ParseDaemonOptions(const std::vector<std::string>& args) {
         }
         return "unexpected operand '" + word + "'";
     }
+    // A bad VORN_WINDOW is refused as the other programs refuse it, unless --window stands for it.
+    if (const auto& bad = WindowFromEnvironment().badValue; bad && !options.window) {
+        return BadWindowMessage(kWindowVariable, *bad);
+    }
     return options;
 }
 
@@ -78,6 +90,8 @@ std::string DaemonHelp() {
            "  --port NAME   the board's port: COMn or a device path (default: COM1..COM4)\n"
            "  --bus N       the bus number (default: the lowest N no adapter or node has)\n"
            "  --group NAME  the group that may use the node, mode 0660 (default: i2c)\n"
+           "  --window N    up to N commands (1 to 64) ahead of their replies; 1, the\n"
+           "                default, waits for each (VORN_WINDOW sets it too)\n"
            "  -v            say each open and close of the node\n"
            "  -h, --help    this text\n"
            "  -V, --version the version\n"

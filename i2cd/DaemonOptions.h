@@ -1,4 +1,4 @@
-// vorn-i2cd's command line: [--port NAME] [--bus N] [--group NAME] [-v].
+// vorn-i2cd's command line: [--port NAME] [--bus N] [--group NAME] [--window N] [-v].
 #pragma once
 
 #include <optional>
@@ -16,6 +16,7 @@ struct DaemonOptions {
     std::string group = kDefaultGroup;
     bool groupGiven = false;
     bool verbose = false;
+    std::optional<int> window;  // --window N: commands ahead of their replies
 };
 
 enum class DaemonAction { Help, Version };
@@ -27,7 +28,7 @@ using ParsedDaemon = std::variant<DaemonOptions, DaemonAction, std::string>;
 ParsedDaemon ParseDaemonOptions(const std::vector<std::string>& args);
 
 inline constexpr const char* kDaemonUsage =
-    "Usage: vorn-i2cd [--port NAME] [--bus N] [--group NAME] [-v]\n";
+    "Usage: vorn-i2cd [--port NAME] [--bus N] [--group NAME] [--window N] [-v]\n";
 
 std::string DaemonHelp();
 

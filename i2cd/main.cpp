@@ -47,7 +47,9 @@ int Serve(const DaemonOptions& options) {
         return kExitNoCuse;
     }
 
-    DaemonBoard board({options.port.value_or(""), [] { return EndSignals::Received(); }}, Say);
+    DaemonBoard board({options.port.value_or(""), [] { return EndSignals::Received(); }, {},
+                       options.window.value_or(0)},
+                      Say);
     vorn::i2cdev::BoardOpening opening;
     if (!board.Take(opening)) {
         ::close(cuse.fd);

@@ -130,11 +130,6 @@ int __wrap_stat(const char* path, struct stat* status) {
     return real(path, status);
 }
 
-int __wrap_fstatat(int dirfd, const char* path, struct stat* status, int flags) {
-    VORN_LIBC("fstatat", int (*)(int, const char*, struct stat*, int));
-    return real(DirFd(dirfd), path, status, flags);
-}
-
 DIR* __wrap_opendir(const char* path) {
     VORN_LIBC("opendir", DIR* (*)(const char*));
     return real(path);

@@ -66,6 +66,12 @@ TEST_P(AcceptedLineTest, Options) {
     EXPECT_EQ(options->verbose, GetParam().verbose);
 }
 
+TEST(DaemonOptionsTest, TheWindowIsTaken) {
+    const ParsedDaemon parsed = ParseDaemonOptions({"--window=8"});
+    ASSERT_TRUE(std::holds_alternative<DaemonOptions>(parsed));
+    EXPECT_EQ(std::get<DaemonOptions>(parsed).window, 8);
+}
+
 INSTANTIATE_TEST_SUITE_P(DaemonOptions, AcceptedLineTest, testing::ValuesIn(kAccepted),
                          test::CaseName());
 
@@ -86,6 +92,8 @@ const RefusedLine kRefused[] = {
      "--bus needs a bus number from 0 to 1048575, not '1048576'"},
     {"BusMissing", {"--bus"}, "--bus needs a bus number from 0 to 1048575"},
     {"GroupMissing", {"--group"}, "--group needs a group name"},
+    {"WindowTooWide", {"--window", "65"}, "--window needs a number of commands, 1 to 64, not '65'"},
+    {"WindowMissing", {"--window"}, "--window needs a number of commands, 1 to 64, not ''"},
 };
 
 class RefusedLineTest : public testing::TestWithParam<RefusedLine> {};

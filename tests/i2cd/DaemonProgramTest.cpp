@@ -30,7 +30,7 @@ TEST(DaemonProgramTest, ABadLineIsAUsageError) {
     EXPECT_EQ(end.status, 2);
     EXPECT_EQ(end.err,
               "vorn-i2cd: --bus needs a bus number from 0 to 1048575, not 'x'\n"
-              "Usage: vorn-i2cd [--port NAME] [--bus N] [--group NAME] [-v]\n");
+              "Usage: vorn-i2cd [--port NAME] [--bus N] [--group NAME] [--window N] [-v]\n");
 }
 
 TEST(DaemonProgramTest, HelpAndVersion) {

@@ -89,7 +89,11 @@ TEST_P(WindowedCommand, SendsWhatLockstepSendsAndGivesTheSameResult) {
     EXPECT_EQ(windowed.result.err, lockstep.result.err);
     EXPECT_EQ(windowed.commands, lockstep.commands);
     EXPECT_EQ(windowed.stderrText.find(kFellBack), std::string::npos) << windowed.stderrText;
-    EXPECT_LE(Count(windowed.log, "purge"), Count(lockstep.log, "purge"));
+    // The pseudo-terminal may merge two quick flushes into one packet, so the simulator can see
+    // one purge less than was made, in either run; a purge inside a window would add one a
+    // command, which this still catches.
+    constexpr std::size_t kMergedFlushes = 2;
+    EXPECT_LE(Count(windowed.log, "purge"), Count(lockstep.log, "purge") + kMergedFlushes);
 }
 
 // The board keeps 6 bytes of a burst beyond its first command: a reply goes missing, the

@@ -2,28 +2,15 @@
 #include "i2cd/DaemonOptions.h"
 
 #include "adapter/CommandWindow.h"
-#include "i2c/BusVariables.h"
-#include "i2c/preload/BusPath.h"
+#include "i2c/OptionValues.h"
 
 namespace vorn::i2cd {
 
 ParsedDaemon ParseDaemonOptions(const std::vector<std::string>& args) {
     DaemonOptions options;
     std::size_t i = 0;
-    // The value of --name VALUE or --name=VALUE; nullopt when it is missing.
-    auto valueOf = [&](const std::string& word, const std::string& name,
-                       bool& matched) -> std::optional<std::string> {
-        matched = word == name || word.starts_with(name + "=");
-        if (!matched) {
-            return std::nullopt;
-        }
-        if (word.size() > name.size()) {
-            return word.substr(name.size() + 1);
-        }
-        if (i + 1 < args.size()) {
-            return args[++i];
-        }
-        return std::nullopt;
+    auto valueOf = [&](std::string_view name, bool& matched) {
+        return i2c::OptionValue(args, i, name, matched);
     };
     for (; i < args.size(); ++i) {
         const std::string& word = args[i];
@@ -38,31 +25,29 @@ ParsedDaemon ParseDaemonOptions(const std::vector<std::string>& args) {
             continue;
         }
         bool matched = false;
-        if (const auto port = valueOf(word, "--port", matched); matched) {
+        if (const auto port = valueOf("--port", matched); matched) {
             if (!port || port->empty()) {
-                return std::string("--port needs a port name (COMn or a device path)");
+                return std::string(i2c::kPortNeeded);
             }
             options.port = *port;
             continue;
         }
-        if (const auto bus = valueOf(word, "--bus", matched); matched) {
-            const std::optional<unsigned long> number =
-                bus ? i2c::ParseBusNumber(bus->c_str()) : std::nullopt;
-            if (!number) {
-                return "--bus needs a bus number from 0 to " + std::to_string(i2c::kMaxBus) +
-                       (bus ? ", not '" + *bus + "'" : std::string());
+        if (const auto bus = valueOf("--bus", matched); matched) {
+            auto number = i2c::BusOption(bus);
+            if (auto* words = std::get_if<std::string>(&number)) {
+                return std::move(*words);
             }
-            options.bus = number;
+            options.bus = std::get<unsigned long>(number);
             continue;
         }
-        if (const auto window = valueOf(word, "--window", matched); matched) {
+        if (const auto window = valueOf("--window", matched); matched) {
             options.window = window ? ParseWindow(*window) : std::nullopt;
             if (!options.window) {
                 return BadWindowMessage("--window", window.value_or(""));
             }
             continue;
         }
-        if (const auto group = valueOf(word, "--group", matched); matched) {
+        if (const auto group = valueOf("--group", matched); matched) {
             if (!group || group->empty()) {
                 return std::string("--group needs a group name");
             }

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "adapter/AddressProbe.h"
 #include "cli/BusNumber.h"
 #include "cli/BusSteps.h"
 #include "cli/CommandWords.h"
@@ -17,6 +16,7 @@
 #include "cli/RegisterRequests.h"
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
+#include "transaction/AddressProbe.h"
 #include "transaction/RegisterOps.h"
 #include "transaction/SmbusOps.h"
 
@@ -156,14 +156,14 @@ class DumpReads {
         m_pec = request.pec;
         m_consecutive = request.mode == DumpMode::Consecutive;
     }
-    bool AdapterStopped() const { return m_silentInARow >= kSilentProbesToGiveUp; }
+    bool AdapterStopped() const { return m_silentInARow >= transaction::kSilentProbesToGiveUp; }
     int Status() const { return m_status; }
 
     // The summary on standard error; the exit status.
     int Finish(const DumpRequest& request, std::size_t failedRegisters) const {
         if (m_stoppedAfter && *m_stoppedAfter <= request.last) {
             ErrorLine(m_context) << kCommand << ": the adapter stopped answering ("
-                                 << kSilentProbesToGiveUp
+                                 << transaction::kSilentProbesToGiveUp
                                  << " reads in a row without a byte back): registers from "
                                  << CHexByte(static_cast<std::uint8_t>(*m_stoppedAfter))
                                  << " on were not read\n";

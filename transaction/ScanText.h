@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-namespace vorn {
+namespace vorn::transaction {
 
 inline constexpr char kFoundAddressesPrefix[] = "The Following Addresses Were Found: ";
 inline constexpr char kNoAddressesFound[] = "No Addresses Found";
@@ -14,4 +14,4 @@ inline constexpr char kNoAddressesFound[] = "No Addresses Found";
 // blank), or "No Addresses Found" when the list is empty.
 std::string FoundAddressesText(std::span<const std::uint8_t> found);
 
-}  // namespace vorn
+}  // namespace vorn::transaction

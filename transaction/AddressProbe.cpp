@@ -1,10 +1,10 @@
 // Probing addresses and the scan's rule for an adapter that does not answer, or answers nonsense.
-#include "adapter/AddressProbe.h"
+#include "transaction/AddressProbe.h"
 
 #include <algorithm>
 #include <span>
 
-namespace vorn {
+namespace vorn::transaction {
 namespace {
 
 bool AnsweredWrongly(const ExchangeRecord& exchange) {
@@ -162,4 +162,4 @@ ScanResult ScanBus(CBusAdapter& bus, const ScanHooks& hooks) {
     return result;
 }
 
-}  // namespace vorn
+}  // namespace vorn::transaction

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "adapter/AddressProbe.h"
-#include "adapter/ScanText.h"
 #include "tests/adapter/AdapterOnBoard.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
+#include "transaction/AddressProbe.h"
+#include "transaction/ScanText.h"
 
-namespace vorn {
+namespace vorn::transaction {
 namespace {
 
 using std::chrono::milliseconds;
@@ -319,4 +319,4 @@ TEST(ScanText, TheFoundListInTheStatusLinesWords) {
 }
 
 }  // namespace
-}  // namespace vorn
+}  // namespace vorn::transaction

@@ -7,7 +7,7 @@
 
 #include "adapter/BusAdapter.h"
 
-namespace vorn {
+namespace vorn::transaction {
 
 // Every even address byte from 00 to FE: the read/write bit stays 0, so each probe is a write.
 inline constexpr unsigned kFirstScanAddress = 0x00;
@@ -104,4 +104,4 @@ struct ScanHooks {
 // adapter has stopped answering or the device is gone.
 ScanResult ScanBus(CBusAdapter& bus, const ScanHooks& hooks = {});
 
-}  // namespace vorn
+}  // namespace vorn::transaction

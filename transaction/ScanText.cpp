@@ -1,9 +1,9 @@
 // The found list in the status line's words.
-#include "adapter/ScanText.h"
+#include "transaction/ScanText.h"
 
 #include "base/HexText.h"
 
-namespace vorn {
+namespace vorn::transaction {
 
 std::string FoundAddressesText(std::span<const std::uint8_t> found) {
     if (found.empty()) {
@@ -16,4 +16,4 @@ std::string FoundAddressesText(std::span<const std::uint8_t> found) {
     return text;
 }
 
-}  // namespace vorn
+}  // namespace vorn::transaction

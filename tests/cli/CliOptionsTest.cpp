@@ -13,6 +13,7 @@
 #include "cli/commands/Scan.h"
 #include "cli/commands/Transfer.h"
 #include "tests/cli/Refusal.h"
+#include "tests/cli/UnknownCommand.h"
 #include "tests/support/CaseName.h"
 
 namespace vorn::cli {
@@ -117,9 +118,9 @@ TEST(CliOptions, HelpAndVersionNeedNoCommand) {
     ASSERT_NE(commandHelp.helpCommand, nullptr);
     EXPECT_EQ(commandHelp.helpCommand->name, "transfer");
     // An unknown command's help is the whole text, as before any command is known.
-    EXPECT_EQ(ParseCommandLine(Words{"bogus", "--help"}).helpCommand, nullptr);
+    EXPECT_EQ(ParseCommandLine(Words{vorn::test::UnknownCommand(), "--help"}).helpCommand, nullptr);
     // Help wins over a broken rest of the line, as it asks for no bus operation.
-    EXPECT_TRUE(ParseCommandLine(Words{"--help", "bogus"}).help);
+    EXPECT_TRUE(ParseCommandLine(Words{"--help", vorn::test::UnknownCommand()}).help);
 }
 
 TEST(CliOptions, ReparsesFromScratchEachTime) {
@@ -131,7 +132,7 @@ TEST(CliOptions, ReparsesFromScratchEachTime) {
 struct BadCase {
     const char* name;
     Words words;
-    const char* messagePart;
+    std::string messagePart;
 };
 
 class CliOptionsBad : public testing::TestWithParam<BadCase> {};
@@ -151,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"PortEmptyName", {"--port=", "scan"}, "needs a port name"},
         BadCase{"UnknownLongOption", {"--speed", "9600", "scan"}, "'--speed'"},
         BadCase{"UnknownShortOption", {"-x", "scan"}, "'-x'"},
-        BadCase{"UnknownCommand", {"probe"}, "unknown command 'probe'"},
+        BadCase{"UnknownCommand",
+                {vorn::test::UnknownCommand()},
+                "unknown command '" + vorn::test::UnknownCommand() + "'"},
         BadCase{"ScanUnknownWord", {"scan", "--all"}, "'--all'"},
         BadCase{"ScanListTwice", {"scan", "--list", "--list"}, "'--list'"},
         BadCase{"PortsWithOperand", {"ports", "COM1"}, "unexpected 'COM1'"},

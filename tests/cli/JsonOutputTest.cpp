@@ -7,6 +7,7 @@
 
 #include "cli/ExitCodes.h"
 #include "tests/cli/SimBench.h"
+#include "tests/cli/UnknownCommand.h"
 #include "tests/support/PortEnvironment.h"
 
 namespace vorn::cli::test {
@@ -63,7 +64,9 @@ TEST(JsonOutput, CarriesTheResultTheExchangesAndTheFailure) {
     const auto refused = nlohmann::json::parse(usage.out);
     EXPECT_EQ(refused["status"], kExitUsage);
     EXPECT_EQ(refused["command"], "get");
-    EXPECT_TRUE(nlohmann::json::parse(bench.Run({"--json", "probe"}).out)["command"].is_null());
+    EXPECT_TRUE(
+        nlohmann::json::parse(bench.Run({"--json", vorn::test::UnknownCommand()}).out)["command"]
+            .is_null());
 }
 
 TEST(JsonOutput, NoAdapterReportHasOneEntryPerPort) {

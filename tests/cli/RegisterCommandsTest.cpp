@@ -12,6 +12,8 @@
 #include "cli/ExitCodes.h"
 #include "cli/RegisterRequests.h"
 #include "cli/commands/Commands.h"
+#include "sim/Eeprom.h"
+#include "sim/TemperatureSensor.h"
 #include "tests/cli/SimBench.h"
 #include "tests/cli/WireCommands.h"
 #include "tests/support/CaseName.h"
@@ -26,7 +28,7 @@ using Words = std::vector<std::string>;
 // The sensor at 0x48 (21.5 C: temperature bytes 15 80; limit register 3 holds 50 00).
 sim::SimConfig SensorAt21_5() {
     sim::SimConfig config;
-    config.temperature = 21.5;
+    config.kindSettings.Of<sim::TemperatureSensorSettings>().temperature = 21.5;
     return config;
 }
 
@@ -147,7 +149,7 @@ std::size_t CountLines(const std::vector<std::string>& log, const std::string& l
 
 TEST(SetCommand, ReadBackWaitsOutTheEepromWriteCycleButNotForever) {
     sim::SimConfig config;
-    config.writeCycle = std::chrono::milliseconds(30);
+    config.kindSettings.Of<sim::EepromSettings>().writeCycle = std::chrono::milliseconds(30);
     SimBench bench(config);
     const CliResult result = bench.Run({"set", "-y", "-r", "0x50", "0x10", "0x42"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
@@ -156,7 +158,7 @@ TEST(SetCommand, ReadBackWaitsOutTheEepromWriteCycleButNotForever) {
     EXPECT_GE(CountLines(bench.Log(), "cmd a1 a0 -> e1"), 1u);
 
     sim::SimConfig slow;
-    slow.writeCycle = std::chrono::seconds(5);
+    slow.kindSettings.Of<sim::EepromSettings>().writeCycle = std::chrono::seconds(5);
     SimBench slowBench(slow);
     const CliResult gaveUp = slowBench.Run({"set", "-y", "-r", "0x50", "0x10", "0x42"});
     EXPECT_EQ(gaveUp.status, kExitBusFailure);
@@ -176,7 +178,7 @@ const std::string kPageDump = std::string(kDumpHeader) +
 
 TEST(DumpCommand, EepromAfterAPageWriteRegisterByRegisterAndSequentially) {
     sim::SimConfig config;
-    config.writeCycle = std::chrono::microseconds(0);
+    config.kindSettings.Of<sim::EepromSettings>().writeCycle = std::chrono::microseconds(0);
     SimBench bench(config);
     ASSERT_EQ(bench
                   .Run({"transfer", "-y", "w9@0x50", "0x08", "0x48", "0x65", "0x6c", "0x6c", "0x6f",

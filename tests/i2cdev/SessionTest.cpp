@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/Eeprom.h"
 #include "tests/i2cdev/BoardClient.h"
 #include "tests/support/CaseName.h"
 

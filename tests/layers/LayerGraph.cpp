@@ -45,9 +45,9 @@ const std::vector<Layer>& Layers() {
 const std::set<std::string_view> kSerialOwn = {"serial/SlotTable.h"};
 constexpr std::string_view kSerial = "serial";
 
-// Folders with sources that are no layer of the programs.
-const std::set<std::string_view> kNoLayer = {"tests",     "bench",   "fuzz",
-                                             "packaging", "scripts", "res"};
+// Folders with sources that are no layer of the programs (tools/: programs the build runs).
+const std::set<std::string_view> kNoLayer = {"tests",   "bench", "fuzz", "packaging",
+                                             "scripts", "res",   "tools"};
 
 bool IsSource(const fs::path& file) {
     const std::string extension = file.extension().string();

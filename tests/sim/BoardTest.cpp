@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/DeviceFactory.h"
+#include "sim/TemperatureSensor.h"
 #include "tests/sim/FakeClock.h"
 #include "tests/sim/ReplyOf.h"
 #include "tests/support/CaseName.h"

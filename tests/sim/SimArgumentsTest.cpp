@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "sim/DeviceKinds.h"
+#include "sim/Eeprom.h"
+#include "sim/SimOptions.h"
+#include "sim/TemperatureSensor.h"
+#include "tests/sim/UnknownKind.h"
 #include "tests/support/CaseName.h"
 
 namespace vorn::sim {
@@ -23,6 +28,26 @@ std::variant<SimArguments, ParseError> Parse(const std::vector<std::string>& arg
 }
 
 using D = DevicePlacement;
+
+// "--device: expected eeprom@ADDR, ..., rtc@ADDR or stub@ADDR": every registered kind, in the
+// order of their words.
+std::string ExpectedPlacement(std::string_view option) {
+    const std::vector<DeviceKindEntry> kinds = DeviceKinds();
+    std::string text = std::string(option) + ": expected ";
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == kinds.size() ? " or " : ", ";
+        text += std::string(kinds[i].word) + "@ADDR";
+    }
+    return text;
+}
+
+std::chrono::microseconds WriteCycle(const SimConfig& config) {
+    return config.kindSettings.Of<EepromSettings>().writeCycle;
+}
+
+double Temperature(const SimConfig& config) {
+    return config.kindSettings.Of<TemperatureSensorSettings>().temperature;
+}
 
 struct GoodCase {
     const char* name;
@@ -117,8 +142,8 @@ const GoodCase kGoodCases[] = {
     {"PaceWriteCycleAndTemperature",
      {"--pace", "--write-cycle-ms", "0.5", "--temperature", "-20.5"},
      [](auto& a) {
-         return a.config.pace && a.config.writeCycle == std::chrono::microseconds(500) &&
-                a.config.temperature == -20.5;
+         return a.config.pace && WriteCycle(a.config) == std::chrono::microseconds(500) &&
+                Temperature(a.config) == -20.5;
      }},
     {"LogAndLink",
      {"--log", "/tmp/x.log", "--link", "/tmp/vorn0"},
@@ -144,7 +169,7 @@ TEST_P(GoodCommandLine, IsAccepted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SimArgumentsTest, GoodCommandLine, testing::ValuesIn(kGoodCases),
-                         test::CaseName());
+                         vorn::test::CaseName());
 
 struct BadCase {
     const char* name;
@@ -156,7 +181,6 @@ const BadCase kBadCases[] = {
     {"Positional", {"positional"}},
     {"DeviceWithoutValue", {"--device"}},
     {"DeviceWithoutAddress", {"--device", "eeprom"}},
-    {"UnknownDeviceKind", {"--device", "flash@a0"}},
     {"DeviceAtAReadAddress", {"--device", "eeprom@a1"}},
     {"DeviceAddressOver8Bits", {"--device", "eeprom@100"}},
     {"DeviceAddressNotHex", {"--device", "eeprom@zz"}},
@@ -164,7 +188,6 @@ const BadCase kBadCases[] = {
     {"TwoDevicesAtOneAddress", {"--device", "eeprom@a0", "--device", "rtc@a0"}},
     {"DeviceAndNoDevices", {"--device", "eeprom@a0", "--no-devices"}},
     {"TenBitAddressOver10Bits", {"--device-10bit", "eeprom@400"}},
-    {"UnknownTenBitDeviceKind", {"--device-10bit", "flash@2a5"}},
     {"TwoTenBitDevicesAtOneAddress", {"--device-10bit", "eeprom@2a5", "--device-10bit", "rtc@2a5"}},
     // f4 is the first address byte of every 10-bit address 0x2xx.
     {"DeviceAtTheFirstByteOfATenBitOne", {"--device", "eeprom@f4", "--device-10bit", "rtc@2a5"}},
@@ -207,7 +230,7 @@ TEST_P(BadCommandLine, IsRefusedWithAMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SimArgumentsTest, BadCommandLine, testing::ValuesIn(kBadCases),
-                         test::CaseName());
+                         vorn::test::CaseName());
 
 // An option's value, and the error it must give (empty: accepted, and `holds` checks it).
 struct ValueCase {
@@ -236,8 +259,11 @@ INSTANTIATE_TEST_SUITE_P(
     OptionValues, SimValueTest,
     testing::Values(
         ValueCase{"DeviceOfUnknownKind",
-                  {"--device", "flash@a0"},
-                  "--device: expected eeprom@ADDR, rtc@ADDR, sensor@ADDR or stub@ADDR"},
+                  {"--device", test::UnknownKind() + "@a0"},
+                  ExpectedPlacement("--device")},
+        ValueCase{"TenBitDeviceOfUnknownKind",
+                  {"--device-10bit", test::UnknownKind() + "@2a5"},
+                  ExpectedPlacement("--device-10bit")},
         ValueCase{"FaultUnknown", {"--fault", "sometimes"}, "--fault: unknown fault"},
         // The 7-bit address's read address, typed where its 8-bit write address belongs.
         ValueCase{"DeviceAtAReadAddress",
@@ -251,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"WriteCycleAtItsTop",
                   {"--write-cycle-ms", "60000"},
                   "",
-                  [](auto& c) { return c.writeCycle == std::chrono::seconds(60); }},
+                  [](auto& c) { return WriteCycle(c) == std::chrono::seconds(60); }},
         ValueCase{"WriteCycleOverItsTop",
                   {"--write-cycle-ms", "60000.5"},
                   "--write-cycle-ms: 60000.5 is out of range: milliseconds from 0 to 60000"},
@@ -302,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"TemperatureAtItsBottom",
                   {"--temperature", "-55"},
                   "",
-                  [](auto& c) { return c.temperature == -55.0; }},
+                  [](auto& c) { return Temperature(c) == -55.0; }},
         ValueCase{"TemperatureNotANumber",
                   {"--temperature", "nan"},
                   "--temperature: nan is out of range: degrees Celsius from -55 to 125"},
@@ -321,13 +347,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SimArgumentsTest, HelpShowsEveryOptionAndEveryValueItsTableKnows) {
     const std::string_view usage = SimUsage();
-    for (const std::string_view word : {"--device eeprom@ADDR",
-                                        "--device rtc@ADDR",
-                                        "--device sensor@ADDR",
-                                        "--device-10bit KIND@ADDR",
+    std::vector<std::string> registered;
+    for (const DeviceKindEntry& kind : DeviceKinds()) {
+        registered.push_back("--device " + std::string(kind.word) + "@ADDR");
+    }
+    for (const OptionEntry& option : RegisteredOptions()) {
+        registered.push_back(std::string(option.name) + (option.value.empty() ? "" : " ") +
+                             std::string(option.value));
+    }
+    for (const std::string& word : registered) {
+        EXPECT_NE(usage.find("\n  " + word + " "), std::string_view::npos) << word;
+    }
+    // The command line's own options and values.
+    for (const std::string_view word : {"--device-10bit KIND@ADDR",
                                         "--no-devices",
-                                        "--write-cycle-ms MS",
-                                        "--temperature C",
                                         "--ident TEXT",
                                         "--fault no-ident",
                                         "--fault zero-ident",
@@ -342,8 +375,6 @@ TEST(SimArgumentsTest, HelpShowsEveryOptionAndEveryValueItsTableKnows) {
                                         "--fault-at N[,N...]",
                                         "--late-ms MS",
                                         "--disconnect-after N",
-                                        "--flood BYTES",
-                                        "--pace",
                                         "--link PATH",
                                         "--log FILE",
                                         "-h, --help",

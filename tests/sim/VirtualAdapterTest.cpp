@@ -9,7 +9,9 @@
 #include <fstream>
 
 #include "sim/Bus.h"
+#include "sim/Eeprom.h"
 #include "sim/Pacer.h"
+#include "sim/TemperatureSensor.h"
 #include "tests/sim/SimClient.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/RunningSim.h"
@@ -111,7 +113,7 @@ TEST(VirtualAdapterTest, NoticesOpensAndClosesFromTheHangUpFlagAlone) {
 TEST(VirtualAdapterTest, EepromIsBusyAfterAPageWriteAndKeepsItsDataAcrossOpens) {
     SimConfig config;
     // Long enough that the busy NACK right after the write cannot be missed on a loaded machine.
-    config.writeCycle = milliseconds(300);
+    config.kindSettings.Of<EepromSettings>().writeCycle = milliseconds(300);
     RunningSim sim(config);
     {
         SimClient client(sim.SlavePath());

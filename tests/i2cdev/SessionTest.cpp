@@ -111,15 +111,19 @@ TEST(OpenError, AForbiddenPortIsPermissionDenied) {
     EXPECT_NE(opening.reason.find("dialout"), std::string::npos) << opening.reason;
 }
 
-TEST(OpenError, AnotherAdapterOfThisProcessMakesTheBoardBusy) {
+TEST(OpenError, AnotherAdapterOfThisProcessOnThePortMakesTheBoardBusy) {
     test::PortEnvironment ports;
     test::RunningSim sim;
-    const CBusAdapter holder(sim.SlavePath().c_str());  // as a vorn.Adapter holds it
+    CBusAdapter holder(sim.SlavePath().c_str());
     ASSERT_TRUE(holder.IsFound());
     BoardOpening opening;
     EXPECT_EQ(Client::Open({sim.SlavePath(), {}}, opening), nullptr);
     EXPECT_EQ(opening.error, EBUSY);
-    EXPECT_NE(opening.reason.find("open already"), std::string::npos) << opening.reason;
+    EXPECT_NE(opening.reason.find("(process " + std::to_string(::getpid()) + ")"),
+              std::string::npos)
+        << opening.reason;
+    EXPECT_TRUE(holder.SendStart()) << "the holder lost its port";
+    EXPECT_TRUE(holder.SendStop());
 }
 
 TEST(OpenError, AnInterruptedSearchIsInterrupted) {

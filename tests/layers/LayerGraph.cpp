@@ -42,7 +42,7 @@ const std::vector<Layer>& Layers() {
 }
 
 // Headers a layer keeps for itself although their folder is open to the layer above.
-const std::set<std::string_view> kSerialOwn = {"serial/SlotTable.h"};
+const std::set<std::string_view> kSerialOwn = {"serial/SessionTerminals.h"};
 constexpr std::string_view kSerial = "serial";
 
 // Folders with sources that are no layer of the programs (tools/: programs the build runs).

@@ -22,10 +22,10 @@
 #include "base/UniqueFd.h"
 #include "serial/CommPort.h"
 #include "serial/CommSearch.h"
-#include "serial/CommSlots.h"
+#include "serial/PortNames.h"
 #include "serial/platform/UucpLock.h"
 #include "tests/serial/BoundedChild.h"
-#include "tests/serial/SlotOnPeer.h"
+#include "tests/serial/PortOnPeer.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/PtyPeer.h"
@@ -35,11 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using test::kSlot;
 using vorn::test::PrintTo;
 constexpr tcflag_t kSpeedBits = CBAUD | CIBAUD;
 
-class PortHoldingTest : public test::SlotOnPeer {
+class PortHoldingTest : public test::PortOnPeer {
   protected:
     void SetUp() override { m_environment.Set(1, m_peer.SlavePath()); }
 
@@ -67,14 +66,8 @@ class PortHoldingTest : public test::SlotOnPeer {
         return fs::path(m_environment.LockDir()) / platform::UucpLockName(m_peer.SlavePath());
     }
 
-    bool Open() {
-        CommReport report;
-        return CommOpenPort(kSlot, "COM1", report);
-    }
-    void Close() {
-        CommReport report;
-        CommClosePort(kSlot, report);
-    }
+    bool Open() { return OpenOnPeer(); }
+    void Close() { m_port.CommClosePort(); }
 };
 
 std::optional<std::string> FileText(const fs::path& file) {
@@ -150,7 +143,7 @@ TEST_F(PortHoldingTest, AHolderThatOnlySetTheExclusiveFlagKeepsThePortAndItsFlag
     ASSERT_EQ(::ioctl(holder.Get(), TIOCEXCL), 0);
     const speed_t before = PeerSpeed();
     EXPECT_FALSE(Open());
-    EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::Busy);
+    EXPECT_EQ(m_port.LastOpenFailure().reason, CommOpenFailure::Busy);
     EXPECT_EQ(PeerSpeed(), before);
     EXPECT_TRUE(Exclusive(holder)) << "the holder's flag was cleared";
     ::ioctl(holder.Get(), TIOCNXCL);
@@ -231,8 +224,8 @@ TEST_P(UucpLockTest, IsHonouredTakenOverWhenStaleAndRemovedAtClose) {
     const speed_t before = PeerSpeed();
     ASSERT_EQ(Open(), c.opens);
     if (!c.opens) {
-        EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::Locked);
-        EXPECT_EQ(CommLastOpenFailure(kSlot).lockOwner, ::getppid());
+        EXPECT_EQ(m_port.LastOpenFailure().reason, CommOpenFailure::Locked);
+        EXPECT_EQ(m_port.LastOpenFailure().lockOwner, ::getppid());
         EXPECT_EQ(FileText(LockFile()), existing) << "someone else's lock was touched";
         EXPECT_EQ(PeerSpeed(), before) << "a locked device was opened and set up";
         return;
@@ -243,6 +236,25 @@ TEST_P(UucpLockTest, IsHonouredTakenOverWhenStaleAndRemovedAtClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, UucpLockTest, testing::ValuesIn(kLockCases), test::CaseName());
+
+TEST_F(PortHoldingTest, ASecondPortOfThisProcessFindsTheDeviceLockedAndLeavesTheFirstItsLock) {
+    const base::UniqueFd observer = Observer();
+    ASSERT_TRUE(Open());
+    {
+        CommPort second;
+        EXPECT_FALSE(second.CommOpenPort(m_peer.SlavePath()));
+        EXPECT_EQ(second.LastOpenFailure().reason, CommOpenFailure::Locked);
+        EXPECT_EQ(second.LastOpenFailure().lockOwner, ::getpid());
+    }
+    EXPECT_EQ(FileText(LockFile()), LockText(::getpid())) << "the first port's lock was taken";
+    EXPECT_TRUE(Exclusive(observer)) << "the first port's exclusive flag was cleared";
+    EXPECT_NE(PeerSettings().c_cflag & HUPCL, 0u) << "the first port's settings were given back";
+    Close();
+    EXPECT_FALSE(fs::exists(LockFile()));
+
+    CommPort later;  // the device free again, any port of the process takes it
+    EXPECT_TRUE(later.CommOpenPort(m_peer.SlavePath()));
+}
 
 // ---- Files planted in the lock folder ----
 
@@ -329,7 +341,7 @@ TEST_F(PortHoldingTest, AStaleLockOfAnotherUserInAStickyFolderIsReportedAndThePo
         if (::setgid(kOpener) != 0 || ::setuid(kOpener) != 0 || !Open()) {
             return false;
         }
-        const CommStaleLock& stale = CommStaleLockOf(kSlot);
+        const CommStaleLock& stale = m_port.StaleLock();
         const bool reported = stale.file == lock.string() && stale.owner == dead &&
                               stale.sysError == EPERM &&
                               DescribeStaleLock(stale).find(lock.string()) != std::string::npos;
@@ -357,7 +369,7 @@ TEST_F(PortHoldingTest, ALockThatCannotBeReadIsTakenForALiveOneAndLeftAlone) {
 
     const auto opened = test::RunBounded(10, [&] {
         return ::setgid(kOpener) == 0 && ::setuid(kOpener) == 0 && !Open() &&
-               CommLastOpenFailure(kSlot).reason == CommOpenFailure::Locked;
+               m_port.LastOpenFailure().reason == CommOpenFailure::Locked;
     });
     EXPECT_EQ(opened, test::ChildEnd::Passed) << "the port was taken past a lock it could not read";
     EXPECT_EQ(FileText(lock), LockText(::getpid())) << "a lock that may be live was removed";
@@ -471,7 +483,7 @@ TEST_P(UnmadeLockTest, OpensThePortAndSaysWhyItHasNoLock) {
     const UnmadeLock& c = GetParam();
     c.plant(m_environment.LockDir(), LockFile());
     ASSERT_TRUE(Open());
-    const CommStaleLock& missing = CommStaleLockOf(kSlot);
+    const CommStaleLock& missing = m_port.StaleLock();
     EXPECT_TRUE(missing.notMade);
     EXPECT_EQ(missing.sysError, c.sysError);
     const std::string said = DescribeStaleLock(missing);
@@ -532,23 +544,23 @@ class TerminalSession {
 TEST_F(PortHoldingTest, TerminalsASessionRunsOnAreRefused) {
     // The program's own terminal, as /dev/tty or by its name.
     TerminalSession own(m_peer.SlavePath(), [] {
-        CommReport report;
-        return !CommOpenPort(kSlot, "COM1", report) &&
-               CommLastOpenFailure(kSlot).reason == CommOpenFailure::OwnTerminal &&
-               !CommOpenPort(kSlot, "/dev/tty", report) &&
-               CommLastOpenFailure(kSlot).reason == CommOpenFailure::OwnTerminal;
+        CommPort port;
+        return !port.CommOpenPort(DevicePathForPort("COM1")) &&
+               port.LastOpenFailure().reason == CommOpenFailure::OwnTerminal &&
+               !port.CommOpenPort("/dev/tty") &&
+               port.LastOpenFailure().reason == CommOpenFailure::OwnTerminal;
     });
     // Seen from here, the same terminal is another session's.
     const speed_t before = PeerSpeed();
     EXPECT_FALSE(Open());
-    EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::SessionTerminal);
+    EXPECT_EQ(m_port.LastOpenFailure().reason, CommOpenFailure::SessionTerminal);
     EXPECT_EQ(PeerSpeed(), before) << "another session's terminal was set up";
     {
         // A search looks at the sessions once, at its first open, and refuses the same way.
         const CommSearchScope search;
         for (int open = 0; open < 2; ++open) {
             EXPECT_FALSE(Open());
-            EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::SessionTerminal);
+            EXPECT_EQ(m_port.LastOpenFailure().reason, CommOpenFailure::SessionTerminal);
         }
         EXPECT_EQ(PeerSpeed(), before);
     }
@@ -564,13 +576,13 @@ TEST_F(PortHoldingTest, AConsoleNamedExplicitlyOpensAndIsFlagged) {
     ::setenv("VORN_SYSTEM_ROOT", root.c_str(), 1);
 
     ASSERT_TRUE(Open());
-    EXPECT_TRUE(CommIsConsole(kSlot));
+    EXPECT_TRUE(m_port.IsConsole());
     Close();
-    EXPECT_FALSE(CommIsConsole(kSlot));
+    EXPECT_FALSE(m_port.IsConsole());
 
     fs::remove(root / "proc/consoles");
     ASSERT_TRUE(Open());
-    EXPECT_FALSE(CommIsConsole(kSlot));
+    EXPECT_FALSE(m_port.IsConsole());
 }
 
 }  // namespace

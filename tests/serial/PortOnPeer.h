@@ -1,26 +1,21 @@
-// Slot 0 against a pseudo-terminal peer of the test's own, closed again after every test.
+// A port object against a pseudo-terminal peer of the test's own, closed again after every test.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <termios.h>
 
 #include "serial/CommPort.h"
-#include "serial/CommSlots.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/PtyPeer.h"
 
 namespace vorn::test {
 
-inline constexpr int kSlot = 0;
-
-class SlotOnPeer : public ::testing::Test {
+class PortOnPeer : public ::testing::Test {
   protected:
-    void TearDown() override {
-        if (CommIsOpen(kSlot)) {
-            CommReport report;
-            CommClosePort(kSlot, report);
-        }
-    }
+    void TearDown() override { m_port.CommClosePort(); }
+
+    // Opens the port on the peer's terminal.
+    bool OpenOnPeer() { return m_port.CommOpenPort(m_peer.SlavePath()); }
 
     // The line settings as the peer's side of the terminal sees them.
     termios PeerSettings() {
@@ -31,6 +26,7 @@ class SlotOnPeer : public ::testing::Test {
 
     PortEnvironment m_environment;
     PtyPeer m_peer;
+    CommPort m_port;
 };
 
 }  // namespace vorn::test

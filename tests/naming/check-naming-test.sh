@@ -28,9 +28,11 @@ class Widget {
 };
 }  // namespace outside
 H
+# g++'s flags as the build has them, one that clang does not know and -Werror among them.
+flags="-I$tree -std=c++20 -Wall -Wextra -Wuseless-cast -Werror -fstack-clash-protection"
 cat >"$tree/build/compile_commands.json" <<JSON
 [{"directory": "$tree/build", "file": "$tree/ui/Names.cpp",
-  "command": "/usr/bin/c++ -I$tree -std=c++20 -Wall -Wextra -Wuseless-cast -Werror -fstack-clash-protection -o Names.o -c $tree/ui/Names.cpp"}]
+  "command": "/usr/bin/c++ $flags -o Names.o -c $tree/ui/Names.cpp"}]
 JSON
 
 failed=0

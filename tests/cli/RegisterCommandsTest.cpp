@@ -26,7 +26,7 @@ using vorn::test::PrintTo;
 using Words = std::vector<std::string>;
 
 // The sensor at 0x48 (21.5 C: temperature bytes 15 80; limit register 3 holds 50 00).
-sim::SimConfig SensorAt21_5() {
+sim::SimConfig SensorAt21Point5() {
     sim::SimConfig config;
     config.kindSettings.Of<sim::TemperatureSensorSettings>().temperature = 21.5;
     return config;
@@ -61,7 +61,7 @@ class GetModeTest : public testing::TestWithParam<GetCase> {};
 
 TEST_P(GetModeTest, PutsItsTransactionOnTheWireAndPrintsLikeI2cget) {
     const GetCase& c = GetParam();
-    SimBench bench(SensorAt21_5());
+    SimBench bench(SensorAt21Point5());
     const CliResult result = bench.Run(c.args);
     EXPECT_EQ(result.status, kExitOk) << c.args[2] << ": " << result.err;
     EXPECT_EQ(result.out, c.out) << c.args[2];

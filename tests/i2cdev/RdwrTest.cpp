@@ -68,7 +68,7 @@ TEST_P(RdwrFlags, GoOnTheWireAsTheKernelDefinesThem) {
     const FlagCase& c = GetParam();
     BoardClient board;
     board.FillRam(c.ram);
-    const Outcome outcome = Transfer(board.client(), c.messages);
+    const Outcome outcome = Transfer(board.OpenClient(), c.messages);
     EXPECT_EQ(outcome.result, static_cast<int>(c.messages.size())) << outcome.why;
     EXPECT_EQ(board.Wire(), c.wire);
     EXPECT_EQ(outcome.reads, c.reads);
@@ -152,7 +152,7 @@ class RdwrLimits : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(RdwrLimits, AreRefusedBeforeAnythingIsSent) {
     BoardClient board;
-    const Outcome outcome = Transfer(board.client(), GetParam().messages);
+    const Outcome outcome = Transfer(board.OpenClient(), GetParam().messages);
     EXPECT_EQ(outcome.result, -GetParam().error);
     EXPECT_EQ(board.Wire(), "");
 }
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, RdwrLimits, testing::ValuesIn(kLimits), test::C
 
 TEST(Rdwr, FortyTwoMessagesGoOutAsOneTransfer) {
     BoardClient board;
-    const Outcome outcome = Transfer(board.client(), std::vector<Msg>(42, Wr(kRtc, {})));
+    const Outcome outcome = Transfer(board.OpenClient(), std::vector<Msg>(42, Wr(kRtc, {})));
     EXPECT_EQ(outcome.result, 42) << outcome.why;
     std::string wire = "S Wd0";
     for (int i = 1; i < 42; ++i) {
@@ -200,7 +200,7 @@ TEST_P(RdwrFaults, GiveTheKernelsFaultCodeAndReleaseTheBus) {
     config.faultCodes = {c.code};
     config.faultAt = {c.at};
     BoardClient board(config);
-    const Outcome outcome = Transfer(board.client(), c.messages);
+    const Outcome outcome = Transfer(board.OpenClient(), c.messages);
     EXPECT_EQ(outcome.result, -c.error) << outcome.why;
     EXPECT_EQ(board.Wire(), c.wire);
     EXPECT_FALSE(outcome.why.empty());
@@ -268,8 +268,8 @@ TEST(Rdwr, AnInterruptionEndsTheReadUnacknowledgedAndTheReadsStayUntouched) {
     BoardClient board;
     board.FillRam({0x11, 0x22, 0x33, 0x44});
     int exchanges = 0;
-    board.client().SetInterruptCheck([&exchanges] { return ++exchanges > 6; });
-    const Outcome outcome = Transfer(board.client(), {Wr(kRtc, {kRam}), Rd(kRtc, 4, 0)});
+    board.OpenClient().SetInterruptCheck([&exchanges] { return ++exchanges > 6; });
+    const Outcome outcome = Transfer(board.OpenClient(), {Wr(kRtc, {kRam}), Rd(kRtc, 4, 0)});
     EXPECT_EQ(outcome.result, -EINTR);
     EXPECT_EQ(board.Wire(), "S Wd0 W08 S Wd1 R+ R- P");
     EXPECT_EQ(outcome.reads, (std::vector<Bytes>{Bytes(4)}));
@@ -279,18 +279,18 @@ TEST(Rdwr, AVanishedBoardIsIoAtOnceAndCloses) {
     sim::SimConfig config;
     config.disconnectAfter = 3;
     BoardClient board(config);
-    const Outcome first = Transfer(board.client(), {Wr(kRtc, {kRam, 1, 2, 3})});
+    const Outcome first = Transfer(board.OpenClient(), {Wr(kRtc, {kRam, 1, 2, 3})});
     EXPECT_EQ(first.result, -EIO);
     EXPECT_NE(first.why.find("gone"), std::string::npos) << first.why;
-    const Outcome again = Transfer(board.client(), {Rd(kRtc, 1)});
+    const Outcome again = Transfer(board.OpenClient(), {Rd(kRtc, 1)});
     EXPECT_EQ(again.result, -EIO);
-    board.client().Close();
-    EXPECT_EQ(Transfer(board.client(), {Rd(kRtc, 1)}).result, -EBADF);
+    board.OpenClient().Close();
+    EXPECT_EQ(Transfer(board.OpenClient(), {Rd(kRtc, 1)}).result, -EBADF);
 }
 
 TEST(ReadWrite, AreOneMessageToTheSelectedAddress) {
     BoardClient board;
-    Client& client = board.client();
+    Client& client = board.OpenClient();
     ASSERT_EQ(client.Ioctl(I2C_SLAVE, kRtc), 0);
     const Bytes out{kRam, 0x5A, 0x6B};
     EXPECT_EQ(client.Write(out.data(), out.size()), 3);
@@ -313,7 +313,7 @@ TEST(ReadWrite, AreOneMessageToTheSelectedAddress) {
 
 TEST(Ioctl, AddressesFlagsAndRequestsAsI2cDevTakesThem) {
     BoardClient board;
-    Client& client = board.client();
+    Client& client = board.OpenClient();
     unsigned long funcs = 0;
     EXPECT_EQ(client.Ioctl(I2C_FUNCS, reinterpret_cast<unsigned long>(&funcs)), 0);
     for (const unsigned long wanted : std::initializer_list<unsigned long>{

@@ -400,12 +400,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The two Write Byte(s) buttons ----
 
-// What is on the bus before the click.
 // What is on the bus before the click; the value is the number of commands it takes.
 enum class BusSetup {
-    kNone = 0,
-    kStart = 1,            // a start: the first byte written is an address
-    kEepromAddressed = 3,  // start, the EEPROM's address and its word address: data is taken
+    Idle = 0,
+    Start = 1,            // a start: the first byte written is an address
+    EepromAddressed = 3,  // start, the EEPROM's address and its word address: data is taken
 };
 
 struct DataCase {
@@ -422,10 +421,10 @@ class WriteBytesTest : public ::testing::TestWithParam<DataCase> {};
 TEST_P(WriteBytesTest, SendsEveryByteFirstToLast) {
     const DataCase& c = GetParam();
     DialogHarness harness(c.board);
-    if (c.setup != BusSetup::kNone) {
+    if (c.setup != BusSetup::Idle) {
         ASSERT_TRUE(harness.Adapter().SendStart());
     }
-    if (c.setup == BusSetup::kEepromAddressed) {
+    if (c.setup == BusSetup::EepromAddressed) {
         ASSERT_TRUE(harness.Adapter().WriteByte(0xA0));
         ASSERT_TRUE(harness.Adapter().WriteByte(0x00));
     }
@@ -458,7 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{"EightPairs",
                  false,
                  u"0102030405060708",
-                 BusSetup::kEepromAddressed,
+                 BusSetup::EepromAddressed,
                  sim::SimConfig{},
                  {kWriteData,
                   {},
@@ -467,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{"NinePairsSendEight",
                  true,
                  u"010203040506070809",
-                 BusSetup::kEepromAddressed,
+                 BusSetup::EepromAddressed,
                  sim::SimConfig{},
                  {kWriteData,
                   {},
@@ -476,32 +475,32 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{"MixedCase",
                  true,
                  u"aBcD",
-                 BusSetup::kEepromAddressed,
+                 BusSetup::EepromAddressed,
                  sim::SimConfig{},
                  {kWriteData, {}, Writes({"ab -> b1", "cd -> b1"})}},
         DataCase{"BlankSendsNothing",
                  false,
                  u"12 34",
-                 BusSetup::kEepromAddressed,
+                 BusSetup::EepromAddressed,
                  sim::SimConfig{},
                  {std::nullopt, kDataInvalid, {}}},
         DataCase{"OddLengthSendsNothing",
                  true,
                  u"123",
-                 BusSetup::kEepromAddressed,
+                 BusSetup::EepromAddressed,
                  sim::SimConfig{},
                  {std::nullopt, kDataInvalid, {}}},
         DataCase{"EmptyDoesNothing",
                  false,
                  u"",
-                 BusSetup::kEepromAddressed,
+                 BusSetup::EepromAddressed,
                  sim::SimConfig{},
                  {std::nullopt, {}, {}}},
         // The EEPROM's read address, then two writes it cannot take while it is sending.
         DataCase{"LaterBytesFailTheStatusTellsTheLast",
                  false,
                  u"A10001",
-                 BusSetup::kStart,
+                 BusSetup::Start,
                  sim::SimConfig{},
                  {kWriteDataFailed,
                   {{kDataTx, kError}, {kDataTx, kError}},
@@ -511,14 +510,14 @@ INSTANTIATE_TEST_SUITE_P(
             "SecondOfThreeFailsTheThirdStillGoes",
             true,
             u"112233",
-            BusSetup::kEepromAddressed,
+            BusSetup::EepromAddressed,
             FaultyBoardAt(CommandFault::NoReply, {0xA1}, 4),
             // The third byte went well, but the line must not read as if all had.
             {kWriteDataFailed, {{kDataTx, kError}}, Writes({"11 -> b1", "22 -> -", "33 -> b1"})}},
         DataCase{"EveryByteFailsEveryByteSent",
                  false,
                  u"1234ab",
-                 BusSetup::kNone,
+                 BusSetup::Idle,
                  FaultyBoard(CommandFault::NoReply, {0xA1}),
                  {kWriteDataFailed,
                   {{kDataTx, kError}, {kDataTx, kError}, {kDataTx, kError}},
@@ -526,7 +525,7 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{"NoAdapter",
                  true,
                  u"a0b0",
-                 BusSetup::kNone,
+                 BusSetup::Idle,
                  NoAdapter(),
                  {kWriteDataFailed, {{kDataTx, kError}, {kDataTx, kError}}, {}}}),
     vorn::test::CaseName());

@@ -111,7 +111,7 @@ void ReportFailures(const CommandContext& context, const ScanTally& tally,
         ErrorLine(context)
             << kCommand << ": the adapter stopped answering (" << transaction::kSilentProbesToGiveUp
             << " probes in a row without a byte back for the address): addresses from "
-            << CHexByte(static_cast<std::uint8_t>(*tally.scan.stoppedAt))
+            << HexLiteralByte(static_cast<std::uint8_t>(*tally.scan.stoppedAt))
             << " on were not probed\n";
     }
     if (const int unknown = Unknown(tally, request); unknown > 0) {
@@ -267,8 +267,8 @@ ParsedCommand ParseScanWords(std::span<const std::string> words) {
                          (split.operands.size() == 1 ? "" : "s"));
     }
     if (split.operands.size() == 2) {
-        const std::string range = CHexByte(static_cast<std::uint8_t>(lowest)) + " to " +
-                                  CHexByte(static_cast<std::uint8_t>(highest)) +
+        const std::string range = HexLiteralByte(static_cast<std::uint8_t>(lowest)) + " to " +
+                                  HexLiteralByte(static_cast<std::uint8_t>(highest)) +
                                   (all ? "" : "; -a allows 0x00 to 0x7f");
         const char* names[] = {"FIRST", "LAST"};
         unsigned* bounds[] = {&request.first, &request.last};
@@ -308,8 +308,8 @@ std::vector<std::string> WordsOf(const ScanRequest& request) {
         words.emplace_back(request.probe == ScanProbe::ReceiveByte ? "-r" : "-q");
     }
     words.emplace_back("-a");
-    words.push_back(CHexByte(static_cast<std::uint8_t>(request.first)));
-    words.push_back(CHexByte(static_cast<std::uint8_t>(request.last)));
+    words.push_back(HexLiteralByte(static_cast<std::uint8_t>(request.first)));
+    words.push_back(HexLiteralByte(static_cast<std::uint8_t>(request.last)));
     return words;
 }
 

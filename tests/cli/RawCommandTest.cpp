@@ -8,6 +8,7 @@
 
 #include "adapter/AdapterProtocol.h"
 #include "cli/ExitCodes.h"
+#include "tests/cli/JsonDocument.h"
 #include "tests/cli/SimBench.h"
 
 namespace vorn::cli::test {
@@ -78,7 +79,7 @@ TEST(RawCommand, TraceShowsEveryExchangeAndJsonEveryOutcome) {
     const CliResult json = bench.Run(
         {"--json", "raw", "start", "write", "a3", "start", "write", "91", "read-ack", "stop"});
     EXPECT_EQ(json.status, kExitBusFailure);
-    const auto document = nlohmann::json::parse(json.out);
+    const auto document = ParseJson(json.out);
     EXPECT_EQ(document["operations"].size(), 6u);
     const nlohmann::json& steps = document["result"]["steps"];
     ASSERT_EQ(steps.size(), 6u);

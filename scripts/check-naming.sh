@@ -34,7 +34,7 @@ trap 'rm -rf "$work"' EXIT
 # The fuzzers build only with clang (VORN_BUILD_FUZZERS): unless the build has them, they are read
 # with the flags of the test that sees the most include folders.
 python3 - "$build_dir/compile_commands.json" "$root" >"$work/compile_commands.json" <<'PY'
-import json, pathlib, sys
+import json, pathlib, re, sys
 database = json.load(open(sys.argv[1]))
 root = pathlib.Path(sys.argv[2])
 known = {entry["file"] for entry in database}
@@ -47,6 +47,11 @@ if missing and tests:
     for source in missing:
         database.append({"directory": model["directory"], "file": str(source),
                          "command": model["command"].replace(model["file"], str(source))})
+# A precompiled header is g++'s own file, which clang cannot read: the sources include what it
+# holds themselves, so the option that forces it in goes.
+for entry in database:
+    entry["command"] = re.sub(r"(-Xclang )?-include(-pch)?(=| (-Xclang )?)\S*cmake_pch\.h(xx|pp)?(\.[pg]ch)?|-Winvalid-pch",
+                              "", entry["command"])
 json.dump(database, sys.stdout)
 PY
 

@@ -22,7 +22,7 @@ command -v run-clang-tidy >/dev/null || {
 }
 
 # The project's own folders; the build trees, moc's and rcc's output stay out.
-folders=(adapter base bench cli fuzz i2c i2cd i2cdev python serial sim tests transaction ui)
+folders=(adapter base bench cli fuzz i2c i2cd i2cdev python serial sim tests tools transaction ui)
 own="^$root/($(IFS='|' && echo "${folders[*]}"))/"
 # The system's own names that keep their old form.
 kept_members='m_(bPortOpen|bFound|szIdent|hIcon)'

@@ -1,26 +1,21 @@
 // The probe of one address and the scan: what each probe returned, when the scan gives up on the
-// adapter, and that a late reply never makes an address appear or vanish unnoticed.
+// adapter, and boards that answer nonsense (late replies: LateInScanTest.cpp; the rule itself:
+// ProbeOutcomeTest.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/adapter/AdapterOnBoard.h"
 #include "tests/support/CaseName.h"
-#include "tests/support/PortEnvironment.h"
-#include "tests/support/RunningSim.h"
+#include "tests/transaction/DefaultBus.h"
 #include "transaction/AddressProbe.h"
 #include "transaction/ScanText.h"
 
 namespace vorn::transaction {
 namespace {
-
-using std::chrono::milliseconds;
-
-const std::vector<std::uint8_t> kDevices{0x90, 0xA0, 0xD0};  // the board's default bus
 
 // Every command the board sees from number `from` on (counted from 1) goes unanswered.
 sim::SimConfig SilentFrom(unsigned from, unsigned to = 400) {
@@ -173,149 +168,6 @@ TEST_F(OnBoard, AnAdapterThatNeverAnswersAnAddressByteEndsTheScan) {
     EXPECT_EQ(scan.probes.size(), static_cast<std::size_t>(kSilentProbesToGiveUp));
     EXPECT_FALSE(scan.Complete());
     EXPECT_EQ(CommandsOnceThereAre(3 * kSilentProbesToGiveUp).size(), 3u * kSilentProbesToGiveUp);
-}
-
-// The address byte for A0 (the 81st write) is answered late: the scan must neither list an
-// address where nothing answered nor drop a device without counting its probe as unanswered.
-struct DelayCase {
-    const char* name;
-    int ms;  // from the command's arrival
-};
-
-using test::PrintTo;
-
-class LateInScan : public testing::TestWithParam<DelayCase> {};
-
-TEST_P(LateInScan, NoAddressIsListedOrLostOnALateReply) {
-    sim::SimConfig config;
-    config.pace = true;
-    config.commandFault = sim::CommandFault::Late;
-    config.faultCodes = {protocol::kCmdWrite};
-    config.faultAt = {0xA0 / 2 + 1};
-    config.lateReply = milliseconds(GetParam().ms);
-    test::RunningSim board(config);
-    test::PortEnvironment ports;
-    ports.Set(1, board.SlavePath());
-    CBusAdapter adapter;
-    ASSERT_TRUE(adapter.IsFound());
-
-    const ScanResult scan = ScanBus(adapter);
-    EXPECT_FALSE(scan.adapterStopped);
-    EXPECT_GE(scan.unanswered, 1);
-    const std::set<std::uint8_t> devices(kDevices.begin(), kDevices.end());
-    for (const AddressProbe& probe : scan.probes) {
-        if (probe.Acknowledged()) {
-            EXPECT_TRUE(devices.contains(probe.address)) << int{probe.address} << " listed";
-        } else if (devices.contains(probe.address)) {
-            EXPECT_FALSE(probe.Answered()) << int{probe.address} << " dropped unnoticed";
-        }
-    }
-}
-
-// Just after the write's 60 ms time-out, twice it, the delay of the first report, and a board
-// busy for several probes.
-INSTANTIATE_TEST_SUITE_P(Delays, LateInScan,
-                         testing::Values(DelayCase{"JustAfterTheTimeOut", 70},
-                                         DelayCase{"TwiceTheTimeOut", 120},
-                                         DelayCase{"AsFirstReported", 200},
-                                         DelayCase{"BoardBusyForSeveralProbes", 500}),
-                         test::CaseName());
-
-// One exchange of a probe as it went: nothing back (-), the success code (+), another full reply
-// (x), or a full reply with more bytes behind it (s, stale).
-ExchangeRecord Exchange(char how) {
-    ExchangeRecord record;
-    record.replyLength = 1;
-    record.received = how == '-' ? 0 : how == 's' ? 2 : 1;
-    record.succeeded = how == '+';
-    record.stale = how == 's';
-    return record;
-}
-
-// Start, address byte, stop.
-AddressProbe Probe(const char* exchanges) {
-    AddressProbe probe;
-    probe.start = Exchange(exchanges[0]);
-    probe.addressByte = Exchange(exchanges[1]);
-    probe.stop = Exchange(exchanges[2]);
-    return probe;
-}
-
-struct OutcomeCase {
-    const char* name;
-    const char* exchanges;
-    ProbeOutcome outcome;
-};
-
-class Outcome : public testing::TestWithParam<OutcomeCase> {};
-
-TEST_P(Outcome, AnAddressCountsOnlyBetweenAConfirmedStartAndStop) {
-    EXPECT_EQ(Probe(GetParam().exchanges).Outcome(), GetParam().outcome);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Probes, Outcome,
-    testing::Values(OutcomeCase{"Acknowledged", "+++", ProbeOutcome::Present},
-                    OutcomeCase{"NotAcknowledged", "+x+", ProbeOutcome::Absent},
-                    OutcomeCase{"StartAnsweredWrongly", "x++", ProbeOutcome::NotUnderstood},
-                    OutcomeCase{"StopAnsweredWrongly", "++x", ProbeOutcome::NotUnderstood},
-                    OutcomeCase{"WrongStartSilentAddress", "x-+", ProbeOutcome::NotUnderstood},
-                    OutcomeCase{"StartUnanswered", "-++", ProbeOutcome::NoReply},
-                    OutcomeCase{"StopUnanswered", "++-", ProbeOutcome::NoReply},
-                    OutcomeCase{"AddressByteUnanswered", "+-+", ProbeOutcome::NoReply},
-                    OutcomeCase{"AddressByteStale", "+s+", ProbeOutcome::NoReply}),
-    test::CaseName());
-
-// The rule over probes that answered (A), went silent (S), got a reply to everything but the
-// address byte (U), or got a wrong reply to their start (W).
-struct WatchCase {
-    const char* name;
-    const char* probes;
-    int unanswered;
-    int notUnderstood;
-    bool stopped;
-};
-
-AddressProbe WatchProbe(char kind) {
-    switch (kind) {
-        case 'S':
-            return Probe("---");
-        case 'U':
-            return Probe("+-+");
-        case 'W':
-            return Probe("x+x");
-        default:
-            return Probe("+x+");
-    }
-}
-
-class Watch : public testing::TestWithParam<WatchCase> {};
-
-TEST_P(Watch, CountsWhatIsUnknownAndStopsOnlyOnAddressBytesUnansweredInARow) {
-    ScanWatch watch;
-    for (const char* kind = GetParam().probes; *kind != '\0'; ++kind) {
-        watch.Add(WatchProbe(*kind));
-    }
-    EXPECT_EQ(watch.Unanswered(), GetParam().unanswered);
-    EXPECT_EQ(watch.NotUnderstood(), GetParam().notUnderstood);
-    EXPECT_EQ(watch.AdapterStopped(), GetParam().stopped);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rule, Watch,
-    testing::Values(WatchCase{"AllAnswered", "AAAAAA", 0, 0, false},
-                    WatchCase{"ThreeSilentInARow", "ASSSA", 3, 0, false},
-                    WatchCase{"FourSilentInARow", "ASSSS", 4, 0, true},
-                    WatchCase{"SilenceBrokenByAnAnswer", "SSSASSS", 6, 0, false},
-                    WatchCase{"AddressBytesUnansweredAlone", "UUUU", 4, 0, true},
-                    WatchCase{"SilentAndUnansweredMixed", "SUSU", 4, 0, true},
-                    WatchCase{"NonsenseNeverStops", "WWWWWW", 0, 6, false}),
-    test::CaseName());
-
-TEST(ScanText, TheFoundListInTheStatusLinesWords) {
-    EXPECT_EQ(FoundAddressesText({}), "No Addresses Found");
-    const std::vector<std::uint8_t> edges{0x00, 0xFE};
-    EXPECT_EQ(FoundAddressesText(edges), "The Following Addresses Were Found: 00h feh ");
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 
 namespace vorn::sim::test {
 
-inline const std::vector<std::uint8_t> kIdent(std::begin(kDefaultIdent), std::end(kDefaultIdent) - 1);
+inline const std::vector<std::uint8_t> kIdent(std::begin(kDefaultIdent),
+                                              std::end(kDefaultIdent) - 1);
 // Long enough to be sure a byte that was going to come would have come.
 inline constexpr std::chrono::milliseconds kQuiet{100};
 

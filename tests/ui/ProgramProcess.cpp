@@ -5,8 +5,7 @@
 
 namespace vorn::ui::test {
 
-Program::Program(const QString& path,
-                 const QStringList& hooks, const QStringList& arguments,
+Program::Program(const QString& path, const QStringList& hooks, const QStringList& arguments,
                  const QMap<QString, QString>& variables) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

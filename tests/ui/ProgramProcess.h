@@ -40,7 +40,6 @@ class Program {
     QByteArray m_stderr;
 };
 
-
 // The lines of the log that are exactly this one.
 std::vector<std::string> Matching(const std::vector<std::string>& lines, std::string_view line);
 

@@ -1,9 +1,8 @@
-// Find Device Address(es): every even address probed with start, address and stop; one report.
+// Find Device Address(es): every even address probed with start, address and stop; one report
+// (the status line and the address field during and after it: ScanStatusTest.cpp).
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
-#include <QTest>
-#include <QTimer>
 #include <optional>
 
 #include "tests/support/CaseName.h"
@@ -72,105 +71,42 @@ TEST_P(ScanTest, ProbesEveryEvenAddressAndListsThoseThatAnswered) {
 
 const QString kHeading = QStringLiteral("The Following Addresses Were Found: ");
 
-INSTANTIATE_TEST_SUITE_P(
-    Buses, ScanTest,
-    ::testing::Values(ScanCase{"NoDevice",
-                               EmptyBus(),
-                               QStringLiteral("No Addresses Found"),
-                               kOperatorAddress,
-                               {},
-                               "b0",
-                               "b3"},
-                      ScanCase{"FirstAndLastAddress",
-                               Devices({{"eeprom", 0x00}, {"sensor", 0xFE}}),
-                               kHeading + QStringLiteral("00h feh "),
-                               QStringLiteral("fe"),
-                               {0x00, 0xFE},
-                               "b0",
-                               "b3"},
-                      ScanCase{"SeveralInAscendingOrder",
-                               sim::SimConfig{},
-                               kHeading + QStringLiteral("90h a0h d0h "),
-                               QStringLiteral("d0"),
-                               {0x90, 0xA0, 0xD0},
-                               "b0",
-                               "b3"},
-                      // Without an adapter nothing answers: the scan says so, not "none found".
-                      ScanCase{"NoAdapter",
-                               std::nullopt,
-                               QStringLiteral("Scan Stopped: No Reply To 128 Of 128 Probes"),
-                               kOperatorAddress,
-                               {},
-                               "",
-                               "",
-                               {{QStringLiteral("The Adapter Stopped Answering: No Reply To 128 Of "
-                                                "128 Probes"),
-                                 QStringLiteral("Error")}}}),
-    vorn::test::CaseName());
+const ScanCase kScanCases[] = {
+    ScanCase{"NoDevice",
+             EmptyBus(),
+             QStringLiteral("No Addresses Found"),
+             kOperatorAddress,
+             {},
+             "b0",
+             "b3"},
+    ScanCase{"FirstAndLastAddress",
+             Devices({{"eeprom", 0x00}, {"sensor", 0xFE}}),
+             kHeading + QStringLiteral("00h feh "),
+             QStringLiteral("fe"),
+             {0x00, 0xFE},
+             "b0",
+             "b3"},
+    ScanCase{"SeveralInAscendingOrder",
+             sim::SimConfig{},
+             kHeading + QStringLiteral("90h a0h d0h "),
+             QStringLiteral("d0"),
+             {0x90, 0xA0, 0xD0},
+             "b0",
+             "b3"},
+    // Without an adapter nothing answers: the scan says so, not "none found".
+    ScanCase{"NoAdapter",
+             std::nullopt,
+             QStringLiteral("Scan Stopped: No Reply To 128 Of 128 Probes"),
+             kOperatorAddress,
+             {},
+             "",
+             "",
+             {{QStringLiteral("The Adapter Stopped Answering: No Reply To 128 Of "
+                              "128 Probes"),
+               QStringLiteral("Error")}}},
+};
 
-// A board at the real byte time: the scan takes a while, and the status line follows it.
-TEST(Scan, OnASlowBoardTheStatusLineShowsTheAddressReached) {
-    sim::SimConfig slow;
-    slow.pace = true;
-    DialogHarness harness(slow);
-    harness.Dialog().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&harness.Dialog()));
-    QStringList seen;  // what an observer of the screen reads, sampled from the dialog's loop
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-        const QString status = harness.Text("IDC_STATUS");
-        if (seen.isEmpty() || seen.back() != status) {
-            seen << status;
-        }
-    });
-    sampler.start(1);
-    harness.Click("IDC_FIND_DEVICES");
-    sampler.stop();
-    ASSERT_GE(seen.size(), 3) << "the status line stood still during the scan";
-    int last = -1;
-    for (const QString& status : seen.mid(1)) {
-        if (!status.startsWith(QStringLiteral("Scanning: "))) {
-            break;
-        }
-        const int address = status.mid(10, 2).toInt(nullptr, 16);
-        EXPECT_GT(address, last) << status.toStdString();
-        last = address;
-    }
-    EXPECT_GT(last, 0);
-    EXPECT_EQ(harness.Text("IDC_STATUS"), kHeading + QStringLiteral("90h a0h d0h "));
-}
-
-TEST(Scan, AddressFieldTakesEachFoundAddressInTurn) {
-    DialogHarness harness(Devices({{"eeprom", 0x10}, {"rtc", 0x20}}));
-    QSignalSpy addressChanges(harness.Field("IDC_ADDRESS"), &QLineEdit::textChanged);
-    harness.Click("IDC_FIND_DEVICES");
-    ASSERT_EQ(addressChanges.count(), 2);
-    EXPECT_EQ(addressChanges.at(0).at(0).toString(), QStringLiteral("10"));
-    EXPECT_EQ(addressChanges.at(1).at(0).toString(), QStringLiteral("20"));
-}
-
-}  // namespace
-}  // namespace vorn::ui::test
-
-namespace vorn::ui::test {
-namespace {
-
-TEST(Scan, TheWholeListIsInTheStatusLinesTooltipAndAccessibleDescription) {
-    // 24 devices: more than the status line shows.
-    std::vector<sim::DevicePlacement> devices;
-    QString list = QStringLiteral("The Following Addresses Were Found: ");
-    for (int a = 0x10; a < 0x10 + 24 * 2; a += 2) {
-        devices.push_back({"sensor", static_cast<std::uint8_t>(a)});
-        list += QString::asprintf("%02xh ", a);
-    }
-    DialogHarness harness(Devices(devices));
-    harness.Click("IDC_FIND_DEVICES");
-    QLineEdit* status = harness.Field("IDC_STATUS");
-    ASSERT_EQ(status->text(), list);
-    EXPECT_GT(status->fontMetrics().horizontalAdvance(list), status->width());
-    EXPECT_EQ(status->toolTip(), list);
-    EXPECT_EQ(status->accessibleDescription(), list);
-}
+INSTANTIATE_TEST_SUITE_P(Buses, ScanTest, ::testing::ValuesIn(kScanCases), vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::ui::test

@@ -1,6 +1,6 @@
-// The dialog's handlers against a board that vanishes or floods the line: the failure boxes come,
-// nothing stale counts, the dialog stays usable (late replies and odd identifications:
-// DialogLateReplyTest.cpp).
+// The dialog's handlers against a board that vanishes: the failure box comes once, the next press
+// searches again (a flooded line and stale replies: DialogStaleInputTest.cpp; late replies and odd
+// identifications: DialogLateReplyTest.cpp).
 #include <time.h>
 
 #include <gtest/gtest.h>
@@ -89,16 +89,21 @@ TEST_P(BoardGone, APressSaysTheBoardWasDisconnectedOnceAndTheNextSearchesAgain) 
     EXPECT_TRUE(harness.Dialog().isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Handlers, BoardGone,
-    testing::Values(GoneCase{"Start", "IDC_START"}, GoneCase{"Stop", "IDC_STOP"},
-                    GoneCase{"WriteAddr", "IDC_WRITE_ADDR"}, GoneCase{"ReadAddr", "IDC_READ_ADDR"},
-                    GoneCase{"WriteBytes1", "IDC_WRITE_BYTES1"},
-                    GoneCase{"WriteBytes2", "IDC_WRITE_BYTES2"},
-                    GoneCase{"ReadNack", "IDC_READ_NACK"}, GoneCase{"ReadAck", "IDC_READ_ACK"},
-                    GoneCase{"ResetBus", "IDC_RESET_BUS"},
-                    GoneCase{"FindDevices", "IDC_FIND_DEVICES"}),
-    vorn::test::CaseName());
+const GoneCase kGoneCases[] = {
+    {"Start", "IDC_START"},
+    {"Stop", "IDC_STOP"},
+    {"WriteAddr", "IDC_WRITE_ADDR"},
+    {"ReadAddr", "IDC_READ_ADDR"},
+    {"WriteBytes1", "IDC_WRITE_BYTES1"},
+    {"WriteBytes2", "IDC_WRITE_BYTES2"},
+    {"ReadNack", "IDC_READ_NACK"},
+    {"ReadAck", "IDC_READ_ACK"},
+    {"ResetBus", "IDC_RESET_BUS"},
+    {"FindDevices", "IDC_FIND_DEVICES"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Handlers, BoardGone, testing::ValuesIn(kGoneCases),
+                         vorn::test::CaseName());
 
 TEST(DialogFaults, ABoardPluggedInAgainUnderTheSameNameIsFoundByTheNextPress) {
     QTemporaryDir scratch;
@@ -134,63 +139,6 @@ TEST(DialogFaults, ABoardPluggedInAgainUnderTheSameNameIsFoundByTheNextPress) {
     harness.Click("IDC_STOP");
     EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Stop"));
     EXPECT_TRUE(second.WaitForLog("cmd a3 00 -> b3"));
-}
-
-TEST(DialogFaults, FloodedLineScansAsAQuietOneAndStaleSuccessCodesNeverCount) {
-    constexpr std::size_t kBurst = sim::kMaxFloodBytes;
-    sim::SimConfig quietReplies;
-    quietReplies.floodBytes = kBurst;
-    {
-        DialogHarness harness(quietReplies);
-        harness.Click("IDC_FIND_DEVICES");
-        EXPECT_EQ(harness.Text("IDC_STATUS"),
-                  QStringLiteral("The Following Addresses Were Found: 90h a0h d0h "));
-        EXPECT_TRUE(harness.TakeBoxTexts().empty());
-    }
-    sim::SimConfig wrongReplies = FaultyBoard(sim::CommandFault::WrongStatus);
-    wrongReplies.floodBytes = kBurst;
-    DialogHarness harness(wrongReplies);
-    harness.Click("IDC_FIND_DEVICES");
-    // Wrong codes behind a flood are still wrong codes: nothing found, and not the bus either.
-    EXPECT_EQ(harness.Text("IDC_STATUS"),
-              QStringLiteral("Scan Incomplete: Replies Not Understood On 128 Of 128 Probes"));
-    EXPECT_EQ(harness.TakeBoxTexts(),
-              (BoxTexts{{QStringLiteral("The Adapter's Replies Were Not Understood On 128 Of 128 "
-                                        "Probes"),
-                         kError}}));
-    constexpr int kPresses = 10;
-    for (int i = 0; i < kPresses; ++i) {
-        harness.Click("IDC_START");
-        harness.Click("IDC_STOP");
-    }
-    BoxTexts expected;
-    for (int i = 0; i < kPresses; ++i) {
-        expected.push_back({QStringLiteral("Start Failed"), kError});
-        expected.push_back({QStringLiteral("Stop Failed"), kError});
-    }
-    EXPECT_EQ(harness.TakeBoxTexts(), expected);
-}
-
-TEST(DialogFaults, ALateStopReplyWaitingInTheInputDoesNotAnswerTheNextStop) {
-    DialogHarness harness(FaultyBoard(sim::CommandFault::Late, {0xA3}));
-    harness.Click("IDC_STOP");
-    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Stop Failed"));
-    // Its b3 comes after the time-out and waits in the input, a good reply for a stop...
-    ASSERT_TRUE(harness.Sim()->WaitForLog("cmd a3 00 -> b3 (late)"));
-    std::this_thread::sleep_for(milliseconds(10));
-    // ...but the next stop drops it first and sees only its own reply, late again.
-    harness.Click("IDC_STOP");
-    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Stop Failed"));
-    EXPECT_EQ(harness.TakeBoxTexts(), (BoxTexts{{QStringLiteral("Stop Failed"), kError},
-                                                {QStringLiteral("Stop Failed"), kError}}));
-    // Other commands are answered in time, and the board's late stops do not confuse them.
-    ASSERT_TRUE(harness.Sim()->WaitForLog([&](const std::string&) {
-        const auto log = harness.Sim()->LogLines();
-        return std::count(log.begin(), log.end(), std::string("cmd a3 00 -> b3 (late)")) == 2;
-    }));
-    std::this_thread::sleep_for(milliseconds(10));
-    harness.Click("IDC_START");
-    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Start"));
 }
 
 }  // namespace

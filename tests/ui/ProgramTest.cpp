@@ -1,5 +1,6 @@
 // The built vorn program as the operator meets it: start-up, the report, the end, the port (a
-// second start while the first holds the board: SecondStartTest.cpp).
+// second start while the first holds the board: SecondStartTest.cpp; the signal handlers in this
+// process: EndSignalsTest.cpp).
 #include <gtest/gtest.h>
 
 #include <grp.h>
@@ -25,7 +26,6 @@
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/RunningSim.h"
 #include "tests/ui/ProgramProcess.h"
-#include "ui/EndSignals.h"
 
 namespace vorn::ui::test {
 namespace {
@@ -228,50 +228,6 @@ TEST(Program, StartedWithoutStandardInputAndOutputKeepsThePortOffThem) {
     vorn.Process().terminate();
     ASSERT_TRUE(vorn.Finish());
     EXPECT_EQ(vorn.Process().exitCode(), 0);
-}
-
-// The handlers themselves, in this process.
-class EndSignalsHandlers : public testing::Test {
-  protected:
-    void SetUp() override {
-        ::sigaction(SIGHUP, nullptr, &m_savedHangUp);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGHUP, &ignore, nullptr);  // as nohup hands it on
-    }
-    void TearDown() override { ::sigaction(SIGHUP, &m_savedHangUp, nullptr); }
-
-    static void* Handler(int signal) {
-        struct sigaction current {};
-        ::sigaction(signal, nullptr, &current);
-        return reinterpret_cast<void*>(current.sa_handler);
-    }
-
-    struct sigaction m_savedHangUp {};
-};
-
-TEST_F(EndSignalsHandlers, AnInheritedIgnoredSignalStaysIgnoredAndTheRestAreRestored) {
-    void* const before = Handler(SIGTERM);
-    {
-        const EndSignals endSignals;
-        EXPECT_EQ(Handler(SIGHUP), reinterpret_cast<void*>(SIG_IGN));
-        EXPECT_NE(Handler(SIGTERM), before);
-        EXPECT_NE(Handler(SIGINT), reinterpret_cast<void*>(SIG_DFL));
-        EXPECT_FALSE(endSignals.Caught());
-    }
-    EXPECT_EQ(Handler(SIGTERM), before);
-}
-
-TEST_F(EndSignalsHandlers, TheHandlerKeepsErrnoEvenWhenItsPipeIsFull) {
-    const EndSignals endSignals;
-    // Nobody reads the pipe: once it is full, the handler's write fails with EAGAIN.
-    constexpr int kMoreThanAPipeHolds = 70000;
-    for (int i = 0; i < kMoreThanAPipeHolds; ++i) {
-        errno = EDOM;
-        std::raise(SIGTERM);
-        ASSERT_EQ(errno, EDOM) << "after " << i << " signals";
-    }
-    EXPECT_TRUE(endSignals.Caught());
 }
 
 }  // namespace

@@ -1,34 +1,26 @@
-// The adapter's search, lifetime and command exchanges, all on port slot 0.
+// The adapter's search, lifetime and command exchanges, all on the one port it holds.
 #include "adapter/BusAdapter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "adapter/ExchangeSteps.h"
-#include "serial/CommLines.h"
 #include "serial/CommPort.h"
 #include "serial/CommSearch.h"
-#include "serial/CommSlots.h"
-#include "serial/CommTransfer.h"
 #include "serial/CommWaitLine.h"
 #include "serial/PortNames.h"
 
 namespace vorn {
 namespace {
 
-constexpr int kSlot = 0;
 // The board needs a moment after the open before it sees the DTR pulse.
 constexpr std::chrono::milliseconds kSettleBeforePulse{50};
 // Where the open's checks outlast that moment (a host with thousands of processes), the line
 // still gets this long between its set-up and the pulse.
 constexpr std::chrono::milliseconds kLeastSettleAfterSetUp{10};
 constexpr int kPortsSearched = 4;
-
-// Port slot 0 has one owner: the instance alive, if any.
-std::atomic<bool> g_slotOwned{false};
 
 }  // namespace
 
@@ -37,13 +29,9 @@ CBusAdapter::CBusAdapter() : CBusAdapter(SearchRequest{}) {}
 CBusAdapter::CBusAdapter(const char* portName) : CBusAdapter(SearchRequest{portName, {}}) {}
 
 CBusAdapter::CBusAdapter(const SearchRequest& request)
-    : m_searchPort(request.port), m_window(WindowFromEnvironment().window) {
-    // A second instance would take the slot over: the first would never close its port (no
-    // DTR drop, its lock left behind).
-    if (g_slotOwned.exchange(true)) {
-        return;
-    }
-    m_ownsSlot = true;
+    : m_port(std::make_unique<CommPort>()),
+      m_searchPort(request.port),
+      m_window(WindowFromEnvironment().window) {
     Search(request.cancelled);
     if (!IsFound() && request.wait.count() > 0) {
         WaitForHeldPort(request);
@@ -78,7 +66,7 @@ void CBusAdapter::WaitForHeldPort(const SearchRequest& request) {
         }
         if (line.MyTurn()) {
             const CommSearchScope search;
-            const bool found = TryPort(name.c_str());
+            const bool found = TryPort(name);
             // The port's attempt is the last one made on it.
             m_attempts[index] = std::move(m_attempts.back());
             m_attempts.pop_back();
@@ -109,7 +97,7 @@ void CBusAdapter::Search(const std::function<bool()>& cancelled) {
             m_untried.assign(name, names.end());
             break;
         }
-        if (TryPort(name->c_str())) {
+        if (TryPort(*name)) {
             break;
         }
     }
@@ -117,127 +105,123 @@ void CBusAdapter::Search(const std::function<bool()>& cancelled) {
 
 CBusAdapter::~CBusAdapter() {
     ClosePort();
-    if (m_ownsSlot) {
-        g_slotOwned = false;
-    }
 }
 
 void CBusAdapter::ClosePort() {
-    if (m_bPortOpen != 0) {
-        CommReport report;
-        CommClosePort(kSlot, report);
+    if (m_bPortOpen) {
+        m_port->CommClosePort();
     }
-    m_bPortOpen = 0;
-    m_bFound = 0;
+    m_bPortOpen = false;
+    m_bFound = false;
 }
 
 void CBusAdapter::ForgetPortAfterFork() {
-    if (m_bPortOpen != 0) {
-        CommForgetPort(kSlot);
+    if (m_bPortOpen) {
+        m_port->CommForgetPort();
     }
-    m_bPortOpen = 0;
-    m_bFound = 0;
+    m_bPortOpen = false;
+    m_bFound = false;
 }
 
 bool CBusAdapter::SearchAgain(const std::function<bool()>& cancelled) {
-    if (!m_ownsSlot) {
-        return false;  // refused: the slot is another instance's
-    }
     ClosePort();
     m_attempts.clear();
     m_untried.clear();
     m_szIdent[0] = '\0';
-    m_nIdentLength = 0;
+    m_identLength = 0;
     m_lastExchange = {};
     m_line = {};
     Search(cancelled);
     return IsFound();
 }
 
-bool CBusAdapter::TryPort(const char* name) {
+bool CBusAdapter::TryPort(const std::string& name) {
     PortAttempt& attempt = m_attempts.emplace_back();
     attempt.portName = name;
+    // The name is resolved here once; the port is given the device it designates.
     attempt.devicePath = DevicePathForPort(name);
 
-    CommReport report;
-    m_bPortOpen = CommOpenPort(kSlot, name, report) ? 1 : 0;
-    if (m_bPortOpen == 0) {
-        attempt.openFailure = CommLastOpenFailure(kSlot);
-        m_bFound = 0;
+    m_bFound = false;
+    m_bPortOpen = m_port->CommOpenPort(attempt.devicePath);
+    if (!m_bPortOpen) {
+        attempt.openFailure = m_port->LastOpenFailure();
         return false;
     }
-    m_bFound = 0;
-    attempt.console = CommIsConsole(kSlot);
-    attempt.staleLock = CommStaleLockOf(kSlot);
+    m_portName = name;
+    attempt.console = m_port->IsConsole();
+    attempt.staleLock = m_port->StaleLock();
     // The pause counts from the device's open: the open's check of the other sessions runs
     // inside it, and nothing has been sent yet.
     std::this_thread::sleep_until(
-        std::max(CommOpenedAt(kSlot) + kSettleBeforePulse,
+        std::max(m_port->OpenedAt() + kSettleBeforePulse,
                  std::chrono::steady_clock::now() + kLeastSettleAfterSetUp));
-    CommPurge(kSlot);
+    m_port->CommPurge();
     if (!PulseDtr()) {
         attempt.outcome = PortOutcome::DtrFailed;
-        CommClosePort(kSlot, report);
-        m_bPortOpen = 0;
+        ClosePort();
         return false;
     }
-    const int received = CommRead(kSlot, static_cast<std::int32_t>(protocol::kIdentMaxLength),
-                                  reinterpret_cast<std::uint8_t*>(m_szIdent));
+    const std::size_t received =
+        m_port->CommRead({reinterpret_cast<std::uint8_t*>(m_szIdent), protocol::kIdentMaxLength});
     if (received == 0) {
         m_szIdent[0] = '\0';
-        m_nIdentLength = 0;
+        m_identLength = 0;
         attempt.outcome = PortOutcome::NoAnswer;
-        CommClosePort(kSlot, report);
-        m_bPortOpen = 0;
+        ClosePort();
         return false;
     }
-    m_nIdentLength = static_cast<std::size_t>(received);
-    m_szIdent[m_nIdentLength] = '\0';
+    m_identLength = received;
+    m_szIdent[m_identLength] = '\0';
     attempt.outcome = PortOutcome::Found;
-    attempt.ident.assign(m_szIdent, m_nIdentLength);
-    m_bFound = 1;
+    attempt.ident.assign(m_szIdent, m_identLength);
+    m_bFound = true;
     return true;
 }
 
 bool CBusAdapter::PulseDtr() {
-    if (!CommSetDtr(kSlot, false)) {
+    if (!m_port->CommSetDtr(false)) {
         return false;
     }
-    return CommSetDtr(kSlot, true);
+    return m_port->CommSetDtr(true);
 }
 
 std::span<const std::uint8_t> CBusAdapter::Ident() const {
-    return {reinterpret_cast<const std::uint8_t*>(m_szIdent), m_nIdentLength};
+    return {reinterpret_cast<const std::uint8_t*>(m_szIdent), m_identLength};
 }
 
 bool CBusAdapter::OnConsole() const {
-    return m_bPortOpen != 0 && CommIsConsole(kSlot);
+    return m_bPortOpen && m_port->IsConsole();
 }
 
 const char* CBusAdapter::PortName() const {
-    return m_bPortOpen != 0 ? CommPortName(kSlot) : "";
+    return m_bPortOpen ? m_portName.c_str() : "";
 }
 
 namespace {
 
-// The exchange's steps on port slot 0, keeping the error of a transfer that failed on the device.
-struct SlotLine {
-    void Purge() { CommPurge(kSlot); }
+// The exchange's steps on the adapter's port, keeping the error of a transfer that failed on the
+// device.
+struct PortLine {
+    void Purge() { port.CommPurge(); }
     void Write(std::span<const std::uint8_t> bytes) {
-        CommWrite(kSlot, static_cast<std::int32_t>(bytes.size()), bytes.data());
+        port.CommWrite(bytes);
         Note();
     }
     int Read(int n, std::uint8_t* buffer) {
-        const int received = CommRead(kSlot, n, buffer);
+        if (n <= 0) {
+            return 0;
+        }
+        const std::size_t received = port.CommRead({buffer, static_cast<std::size_t>(n)});
         Note();
-        return received;
+        return static_cast<int>(received);
     }
     void Note() {
-        if (const int error = CommLastTransferError(kSlot); error != 0) {
+        if (const int error = port.LastTransferError(); error != 0) {
             sysError = error;
         }
     }
 
+    CommPort& port;
     int sysError = 0;
 };
 
@@ -258,7 +242,7 @@ void CBusAdapter::Record(std::uint8_t command, std::uint8_t argument, const std:
 }
 
 Judgement CBusAdapter::Exchange(std::uint8_t command, std::uint8_t argument) {
-    SlotLine line;
+    PortLine line{*m_port};
     const auto begun = std::chrono::steady_clock::now();
     const ExchangeResult result = RunExchange(line, m_line, command, argument);
     const Judgement& judgement = result.judgement;
@@ -313,7 +297,7 @@ std::vector<ExchangeRecord> CBusAdapter::RunAhead(std::span<const QueuedCommand>
         }
         return records;
     }
-    SlotLine line;
+    PortLine line{*m_port};
     int dropped = 0;
     if (m_line.settleLength > 0) {
         dropped = LetLineSettle(line, std::exchange(m_line.settleLength, 0));

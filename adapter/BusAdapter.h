@@ -1,10 +1,11 @@
-// The adapter board: finds it on COM1..COM4, holds its port in slot 0, runs the five bus commands.
+// The adapter board: finds it on COM1..COM4, holds its port, runs the five bus commands.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -17,6 +18,8 @@
 #include "serial/CommOpenFailure.h"
 
 namespace vorn {
+
+class CommPort;
 
 // What became of one port the search tried.
 enum class PortOutcome : std::uint8_t {
@@ -64,8 +67,9 @@ struct ExchangeRecord {
     bool GotFullReply() const { return received >= replyLength && !stale; }
 };
 
-// Exactly one instance may be alive at a time: it owns port slot 0. One made while another is
-// alive is refused: it touches no port, finds nothing and says so (Refused()).
+// Each instance holds its own port. Two on one device are kept apart by the device's lock, as two
+// processes are: the second finds the port locked by this process. A front end that wants one
+// board per process keeps one instance (i2cdev's SharedBoard does).
 class CBusAdapter {
   public:
     // Told of every command exchange once it is over, on the thread that ran it: a front end's
@@ -83,7 +87,7 @@ class CBusAdapter {
     CBusAdapter(const CBusAdapter&) = delete;
     CBusAdapter& operator=(const CBusAdapter&) = delete;
 
-    bool IsFound() const { return m_bFound != 0; }
+    bool IsFound() const { return m_bFound; }
 
     // In a child process after fork: forgets the port the parent holds without touching it
     // (CommForgetPort). The object then holds nothing, and destroying it touches no device.
@@ -109,8 +113,6 @@ class CBusAdapter {
     // The ports a cancelled search did not reach, in order; empty when it ran to its end.
     const std::vector<std::string>& Untried() const { return m_untried; }
     bool SearchCancelled() const { return !m_untried.empty(); }
-    // Made while another instance held the port slot: no port was tried.
-    bool Refused() const { return !m_ownsSlot; }
     // The open port is a kernel console (it was named explicitly): front ends warn.
     bool OnConsole() const;
     std::span<const std::uint8_t> Ident() const;  // as received, zero bytes included
@@ -139,19 +141,20 @@ class CBusAdapter {
   private:
     void Search(const std::function<bool()>& cancelled);
     void WaitForHeldPort(const SearchRequest& request);
-    bool TryPort(const char* name);
+    bool TryPort(const std::string& name);
     bool PulseDtr();
     Judgement Exchange(std::uint8_t command, std::uint8_t argument);
     void Record(std::uint8_t command, std::uint8_t argument, const std::uint8_t* reply,
                 int received, bool succeeded, std::chrono::steady_clock::time_point begun);
     void FallBack(std::size_t inFlight, bool deviceGone);
 
-    bool m_ownsSlot = false;
+    std::unique_ptr<CommPort> m_port;
     std::string m_searchPort;  // empty: COM1 to COM4
-    std::uint8_t m_bPortOpen = 0;
-    std::uint8_t m_bFound = 0;
+    std::string m_portName;    // the name the open port was tried under
+    bool m_bPortOpen = false;
+    bool m_bFound = false;
     char m_szIdent[protocol::kIdentMaxLength + 1] = {};
-    std::size_t m_nIdentLength = 0;
+    std::size_t m_identLength = 0;
     std::vector<PortAttempt> m_attempts;
     std::vector<std::string> m_untried;
     ExchangeRecord m_lastExchange;

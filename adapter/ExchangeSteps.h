@@ -50,7 +50,7 @@ int LetLineSettle(Line& line, int length) {
 }
 
 // Line has Purge(), Write(span of the command bytes) and Read(n, buffer) -> bytes received,
-// ending when n bytes are in or after the port's time-out for n bytes; the port slot in the
+// ending when n bytes are in or after the port's time-out for n bytes; the adapter's port in the
 // program, a model line in the fuzzer. The purge drops whatever waited before the command; the
 // settle before it lets a reply that is still on its way arrive first.
 //

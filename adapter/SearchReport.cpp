@@ -160,10 +160,6 @@ std::string DescribeAttempt(const PortAttempt& attempt) {
 }
 
 std::string SearchReport(const CBusAdapter& bus) {
-    if (bus.Refused()) {
-        return "not searched: this program has the adapter open already, and only one can be "
-               "open at a time\n";
-    }
     std::string report;
     for (const PortAttempt& attempt : bus.Attempts()) {
         report += DescribeAttempt(attempt) + "\n";

@@ -18,8 +18,7 @@ std::string DescribeAttempt(const PortAttempt& attempt);
 
 // One line for each port tried, then the serial devices the search of COM1..COM4 left out
 // (kernel consoles, ttyS ports without a UART) and the ports an interrupted search did not
-// reach; every line ends in a newline. What a dialog shows as the details of "not found". An
-// adapter that was refused (another one is open) says so alone.
+// reach; every line ends in a newline. What a dialog shows as the details of "not found".
 std::string SearchReport(const CBusAdapter& bus);
 
 // "no adapter found" and the report's lines indented below it, without a final newline: the

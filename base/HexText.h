@@ -19,6 +19,11 @@ inline std::string HexDigits(unsigned value, std::size_t digits) {
     return text;
 }
 
+// The same with 0x before it, as C writes a hex literal: HexLiteral(0x2a5, 3) is "0x2a5".
+inline std::string HexLiteral(unsigned value, std::size_t digits) {
+    return "0x" + HexDigits(value, digits);
+}
+
 // Printable ASCII: blank to tilde.
 constexpr bool IsPrintableAscii(std::uint8_t byte) {
     return byte >= 0x20 && byte <= 0x7E;

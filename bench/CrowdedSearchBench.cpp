@@ -126,13 +126,13 @@ BENCHMARK(BM_BareSearchFourSilentPorts)
 void BM_OpenCloseCpu(benchmark::State& state) {
     const SilentPorts ports;
     const ProcessCrowd crowd(static_cast<std::size_t>(state.range(0)));
+    CommPort port;
     for (auto _ : state) {
-        CommReport report;
-        if (!CommOpenPort(0, "COM1", report)) {
+        if (!port.CommOpenPort(ports.Paths()[0])) {
             state.SkipWithError("the pseudo-terminal did not open");
             break;
         }
-        CommClosePort(0, report);
+        port.CommClosePort();
     }
     Label(state, crowd);
 }

@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
-#include "adapter/AddressProbe.h"
 #include "adapter/BusAdapter.h"
 #include "tests/support/BoardOnPort.h"
+#include "transaction/AddressProbe.h"
 #include "transaction/BusTransaction.h"
 #include "transaction/RegisterOps.h"
 #include "transaction/Transfer.h"
@@ -58,7 +58,7 @@ bool Dump(CBusAdapter& adapter) {
 }
 
 bool Scan(CBusAdapter& adapter) {
-    return ScanBus(adapter).Complete();
+    return transaction::ScanBus(adapter).Complete();
 }
 
 bool SequentialRead(CBusAdapter& adapter) {

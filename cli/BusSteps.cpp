@@ -56,10 +56,10 @@ std::string DescribeCheck(const transaction::SmbusCheck& check) {
     using Kind = transaction::SmbusCheck::Kind;
     switch (check.kind) {
         case Kind::PecMismatch:
-            return "PEC mismatch (read " + CHexByte(check.got) + ", expected " +
-                   CHexByte(check.expected) + ")";
+            return "PEC mismatch (read " + HexLiteralByte(check.got) + ", expected " +
+                   HexLiteralByte(check.expected) + ")";
         case Kind::BlockCount:
-            return "block count " + CHexByte(check.got) + " is not 1 to " +
+            return "block count " + HexLiteralByte(check.got) + " is not 1 to " +
                    std::to_string(transaction::kSmbusBlockMax);
         case Kind::None:
             break;

@@ -46,10 +46,10 @@ std::string RangeText(AddressRange range) {
 
 std::string FormatAddress(const DeviceAddress& device) {
     if (!device.tenBit) {
-        return CHexByte(static_cast<std::uint8_t>(device.value));
+        return HexLiteralByte(static_cast<std::uint8_t>(device.value));
     }
     // Three digits, so that a 10-bit address never looks like a 7-bit one.
-    return CHex(device.value, kTenBitDigits);
+    return HexLiteral(device.value, kTenBitDigits);
 }
 
 std::string Chip(const DeviceAddress& device) {

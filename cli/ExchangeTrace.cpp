@@ -53,7 +53,8 @@ std::string Verdict(const ExchangeRecord& exchange) {
     }
     // A written byte answered in full with another status: the device did not acknowledge it.
     if (exchange.command[0] == protocol::kCmdWrite && transaction::GotCompleteReply(exchange)) {
-        return "not acknowledged (status " + CHexByte(transaction::ReplyStatus(exchange)) + ")";
+        return "not acknowledged (status " + HexLiteralByte(transaction::ReplyStatus(exchange)) +
+               ")";
     }
     return DescribeFailure(exchange);
 }

@@ -9,24 +9,20 @@ std::string HexByte(std::uint8_t byte) {
     return base::HexDigits(byte, 2);
 }
 
-std::string CHexByte(std::uint8_t byte) {
+std::string HexLiteralByte(std::uint8_t byte) {
     return "0x" + HexByte(byte);
 }
 
-std::string CHex(unsigned value, std::size_t digits) {
-    return "0x" + base::HexDigits(value, digits);
+std::string HexLiteralWord(std::uint16_t word) {
+    return HexLiteral(word, 4);
 }
 
-std::string CHexWord(std::uint16_t word) {
-    return CHex(word, 4);
-}
-
-std::string CHexNumber(unsigned value) {
+std::string HexLiteralNumber(unsigned value) {
     std::size_t digits = 1;
     while (value >> (4 * digits) != 0 && digits < 2 * sizeof value) {
         ++digits;
     }
-    return CHex(value, digits);
+    return HexLiteral(value, digits);
 }
 
 std::string Counted(std::size_t n, std::string_view noun) {

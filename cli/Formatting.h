@@ -8,17 +8,17 @@
 #include <string_view>
 
 #include "adapter/BusAdapter.h"
+#include "base/HexText.h"
 #include "transaction/StepWords.h"
 
 namespace vorn::cli {
 
 std::string HexByte(std::uint8_t byte);   // "a0"
-std::string CHexByte(std::uint8_t byte);  // "0xa0"
-// value in exactly digits hex digits (the low ones), 0x-prefixed: CHex(0x2a5, 3) is "0x2a5".
-std::string CHex(unsigned value, std::size_t digits);
-std::string CHexWord(std::uint16_t word);  // "0x1234"
+std::string HexLiteralByte(std::uint8_t byte);   // "0xa0"
+using base::HexLiteral;                          // HexLiteral(0x2a5, 3) is "0x2a5"
+std::string HexLiteralWord(std::uint16_t word);  // "0x1234"
 // As few digits as the value needs: "0x5", "0x2a5".
-std::string CHexNumber(unsigned value);
+std::string HexLiteralNumber(unsigned value);
 
 // noun for a count of n: "1 data byte", "2 data bytes".
 std::string Counted(std::size_t n, std::string_view noun);

@@ -50,9 +50,9 @@ struct ModelLine {
 // Reads the input front to back; past its end every field is 0.
 class Cursor {
   public:
-    Cursor(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool Done() const { return at_ >= size_; }
-    std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+    Cursor(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    bool Done() const { return m_at >= m_size; }
+    std::uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
     std::vector<std::uint8_t> Bytes(std::size_t count) {
         std::vector<std::uint8_t> bytes;
         while (count-- > 0 && !Done()) {
@@ -62,9 +62,9 @@ class Cursor {
     }
 
   private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_at = 0;
 };
 
 constexpr std::uint8_t kStaleMask = 0x0F;  // up to 15 bytes waiting before the command

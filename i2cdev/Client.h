@@ -55,8 +55,8 @@
 #include <mutex>
 #include <string>
 
-#include "adapter/AddressProbe.h"
 #include "i2cdev/SharedBoard.h"
+#include "transaction/AddressProbe.h"
 
 namespace vorn::i2cdev {
 
@@ -72,7 +72,7 @@ inline constexpr std::size_t kMaxMessageLength = 8192;
 // A board that let this many exchanges in a row go without a byte has stopped answering (the
 // scan gives up after as many silent probes): every later transfer fails at once with EIO, so
 // that a tool on a dead board ends in seconds instead of waiting out each exchange.
-inline constexpr int kSilentExchangesToGiveUp = kSilentProbesToGiveUp;
+inline constexpr int kSilentExchangesToGiveUp = transaction::kSilentProbesToGiveUp;
 inline constexpr const char* kStoppedWords =
     "the board has stopped answering (4 exchanges in a row without a reply); close the bus and "
     "open it again";

@@ -101,9 +101,6 @@ int SearchError(const CBusAdapter& adapter) {
     if (adapter.SearchCancelled()) {
         return EINTR;
     }
-    if (adapter.Refused()) {
-        return EBUSY;  // another adapter of this process (a vorn.Adapter) holds the port slot
-    }
     bool forbidden = false;
     bool allMissing = true;
     for (const PortAttempt& attempt : adapter.Attempts()) {

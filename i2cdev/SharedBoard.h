@@ -27,7 +27,7 @@ struct BoardRequest {
 
 struct BoardOpening {
     // 0, or ENOENT (no port exists), EACCES (a port is forbidden), EBUSY (another process holds
-    // it, the reason naming the holder, or another CBusAdapter of this process), ENODEV (no board
+    // it, or another CBusAdapter of this process, the reason naming the holder), ENODEV (no board
     // answered), EINTR (the search was stopped)
     int error = 0;
     std::string reason;     // for a failure: "held by vorn-cli (process 4711)" for EBUSY, else

@@ -52,11 +52,17 @@ class Smbus {
               std::uint32_t size, i2c_smbus_data* data);
     void Rdwr(std::span<I2cMsg* const> messages);
 
-    bool m_force = false;
-    std::optional<std::uint8_t> m_address;
+    // smbus2's SMBus.force: kept and given back, it changes nothing here.
+    bool Force() const { return m_force; }
+    void SetForce(bool force) { m_force = force; }
+    // The address of the last call, none before the first.
+    std::optional<std::uint8_t> Address() const { return m_address; }
 
   private:
     std::shared_ptr<BoardSession> Board() const;
+
+    bool m_force = false;
+    std::optional<std::uint8_t> m_address;
 
     std::shared_ptr<BoardSession> m_board;
     base::UniqueFd m_fd;

@@ -190,11 +190,10 @@ thread ends every call with ValueError.)")
         .def(
             "__exit__", [](Smbus& bus, const py::args&) { bus.Close(); },
             "__exit__(*exc_info)\n\nCloses the bus at the end of the with block.")
-        .def_readwrite("force", &Smbus::m_force,
-                       "Accepted for smbus2's sake; changes nothing here.")
-        .def_property_readonly(
-            "address", [](const Smbus& bus) { return bus.m_address; },
-            "The address of the last call, None before the first.")
+        .def_property("force", &Smbus::Force, &Smbus::SetForce,
+                      "Accepted for smbus2's sake; changes nothing here.")
+        .def_property_readonly("address", &Smbus::Address,
+                               "The address of the last call, None before the first.")
         .def_property_readonly("port", &Smbus::PortName,
                                "The port the board answered on; None while closed.")
         .def_property_readonly("ident", &Smbus::Ident,

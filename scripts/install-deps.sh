@@ -31,6 +31,8 @@ packages+=(libfuse3-dev)
 # modules, under QEMU; its initramfs is made from the static busybox. Installing the kernel package
 # inside a container only puts the image and the modules in place.
 packages+=(qemu-system-x86 linux-image-amd64)
+# The naming check (scripts/check-naming.sh): clang-tidy with run-clang-tidy.
+packages+=(clang-tidy)
 # Extra packages a caller needs for its job (for example the demo's terminal tools).
 packages+=("$@")
 

@@ -1,167 +1,178 @@
-// Opening and closing port slots: exclusive open, the adapter's line settings, DTR and RTS on,
-// and the device given back as it was found.
+// A port object's open and close: exclusive open, the adapter's line settings, DTR and RTS on,
+// and the device given back as it was found; and its timed transfers.
 #include "serial/CommPort.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <cstdint>
+#include <utility>
 
 #include "serial/CommEnvironment.h"
-#include "serial/CommSlots.h"
-#include "serial/PortNames.h"
+#include "serial/CommTimeouts.h"
 #include "serial/SerialDiscovery.h"
 #include "serial/SessionTerminals.h"
-#include "serial/SlotTable.h"
 #include "serial/platform/UucpLock.h"
 
 namespace vorn {
 namespace {
 
-constexpr const char* kOpenedReport = "%s opened\n";
-constexpr const char* kOpenFailedReport = "Could not open port %s, aborting.\nClosing port %s.\n";
-constexpr const char* kClosingReport = "Closing port %s.\n";
-
-// Formats a report, cut to the buffer where a name is too long to fit.
-void WriteReport(CommReport& report, const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(report, sizeof report, format, arguments);
-    va_end(arguments);
-}
-
-int Fail(CommSlot& record, CommOpenError error) {
-    record.hPort = platform::kNoPort;
-    record.lastOpen = std::move(error);
-    return 0;
-}
-
-// Lets go of a device taken part of the way, in the reverse order of the open.
-int FailHeld(CommSlot& record, platform::PortHandle port, bool exclusive, CommOpenError error) {
-    if (exclusive) {
-        platform::RestoreSettings(port);
-        platform::GiveUpExclusive(port);
-    }
-    platform::Close(port);
-    if (!record.lockFile.empty()) {
-        platform::ReleaseUucpLock(record.lockFile);
-        record.lockFile.clear();
-    }
-    return Fail(record, std::move(error));
+// The port's own time-out for a transfer of n bytes, for any n a span can hold.
+std::chrono::milliseconds TimeoutFor(std::size_t n) {
+    constexpr std::size_t kLongest = INT32_MAX;
+    return CommPortTimeout(static_cast<std::int32_t>(std::min(n, kLongest)));
 }
 
 }  // namespace
 
-int CommInitPort(int slot, const char* name) {
-    CommSlot& record = CommSlotForUpdate(slot);
-    record.lastTransferError = 0;
-    record.console = false;
-    const std::string device = DevicePathForPort(name);
-    if (device.empty()) {
-        return Fail(record, CommOpenError(CommOpenFailure::Missing, ENOENT));
+CommPort::~CommPort() {
+    CommClosePort();
+}
+
+bool CommPort::Fail(CommOpenError error) {
+    m_handle = platform::kNoPort;
+    m_lastOpen = std::move(error);
+    return false;
+}
+
+// Lets go of a device taken part of the way, in the reverse order of the open.
+bool CommPort::FailHeld(platform::PortHandle port, bool exclusive, CommOpenError error) {
+    if (exclusive) {
+        platform::RestoreSettings(port, m_saved);
+        platform::GiveUpExclusive(port);
+    }
+    platform::Close(port);
+    if (!m_lockFile.empty()) {
+        platform::ReleaseUucpLock(m_lockFile);
+        m_lockFile.clear();
+    }
+    return Fail(std::move(error));
+}
+
+bool CommPort::CommInitPort(const std::string& devicePath) {
+    if (devicePath.empty()) {
+        return Fail(CommOpenError(CommOpenFailure::Missing, ENOENT));
     }
 
     // A lock file says the device is in use before the device itself is touched.
-    const platform::UucpLock lock = platform::TakeUucpLock(CommLockDirectory(), device);
+    const platform::UucpLock lock = platform::TakeUucpLock(CommLockDirectory(), devicePath);
     if (lock.outcome == platform::UucpLock::Outcome::HeldByOther) {
         CommOpenError locked = CommOpenError(CommOpenFailure::Locked);
         locked.lockOwner = lock.owner;
         locked.lockFile = lock.file.string();
-        return Fail(record, std::move(locked));
+        return Fail(std::move(locked));
     }
     if (lock.outcome == platform::UucpLock::Outcome::Taken) {
-        record.lockFile = lock.file;
+        m_lockFile = lock.file;
     }
-    record.staleLock = {};
     if (lock.outcome == platform::UucpLock::Outcome::StaleKept) {
-        record.staleLock = {lock.file.string(), lock.owner, lock.sysError};
+        m_staleLock = {lock.file.string(), lock.owner, lock.sysError};
     } else if (lock.outcome == platform::UucpLock::Outcome::NotWritable) {
         // A directory planted at the lock's name is in the way as much as a read-only folder.
-        record.staleLock = {lock.file.string(), 0, lock.sysError, true};
+        m_staleLock = {lock.file.string(), 0, lock.sysError, true};
     }
 
-    const platform::OpenResult opened = platform::OpenDevice(device.c_str());
+    const platform::OpenResult opened = platform::OpenDevice(devicePath.c_str());
     if (opened.handle == platform::kNoPort) {
-        return FailHeld(record, opened.handle, false,
+        return FailHeld(opened.handle, false,
                         CommOpenError(OpenFailureForError(opened.sysError), opened.sysError));
     }
     const platform::PortHandle port = opened.handle;
-    record.openedAt = std::chrono::steady_clock::now();
+    m_openedAt = std::chrono::steady_clock::now();
     if (!platform::IsTerminal(port)) {
-        return FailHeld(record, port, false, CommOpenError(CommOpenFailure::NotATerminal, ENOTTY));
+        return FailHeld(port, false, CommOpenError(CommOpenFailure::NotATerminal, ENOTTY));
     }
     if (platform::IsOwnControllingTerminal(port)) {
-        return FailHeld(record, port, false, CommOpenError(CommOpenFailure::OwnTerminal));
+        return FailHeld(port, false, CommOpenError(CommOpenFailure::OwnTerminal));
     }
     if (platform::IsAmong(port, SessionTerminalsForOpen())) {
-        return FailHeld(record, port, false, CommOpenError(CommOpenFailure::SessionTerminal));
+        return FailHeld(port, false, CommOpenError(CommOpenFailure::SessionTerminal));
     }
     if (const int error = platform::TakeExclusive(port); error != 0) {
-        return FailHeld(record, port, false, CommOpenError(OpenFailureForError(error), error));
+        return FailHeld(port, false, CommOpenError(OpenFailureForError(error), error));
     }
-    platform::RememberSettings(port);
-    record.hPort = port;
+    platform::RememberSettings(port, m_saved);
     platform::RequestLowLatency(port);
     if (!platform::ApplyAdapterLineSettings(port)) {
         const int error = errno;
-        return FailHeld(record, port, true, CommOpenError(CommOpenFailure::SettingsRefused, error));
+        return FailHeld(port, true, CommOpenError(CommOpenFailure::SettingsRefused, error));
     }
+    m_handle = port;
     platform::SetDtr(port, true);
     platform::SetRts(port, true);
     // Whatever arrived before the line had its settings is noise.
     platform::Purge(port);
-    record.console = IsKernelConsole(device, SystemDiscoveryRoots());
-    record.lastOpen = {};
-    return 1;
-}
-
-void CommShutPort(int slot) {
-    CommSlot& record = CommSlotForUpdate(slot);
-    if (record.hPort != platform::kNoPort) {
-        platform::SetDtr(record.hPort, false);
-        platform::Purge(record.hPort);
-        // After DTR: a restored speed does not raise DTR on a real port, and on a hung-up
-        // pseudo-terminal the restore keeps the speed at 0.
-        platform::RestoreSettings(record.hPort);
-        platform::GiveUpExclusive(record.hPort);
-        platform::Close(record.hPort);
-    }
-    if (!record.lockFile.empty()) {
-        platform::ReleaseUucpLock(record.lockFile);
-        record.lockFile.clear();
-    }
-    record.hPort = platform::kNoPort;
-    record.console = false;
-}
-
-void CommForgetPort(int slot) {
-    CommSlot& record = CommSlotForUpdate(slot);
-    if (record.hPort != platform::kNoPort) {
-        platform::Close(record.hPort);
-    }
-    record.hPort = platform::kNoPort;
-    record.lockFile.clear();  // the parent's: it removes it when it closes
-    record.console = false;
-}
-
-bool CommOpenPort(int slot, const char* name, CommReport& report) {
-    CommSlot& record = CommSlotForUpdate(slot);
-    record.szPort[0] = '\0';
-    record.portName.clear();
-    if (CommInitPort(slot, name) == 0) {
-        WriteReport(report, kOpenFailedReport, name, name);
-        return false;
-    }
-    WriteReport(report, kOpenedReport, name);
-    std::snprintf(record.szPort, sizeof record.szPort, "%s", name);
-    record.portName = name;
+    m_console = IsKernelConsole(devicePath, SystemDiscoveryRoots());
+    m_lastOpen = {};
     return true;
 }
 
-void CommClosePort(int slot, CommReport& report) {
-    WriteReport(report, kClosingReport, CommSlotForUpdate(slot).szPort);
-    CommShutPort(slot);
+void CommPort::CommShutPort() {
+    if (m_handle != platform::kNoPort) {
+        platform::SetDtr(m_handle, false);
+        platform::Purge(m_handle);
+        // After DTR: a restored speed does not raise DTR on a real port, and on a hung-up
+        // pseudo-terminal the restore keeps the speed at 0.
+        platform::RestoreSettings(m_handle, m_saved);
+        platform::GiveUpExclusive(m_handle);
+        platform::Close(m_handle);
+    }
+    if (!m_lockFile.empty()) {
+        platform::ReleaseUucpLock(m_lockFile);
+        m_lockFile.clear();
+    }
+    m_handle = platform::kNoPort;
+    m_console = false;
+}
+
+bool CommPort::CommOpenPort(const std::string& devicePath) {
+    CommShutPort();
+    m_lastTransferError = 0;
+    m_staleLock = {};
+    return CommInitPort(devicePath);
+}
+
+void CommPort::CommClosePort() {
+    CommShutPort();
+}
+
+void CommPort::CommForgetPort() {
+    if (m_handle != platform::kNoPort) {
+        platform::Close(m_handle);
+    }
+    m_handle = platform::kNoPort;
+    m_saved = {};
+    m_lockFile.clear();  // the parent's: it removes it when it closes
+    m_console = false;
+}
+
+bool CommPort::CommWrite(std::span<const std::uint8_t> bytes) {
+    m_lastTransferError = 0;
+    if (!IsOpen()) {
+        return false;
+    }
+    const platform::TransferResult result =
+        platform::WriteWithin(m_handle, bytes.data(), bytes.size(), TimeoutFor(bytes.size()));
+    m_lastTransferError = result.sysError;
+    return result.sysError == 0 && result.count == bytes.size();
+}
+
+std::size_t CommPort::CommRead(std::span<std::uint8_t> buffer) {
+    m_lastTransferError = 0;
+    if (!IsOpen() || buffer.empty()) {
+        return 0;
+    }
+    const platform::TransferResult result =
+        platform::ReadWithin(m_handle, buffer.data(), buffer.size(), TimeoutFor(buffer.size()));
+    m_lastTransferError = result.sysError;
+    return result.sysError != 0 ? 0 : result.count;
+}
+
+bool CommPort::CommPurge() {
+    return IsOpen() && platform::Purge(m_handle);
+}
+
+bool CommPort::CommSetDtr(bool on) {
+    return IsOpen() && platform::SetDtr(m_handle, on);
 }
 
 }  // namespace vorn

@@ -8,31 +8,33 @@
 namespace vorn {
 namespace {
 
-int g_searchDepth = 0;
-std::optional<platform::ControllingTerminals> g_searchTerminals;
-platform::ControllingTerminals g_lastTerminals;
+// Per thread: a search runs on one thread, and port objects searched for on two threads at once
+// keep their lists apart.
+thread_local int t_searchDepth = 0;
+thread_local std::optional<platform::ControllingTerminals> t_searchTerminals;
+thread_local platform::ControllingTerminals t_lastTerminals;
 
 }  // namespace
 
 CommSearchScope::CommSearchScope() {
-    ++g_searchDepth;
+    ++t_searchDepth;
 }
 
 CommSearchScope::~CommSearchScope() {
-    if (--g_searchDepth == 0) {
-        g_searchTerminals.reset();
+    if (--t_searchDepth == 0) {
+        t_searchTerminals.reset();
     }
 }
 
 const platform::ControllingTerminals& SessionTerminalsForOpen() {
-    if (g_searchDepth == 0) {
-        g_lastTerminals = platform::ScanControllingTerminals();
-        return g_lastTerminals;
+    if (t_searchDepth == 0) {
+        t_lastTerminals = platform::ScanControllingTerminals();
+        return t_lastTerminals;
     }
-    if (!g_searchTerminals) {
-        g_searchTerminals = platform::ScanControllingTerminals();
+    if (!t_searchTerminals) {
+        t_searchTerminals = platform::ScanControllingTerminals();
     }
-    return *g_searchTerminals;
+    return *t_searchTerminals;
 }
 
 }  // namespace vorn

@@ -4,7 +4,7 @@
 
 namespace vorn {
 
-// While one lives, the opens of this process refuse another session's terminal from a list of
+// While one lives, the opens of this thread refuse another session's terminal from a list of
 // them taken at the first open, instead of reading every process's stat file again at each.
 // Scopes nest; the list is dropped when the outermost ends.
 class CommSearchScope {

@@ -14,7 +14,8 @@ namespace vorn::sim {
 
 struct SimConfig;
 
-// What the device is made from: the board's configuration, its clock, the clock device's start.
+// What the device is made from: the board's configuration (where the kind finds its own block of
+// settings, config.kindSettings), its clock, the clock device's start.
 struct DeviceSetting {
     const SimConfig& config;
     const Clock& clock;
@@ -28,7 +29,10 @@ struct DeviceKindEntry {
 };
 
 // Registers a kind at start-up, from a namespace-scope object beside the device's code:
-//   const DeviceKindRegistration kRegistration{{"eeprom", "256-byte EEPROM...", MakeEeprom}};
+//   const DeviceKindRegistration kKind{{"stub", "256 registers from 0 and a pointer, ...",
+//       [](const DeviceSetting&) -> std::unique_ptr<Device> {
+//           return std::make_unique<RegisterStub>();
+//       }}};
 // vorn_sim is linked whole (sim/CMakeLists.txt), so that no program loses a kind whose file
 // nothing else refers to.
 class DeviceKindRegistration {

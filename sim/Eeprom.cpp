@@ -22,15 +22,17 @@ const OptionRegistration kWriteCycleOption{
     {"--write-cycle-ms", "MS", OptionSection::Devices, "EEPROM write cycle, 0 to 60000 (default 5)",
      [](SimConfig& config, std::string_view value) {
          return WithNumber(value, kWriteCycleRange, [&](double ms) {
-             config.writeCycle = std::chrono::round<std::chrono::microseconds>(
-                 std::chrono::duration<double, std::milli>(ms));
+             config.kindSettings.Of<EepromSettings>().writeCycle =
+                 std::chrono::round<std::chrono::microseconds>(
+                     std::chrono::duration<double, std::milli>(ms));
          });
      }}};
 
 const DeviceKindRegistration kKind{
     {"eeprom", "256-byte EEPROM, 8-byte pages, busy (NACK) during its write cycle",
      [](const DeviceSetting& setting) -> std::unique_ptr<Device> {
-         return std::make_unique<Eeprom>(setting.clock, setting.config.writeCycle);
+         return std::make_unique<Eeprom>(
+             setting.clock, setting.config.kindSettings.Of<EepromSettings>().writeCycle);
      }}};
 }  // namespace
 

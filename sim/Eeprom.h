@@ -17,6 +17,12 @@ inline constexpr std::size_t kEepromPageSize = 8;
 inline constexpr std::uint8_t kEepromErased = 0xFF;
 inline constexpr std::chrono::milliseconds kDefaultWriteCycle{5};
 
+// The kind's settings in the board's configuration (SimConfig::kindSettings), which
+// --write-cycle-ms sets.
+struct EepromSettings {
+    std::chrono::microseconds writeCycle = kDefaultWriteCycle;
+};
+
 class Eeprom final : public Device {
   public:
     Eeprom(const Clock& clock, std::chrono::microseconds writeCycle);

@@ -31,13 +31,14 @@ void AppendHex(Out& out, std::uint8_t byte) {
 struct LineBuffer {
     std::array<char, kCommandLineMax> chars{};
     std::size_t size = 0;
+    // NOLINTNEXTLINE(readability-identifier-naming): std::string's name, which AppendHex calls
     void push_back(char c) { chars[size++] = c; }
-    void append(std::string_view s) {
+    void Append(std::string_view s) {
         for (char c : s) {
             push_back(c);
         }
     }
-    std::string_view view() const { return {chars.data(), size}; }
+    std::string_view View() const { return {chars.data(), size}; }
 };
 
 [[noreturn]] void RefuseLog(int error, const std::string& path, const char* why = nullptr) {
@@ -121,22 +122,22 @@ void EventLog::Add(std::string_view line) {
 
 void EventLog::Command(std::uint8_t code, std::uint8_t argument, const Reply& reply, bool late) {
     LineBuffer line;
-    line.append("cmd ");
+    line.Append("cmd ");
     AppendHex(line, code);
     line.push_back(' ');
     AppendHex(line, argument);
-    line.append(" ->");
+    line.Append(" ->");
     if (reply.size == 0) {
-        line.append(" -");
+        line.Append(" -");
     }
     for (std::size_t i = 0; i < reply.size; ++i) {
         line.push_back(' ');
         AppendHex(line, reply.bytes[i]);
     }
     if (late) {
-        line.append(" (late)");
+        line.Append(" (late)");
     }
-    Add(line.view());
+    Add(line.View());
 }
 
 void EventLog::Ident(std::span<const std::uint8_t> bytes) {

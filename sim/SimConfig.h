@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "sim/BoardProtocol.h"
-#include "sim/Eeprom.h"
-#include "sim/TemperatureSensor.h"
+#include "sim/KindSettings.h"
 
 namespace vorn::sim {
 
@@ -97,8 +96,9 @@ struct SimConfig {
     // write's bytes beyond its first command), it keeps this many and loses the rest. None:
     // it keeps them all.
     std::optional<std::size_t> rxBuffer;
-    std::chrono::microseconds writeCycle = kDefaultWriteCycle;
-    double temperature = kDefaultTemperature;
+    // Each device kind's own settings (the EEPROM's write cycle, the sensor's temperature),
+    // declared beside the kind and set by the options it registers.
+    KindSettings kindSettings;
     std::optional<std::string> logPath;
     std::optional<std::string> linkPath;
     // Notice opens and closes through inotify where it works; false: from the master's hang-up

@@ -31,7 +31,12 @@ struct OptionEntry {
 };
 
 // Registers an option at start-up, from a namespace-scope object beside what it sets:
-//   const OptionRegistration kOption{{"--pace", "", OptionSection::Timing, "...", ApplyPace}};
+//   const OptionRegistration kPaceOption{{"--pace", "", OptionSection::Timing, "...",
+//       [](SimConfig& config, std::string_view) -> OptionOutcome {
+//           config.pace = true;
+//           return std::nullopt;
+//       }}};
+// A device kind's option sets the kind's block of settings, config.kindSettings.Of<...>().
 // In --help a section shows the command line's own options first, then the registered ones by
 // name. `--name value`, `--name=value`, "needs a value" and "takes no value" follow from it.
 class OptionRegistration {

@@ -19,14 +19,16 @@ const OptionRegistration kTemperatureOption{
     {"--temperature", "C", OptionSection::Devices,
      "sensor temperature in 0.5 degree steps, -55 to 125 (default 25.0)",
      [](SimConfig& config, std::string_view value) {
-         return WithNumber(value, kTemperatureRange,
-                           [&](double celsius) { config.temperature = celsius; });
+         return WithNumber(value, kTemperatureRange, [&](double celsius) {
+             config.kindSettings.Of<TemperatureSensorSettings>().temperature = celsius;
+         });
      }}};
 
 const DeviceKindRegistration kKind{
     {"sensor", "temperature sensor: pointer, temperature, config, hysteresis, limit",
      [](const DeviceSetting& setting) -> std::unique_ptr<Device> {
-         return std::make_unique<TemperatureSensor>(setting.config.temperature);
+         return std::make_unique<TemperatureSensor>(
+             setting.config.kindSettings.Of<TemperatureSensorSettings>().temperature);
      }}};
 constexpr double kStepsPerDegree = 2.0;
 constexpr int kRegisterShift = 7;  // the 9 significant bits sit at the top of 16

@@ -21,6 +21,12 @@ inline constexpr double kDefaultOverTemperature = 80.0;
 inline constexpr double kSensorMinimum = -55.0;
 inline constexpr double kSensorMaximum = 125.0;
 
+// The kind's settings in the board's configuration (SimConfig::kindSettings), which
+// --temperature sets.
+struct TemperatureSensorSettings {
+    double temperature = kDefaultTemperature;
+};
+
 // A temperature as the sensor's 16-bit register holds it: 9-bit two's complement, 0.5 °C steps,
 // left-aligned (the low 7 bits are zero).
 std::uint16_t TemperatureRegister(double celsius);

@@ -2,7 +2,6 @@
 #include "transaction/BusTransaction.h"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace vorn::transaction {
@@ -46,11 +45,9 @@ bool BusTransaction::Start() {
     if (CheckInterrupt()) {
         return false;
     }
-    const StepKind kind = m_open ? StepKind::RepeatedStart : StepKind::Start;
+    const StepKind kind = m_release.OwesStop() ? StepKind::RepeatedStart : StepKind::Start;
     // Even a start that failed may have reached the bus: from here on a stop is owed.
-    m_open = true;
-    m_deviceSending = false;
-    m_inWriteMessage = false;
+    m_release.Started();
     if (Observed(m_bus.SendStart())) {
         return true;
     }
@@ -70,30 +67,25 @@ bool BusTransaction::Start() {
     return false;
 }
 
-bool BusTransaction::WriteAddressByte(std::uint8_t byte, Step step) {
-    return Write(byte, step);
-}
-
 bool BusTransaction::Address(const DeviceAddress& device, bool read) {
     const bool addressed = AddressPhase(device, read);
-    m_deviceSending = addressed && read;
-    m_inWriteMessage = addressed && !read;
+    m_release.Addressed(read, addressed);
     return addressed;
 }
 
 bool BusTransaction::AddressPhase(const DeviceAddress& device, bool read) {
     if (!device.tenBit) {
         m_tenBitAddressed.reset();
-        return WriteAddressByte(AddressByte7(device.value, read),
-                                {.kind = StepKind::AddressByte, .device = device.value});
+        return Write(AddressByte7(device.value, read),
+                     {.kind = StepKind::AddressByte, .device = device.value});
     }
     constexpr StepKind kTenBit = StepKind::TenBitAddressByte;
     if (!read || m_tenBitAddressed != device.value) {
         m_tenBitAddressed.reset();
-        if (!WriteAddressByte(TenBitFirstByte(device.value, false),
-                              {.kind = kTenBit, .index = 0, .count = 2, .device = device.value}) ||
-            !WriteAddressByte(TenBitLowByte(device.value),
-                              {.kind = kTenBit, .index = 1, .count = 2, .device = device.value})) {
+        if (!Write(TenBitFirstByte(device.value, false),
+                   {.kind = kTenBit, .index = 0, .count = 2, .device = device.value}) ||
+            !Write(TenBitLowByte(device.value),
+                   {.kind = kTenBit, .index = 1, .count = 2, .device = device.value})) {
             return false;
         }
         m_tenBitAddressed = device.value;
@@ -104,40 +96,40 @@ bool BusTransaction::AddressPhase(const DeviceAddress& device, bool read) {
             return false;
         }
     }
-    return WriteAddressByte(TenBitFirstByte(device.value, true),
-                            {.kind = kTenBit, .device = device.value});
+    return Write(TenBitFirstByte(device.value, true), {.kind = kTenBit, .device = device.value});
 }
 
 bool BusTransaction::Write(std::uint8_t byte, Step step) {
     step.byte = byte;
-    if (CheckInterrupt(m_inWriteMessage)) {
-        if (m_inWriteMessage) {
+    if (CheckInterrupt(m_release.InWriteMessage())) {
+        if (m_release.InWriteMessage()) {
             m_cutShort = step;
+            m_release.CutShort();
         }
         return false;
     }
-    m_deviceSending = false;
+    m_release.Wrote();
     const bool ok = Observed(m_bus.WriteByte(byte));
     if (ok && step.kind == StepKind::AddressByte) {
         // An address byte written by itself (a message with its direction bit inverted).
-        m_inWriteMessage = (byte & 1U) == 0;
+        m_release.AddressByteWritten(byte);
     }
     return ok || Fail(step, true);
 }
 
 bool BusTransaction::Read(std::uint8_t& byte, bool last, const Step& step) {
-    m_inWriteMessage = false;
+    m_release.Reading();
     if (CheckInterrupt()) {
         return false;
     }
-    m_deviceSending = !last;
+    m_release.Read(!last);
     return Observed(m_bus.ReadByte(byte, last ? protocol::kNack : protocol::kAck)) ||
            Fail(step, false);
 }
 
 BusTransaction::RunOutcome BusTransaction::ReadRun(std::span<std::uint8_t> bytes, bool nackLast,
                                                    Step step) {
-    m_inWriteMessage = false;
+    m_release.Reading();
     // Few enough at a time that an end request is heard within a moment.
     constexpr std::size_t kReadsPerRun = 256;
     for (std::size_t at = 0; at < bytes.size();) {
@@ -160,7 +152,7 @@ BusTransaction::RunOutcome BusTransaction::ReadRun(std::span<std::uint8_t> bytes
             reads.back().argument = protocol::kNack;
         }
         // Reads went out acknowledged: until a NACK is judged, the device may be sending.
-        m_deviceSending = true;
+        m_release.Read(true);
         const std::vector<ExchangeRecord> records = m_bus.RunAhead(reads);
         for (std::size_t i = 0; i < records.size(); ++i) {
             if (m_observer) {
@@ -180,19 +172,17 @@ BusTransaction::RunOutcome BusTransaction::ReadRun(std::span<std::uint8_t> bytes
             return RunOutcome::FellBack;
         }
         at += count;
-        m_deviceSending = reads.back().argument == protocol::kAck;
+        m_release.Read(reads.back().argument == protocol::kAck);
     }
     return RunOutcome::Done;
 }
 
 bool BusTransaction::Stop() {
     // The stop after a write message is that message's own end: a first request lets it out.
-    if (CheckInterrupt(m_inWriteMessage)) {
+    if (CheckInterrupt(m_release.InWriteMessage())) {
         return false;
     }
-    m_open = false;
-    m_deviceSending = false;
-    m_inWriteMessage = false;
+    m_release.Stopped();
     m_tenBitAddressed.reset();
     const bool ok = Observed(m_bus.SendStop()) || Fail({.kind = StepKind::Stop}, false);
     m_wasInterrupted = m_wasInterrupted || m_endDeferred;
@@ -200,24 +190,10 @@ bool BusTransaction::Stop() {
 }
 
 bool BusTransaction::Release() {
-    if (!m_open) {
-        return true;
+    if (m_release.OwesStop()) {
+        m_tenBitAddressed.reset();
     }
-    m_open = false;
-    m_inWriteMessage = false;
-    m_tenBitAddressed.reset();
-    if (m_cutShort) {
-        // No stop after part of a write message: the next start drops what the device took.
-        m_deviceSending = false;
-        return true;
-    }
-    if (std::exchange(m_deviceSending, false)) {
-        // The byte is thrown away; only the NACK matters. Its failure is not the release's:
-        // the stop's reply says whether the bus is free.
-        std::uint8_t ignored = 0;
-        Observed(m_bus.ReadByte(ignored, protocol::kNack));
-    }
-    return Observed(m_bus.SendStop());
+    return m_release.Release(m_bus, m_observer);
 }
 
 }  // namespace vorn::transaction

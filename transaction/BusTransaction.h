@@ -8,6 +8,7 @@
 
 #include "adapter/BusAdapter.h"
 #include "transaction/DeviceAddress.h"
+#include "transaction/ReleaseState.h"
 #include "transaction/StepFailure.h"
 
 namespace vorn::transaction {
@@ -19,8 +20,6 @@ namespace vorn::transaction {
 // A check that returns bool gives 0 or 1.
 using InterruptCheck = std::function<int()>;
 inline constexpr int kEndNow = 2;
-// Told of every exchange with the adapter as soon as it is over (a front end's trace).
-using ExchangeObserver = std::function<void(const ExchangeRecord&)>;
 
 // Every step asks the interrupt check first and does nothing once it ended the transaction. A
 // step that fails (or is interrupted) returns false; the caller then releases the bus with
@@ -81,7 +80,6 @@ class BusTransaction {
     // end request lets finish.
     bool CheckInterrupt(bool inWriteMessage = false);
     bool Fail(const Step& step, bool wasWrite);
-    bool WriteAddressByte(std::uint8_t byte, Step step);
     bool AddressPhase(const DeviceAddress& device, bool read);
     // Passes the adapter's record of the exchange just made to the observer; returns ok.
     bool Observed(bool ok);
@@ -92,14 +90,9 @@ class BusTransaction {
     bool m_wasInterrupted = false;
     // An end request came while a write message was under way: it ends at the message's end.
     bool m_endDeferred = false;
-    // A write address was acknowledged and no start, read or stop came since: the bytes
-    // written now are that message's.
-    bool m_inWriteMessage = false;
     std::optional<Step> m_cutShort;
-    bool m_open = false;  // a start went out (perhaps only partly) and no stop since
-    // The addressed device may be sending: its read address went through, or the master
-    // acknowledged the last byte it read (whatever became of that read's reply).
-    bool m_deviceSending = false;
+    // The stop owed, the device that may be sending, the write message under way.
+    ReleaseState m_release;
     // The 10-bit device addressed in full since the stop: it answers 11110xx1 alone.
     std::optional<std::uint16_t> m_tenBitAddressed;
     StepFailure m_failure;

@@ -7,16 +7,8 @@
 namespace vorn::transaction {
 namespace {
 
-std::string CHexByte(std::uint8_t byte) {
-    return "0x" + base::HexDigits(byte, 2);
-}
-
 std::string OfCount(const Step& step) {
     return std::to_string(step.index + 1) + " of " + std::to_string(step.count);
-}
-
-std::string CHex3(std::uint16_t value) {
-    return "0x" + base::HexDigits(value, 3);
 }
 
 // An address byte's read/write bit.
@@ -38,21 +30,21 @@ std::string DescribeStep(const Step& step) {
         case StepKind::RepeatedStart:
             return "repeated start";
         case StepKind::AddressByte:
-            return "address " + CHexByte(static_cast<std::uint8_t>(step.device)) + " (" +
-                   Direction(step) + ", byte " + CHexByte(step.byte) + ")";
+            return "address " + base::HexLiteral(static_cast<std::uint8_t>(step.device), 2) + " (" +
+                   Direction(step) + ", byte " + base::HexLiteral(step.byte, 2) + ")";
         case StepKind::TenBitAddressByte:
-            return "10-bit address " + CHex3(step.device) + " (" +
+            return "10-bit address " + base::HexLiteral(step.device, 3) + " (" +
                    (step.count == 2 && step.index == 1 ? "low byte"
                                                        : Direction(step) + ", first byte") +
-                   " " + CHexByte(step.byte) + ")";
+                   " " + base::HexLiteral(step.byte, 2) + ")";
         case StepKind::Register:
-            return "register " + CHexByte(step.byte);
+            return "register " + base::HexLiteral(step.byte, 2);
         case StepKind::Data:
-            return Numbered("data byte", step) + " (" + CHexByte(step.byte) + ")";
+            return Numbered("data byte", step) + " (" + base::HexLiteral(step.byte, 2) + ")";
         case StepKind::Read:
             return Numbered("read", step);
         case StepKind::MessageWrite:
-            return "data byte " + OfCount(step) + " (" + CHexByte(step.byte) + ")";
+            return "data byte " + OfCount(step) + " (" + base::HexLiteral(step.byte, 2) + ")";
         case StepKind::MessageRead:
             return "data byte " + OfCount(step);
         case StepKind::Stop:
@@ -65,9 +57,10 @@ std::string DescribeStepFailure(const StepFailure& failure) {
     if (failure.held) {
         return std::string(kBusHeldText);
     }
-    const std::string why = failure.refused ? "not acknowledged (status " +
-                                                  CHexByte(ReplyStatus(failure.exchange)) + ")"
-                                            : DescribeFailure(failure.exchange);
+    const std::string why =
+        failure.refused
+            ? "not acknowledged (status " + base::HexLiteral(ReplyStatus(failure.exchange), 2) + ")"
+            : DescribeFailure(failure.exchange);
     return DescribeStep(failure.step) + ": " + why;
 }
 
@@ -91,9 +84,10 @@ std::string DescribeFailure(const ExchangeRecord& exchange) {
                std::to_string(exchange.replyLength) + " bytes)";
     }
     if (StartFoundBusHeld(exchange)) {
-        return "the bus is held by a device (status " + CHexByte(ReplyStatus(exchange)) + ")";
+        return "the bus is held by a device (status " + base::HexLiteral(ReplyStatus(exchange), 2) +
+               ")";
     }
-    return "wrong status " + CHexByte(ReplyStatus(exchange));
+    return "wrong status " + base::HexLiteral(ReplyStatus(exchange), 2);
 }
 
 }  // namespace vorn::transaction

@@ -2,7 +2,7 @@
 // what it found.
 #include <QLineEdit>
 
-#include "adapter/AddressProbe.h"
+#include "transaction/AddressProbe.h"
 #include "ui/HexField.h"
 #include "ui/ScanReport.h"
 #include "ui/UiTexts.h"
@@ -15,7 +15,7 @@ void CUtilityDlg::OnFindDevices() {
     // The whole scan runs off the dialog's thread; an end asked for meanwhile stops it at the
     // next address. The address reached goes to the status line through the dialog's events,
     // which are all handled before the scan's end is.
-    const ScanHooks hooks{
+    const transaction::ScanHooks hooks{
         .stopRequested = [this] { return EndRequested(); },
         .reached =
             [this](std::uint8_t address) {
@@ -27,7 +27,8 @@ void CUtilityDlg::OnFindDevices() {
                     Qt::QueuedConnection);
             },
     };
-    const ScanResult scan = Bus([this, &hooks] { return ScanBus(m_adapter, hooks); });
+    const transaction::ScanResult scan =
+        Bus([this, &hooks] { return transaction::ScanBus(m_adapter, hooks); });
     if (scan.cancelled || scan.deviceGone) {
         return;  // the program ends, or the board is gone (said already): half a scan is no report
     }

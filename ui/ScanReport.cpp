@@ -3,20 +3,20 @@
 
 #include <QStringList>
 
-#include "adapter/ScanText.h"
+#include "transaction/ScanText.h"
 #include "ui/UiTexts.h"
 
 namespace vorn::ui {
 
-ScanReport ReportOf(const ScanResult& scan) {
+ScanReport ReportOf(const transaction::ScanResult& scan) {
     const std::vector<std::uint8_t> found = scan.Found();
-    const QString list = QString::fromStdString(FoundAddressesText(found));
+    const QString list = QString::fromStdString(transaction::FoundAddressesText(found));
     if (scan.Complete()) {
         return {list, std::nullopt};
     }
-    const int notMade = kScanProbeCount - static_cast<int>(scan.probes.size());
+    const int notMade = transaction::kScanProbeCount - static_cast<int>(scan.probes.size());
     const int noReply = scan.unanswered + notMade;
-    const QString all = QString::number(kScanProbeCount);
+    const QString all = QString::number(transaction::kScanProbeCount);
     const bool stopped = scan.adapterStopped || scan.cancelled;
     QStringList parts;
     QStringList boxLines;
@@ -36,7 +36,8 @@ ScanReport ReportOf(const ScanResult& scan) {
     if (!found.empty()) {
         // The same entries as the list, without the heading that would present them as the bus.
         status += QString::fromUtf8(kScanAnsweredSoFar) +
-                  list.mid(static_cast<qsizetype>(std::string_view(kFoundAddressesPrefix).size()));
+                  list.mid(static_cast<qsizetype>(
+                      std::string_view(transaction::kFoundAddressesPrefix).size()));
     }
     return {status, boxLines.join(u'\n')};
 }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "adapter/AddressProbe.h"
+#include "transaction/AddressProbe.h"
 
 namespace vorn::ui {
 
@@ -17,6 +17,6 @@ struct ScanReport {
 // status and a box name on how many of the 128 probes there was no reply (those never made count
 // among them) and on how many the replies were not understood; whatever answered is shown as
 // such, not as the bus.
-ScanReport ReportOf(const ScanResult& scan);
+ScanReport ReportOf(const transaction::ScanResult& scan);
 
 }  // namespace vorn::ui

@@ -161,20 +161,20 @@ void CUtilityDlg::LayOut(const BuiltDialog& built, const QSize& room) {
     }
     // Even the smallest readable font leaves it too large: the controls go onto a page that
     // scrolls inside a window that fits, and that may grow (Maximise) up to the whole page.
-    m_pPage = new QWidget;
-    m_pPage->setObjectName(QStringLiteral("DialogPage"));
-    m_pPage->setFixedSize(built.clientSize);
+    m_page = new QWidget;
+    m_page->setObjectName(QStringLiteral("DialogPage"));
+    m_page->setFixedSize(built.clientSize);
     for (QWidget* control : built.controls) {
-        control->setParent(m_pPage);
+        control->setParent(m_page);
         control->show();
     }
-    m_pScroll = new QScrollArea(this);
-    m_pScroll->setObjectName(QStringLiteral("DialogScroll"));
-    m_pScroll->setFrameShape(QFrame::NoFrame);
-    m_pScroll->setWidget(m_pPage);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("DialogScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidget(m_page);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_pScroll);
+    layout->addWidget(m_scroll);
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QSize whole = built.clientSize + QSize(bar, bar);
     setMaximumSize(whole);
@@ -225,7 +225,7 @@ void CUtilityDlg::ConnectButtons(const BuiltDialog& built) {
         const bool busButton = id != IDC_EXIT;
         connect(built.Control<QPushButton>(id), &QPushButton::clicked, this,
                 [this, handler = handler, busButton] {
-                    if (!m_bBusy && (!busButton || ReadyForPress())) {
+                    if (!m_busy && (!busButton || ReadyForPress())) {
                         (this->*handler)();
                     }
                 });
@@ -234,34 +234,34 @@ void CUtilityDlg::ConnectButtons(const BuiltDialog& built) {
 
 void CUtilityDlg::BuildSystemMenu() {
     // The window manager owns the title bar's menu; this one stands in for it on right click.
-    m_pSystemMenu = new QMenu(this);
-    m_pSystemMenu->setObjectName(QStringLiteral("SystemMenu"));
-    QAction* close = m_pSystemMenu->addAction(QString::fromUtf8(kCloseItem));
+    m_systemMenu = new QMenu(this);
+    m_systemMenu->setObjectName(QStringLiteral("SystemMenu"));
+    QAction* close = m_systemMenu->addAction(QString::fromUtf8(kCloseItem));
     close->setData(SC_CLOSE);
     // Beside the About item, which ends the menu after its separator as it always has.
-    QAction* busLog = m_pSystemMenu->addAction(QString::fromUtf8(kBusLogItem));
+    QAction* busLog = m_systemMenu->addAction(QString::fromUtf8(kBusLogItem));
     busLog->setData(IDM_BUSLOG);
     busLog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     busLog->setShortcutContext(Qt::WindowShortcut);
     addAction(busLog);  // Ctrl+L works while the menu is closed
-    connect(m_pSystemMenu, &QMenu::triggered, this,
+    connect(m_systemMenu, &QMenu::triggered, this,
             [this](QAction* action) { OnSysCommand(action->data().toUInt(), 0); });
 }
 
 void CUtilityDlg::AppendAboutItem() {
     const QString text = QString::fromUtf8(kAboutItem);  // IDS_ABOUTBOX
-    if (m_pSystemMenu == nullptr || text.isEmpty()) {
+    if (m_systemMenu == nullptr || text.isEmpty()) {
         return;
     }
-    m_pSystemMenu->addSeparator();
-    QAction* about = m_pSystemMenu->addAction(text);
+    m_systemMenu->addSeparator();
+    QAction* about = m_systemMenu->addAction(text);
     about->setData(IDM_ABOUTBOX);
 }
 
 int CUtilityDlg::DoModal() {
     OnInitDialog();
     // Ended while still being initialised (a signal during the start-up box): never show.
-    if (m_bCancelled) {
+    if (m_cancelled) {
         return QDialog::Rejected;
     }
     // Run as exec() would, but not modal: a modal window is flagged so to the window manager,
@@ -322,25 +322,25 @@ void CUtilityDlg::OnSysCommand(unsigned nID, long lParam) {
 }
 
 void CUtilityDlg::OnCancel() {
-    if (m_bBusy) {
-        m_bEndRequested = true;
+    if (m_busy) {
+        m_endRequested = true;
         return;
     }
-    m_bCancelled = true;
+    m_cancelled = true;
     QDialog::reject();
 }
 
 CUtilityDlg::HandlerFrame::HandlerFrame(CUtilityDlg& dlg)
     : m_dlg(dlg), m_guard(dlg, [&dlg] { dlg.OnCancel(); }) {
-    m_dlg.m_bBusy = true;
-    m_dlg.m_bGoneReported = false;
+    m_dlg.m_busy = true;
+    m_dlg.m_goneReported = false;
 }
 
 CUtilityDlg::HandlerFrame::~HandlerFrame() {
     // Input that came during the last step is still queued: it goes past the guard, and so away.
     QCoreApplication::processEvents();
-    m_dlg.m_bBusy = false;
-    if (m_dlg.m_bEndRequested) {
+    m_dlg.m_busy = false;
+    if (m_dlg.m_endRequested) {
         m_dlg.OnCancel();
     }
 }
@@ -364,40 +364,40 @@ void CUtilityDlg::BringToFront() {
 }
 
 void CUtilityDlg::NoteDeviceGone() {
-    if (m_bBoardGone || m_adapter.LastExchange().sysError == 0) {
+    if (m_boardGone || m_adapter.LastExchange().sysError == 0) {
         return;
     }
-    m_bBoardGone = true;
+    m_boardGone = true;
     const QString reason = QString::fromStdString(DeviceGoneText(m_adapter.LastExchange()));
     // The device is not coming back under this descriptor: its lock goes now, so that the board
     // plugged in again is free for whoever searches first.
     m_busThread.Run([this] { m_adapter.ClosePort(); });
     SetStatus(QString::fromUtf8(kStatusBoardDisconnected));
     MessageBox(QString::fromUtf8(kBoxBoardDisconnected), QString::fromUtf8(kCaptionError), reason);
-    m_bGoneReported = true;
+    m_goneReported = true;
 }
 
 bool CUtilityDlg::ReadyForPress() {
-    if (!m_bBoardGone && m_adapter.IsFound()) {
+    if (!m_boardGone && m_adapter.IsFound()) {
         return true;
     }
     // No board is open: it may have been plugged in since. After an unplug a press without it
     // says so and ends; without a board since start-up the press goes on and fails as it always
     // has.
-    const bool afterUnplug = m_bBoardGone;
+    const bool afterUnplug = m_boardGone;
     {
         const HandlerFrame frame(*this);
         const bool found =
             Bus([this] { return m_adapter.SearchAgain([this] { return EndRequested(); }); });
         LogSearch();
         if (found) {
-            m_bBoardGone = false;
+            m_boardGone = false;
             SetStatus(QString::fromUtf8(kStatusWelcome));
         } else if (afterUnplug && !EndRequested()) {
             ReportNotFound();
         }
     }
-    return !m_bBoardGone && !m_bCancelled;
+    return !m_boardGone && !m_cancelled;
 }
 
 void CUtilityDlg::WatchExchanges() {
@@ -412,35 +412,35 @@ void CUtilityDlg::WatchExchanges() {
 
 void CUtilityDlg::LogLine(const QString& line) {
     m_busLog.Append(line);
-    if (m_pBusLogWindow != nullptr) {
-        m_pBusLogWindow->Appended(line);
+    if (m_busLogWindow != nullptr) {
+        m_busLogWindow->Appended(line);
     }
 }
 
 void CUtilityDlg::LogSearch() {
     LogLine(SearchLine(m_adapter, QTime::currentTime()));
-    if (m_pBusLogWindow != nullptr) {
-        m_pBusLogWindow->SetHeading(BoardHeading(m_adapter));
+    if (m_busLogWindow != nullptr) {
+        m_busLogWindow->SetHeading(BoardHeading(m_adapter));
     }
 }
 
 void CUtilityDlg::ClearLog() {
     m_busLog.Clear();
-    if (m_pBusLogWindow != nullptr) {
-        m_pBusLogWindow->Reload();
+    if (m_busLogWindow != nullptr) {
+        m_busLogWindow->Reload();
     }
 }
 
 void CUtilityDlg::OnBusLog() {
-    if (m_pBusLogWindow == nullptr) {
-        m_pBusLogWindow = new BusLogWindow(m_busLog, *this);
-        m_pBusLogWindow->SetHeading(BoardHeading(m_adapter));
-        connect(m_pBusLogWindow, &BusLogWindow::ClearRequested, this, &CUtilityDlg::ClearLog);
-        new KeyRepeatFilter(*m_pBusLogWindow);
+    if (m_busLogWindow == nullptr) {
+        m_busLogWindow = new BusLogWindow(m_busLog, *this);
+        m_busLogWindow->SetHeading(BoardHeading(m_adapter));
+        connect(m_busLogWindow, &BusLogWindow::ClearRequested, this, &CUtilityDlg::ClearLog);
+        new KeyRepeatFilter(*m_busLogWindow);
     }
-    m_pBusLogWindow->show();
-    m_pBusLogWindow->raise();
-    m_pBusLogWindow->activateWindow();
+    m_busLogWindow->show();
+    m_busLogWindow->raise();
+    m_busLogWindow->activateWindow();
 }
 
 void CUtilityDlg::ReportNotFound() {
@@ -452,7 +452,7 @@ void CUtilityDlg::MessageBox(const QString& text, const std::optional<QString>& 
                              const QString& details) {
     // Asked to end while a handler still runs: the program is on its way out. A press that met
     // a disconnected board has said all there is to say.
-    if (m_bCancelled || m_bEndRequested || m_bGoneReported) {
+    if (m_cancelled || m_endRequested || m_goneReported) {
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, caption.value_or(ApplicationName()), text, QMessageBox::Ok,
@@ -472,7 +472,7 @@ void CUtilityDlg::MessageBox(const QString& text, const std::optional<QString>& 
         box.winId();
         box.windowHandle()->setTransientParent(nullptr);
     }
-    const CNormalCursor pointer;
+    const NormalCursor pointer;
     m_messageSink(box);
 }
 
@@ -481,7 +481,7 @@ void CUtilityDlg::SetMessageSink(MessageSink sink) {
 }
 
 void CUtilityDlg::SetStatus(const QString& text) {
-    if (m_bGoneReported) {
+    if (m_goneReported) {
         return;
     }
     SetWindowText(m_editStatus, text);
@@ -531,7 +531,7 @@ void CUtilityDlg::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CUtilityDlg::ShowContextMenu(const QPoint& globalPos) {
-    m_pSystemMenu->exec(globalPos);
+    m_systemMenu->exec(globalPos);
 }
 
 void CUtilityDlg::ShowMenuAtFocus() {
@@ -553,8 +553,8 @@ bool CUtilityDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CUtilityDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!m_bShown) {
-        m_bShown = true;
+    if (!m_shown) {
+        m_shown = true;
         // The frame is known once the window manager has put it on: the whole of it goes on the
         // screen, caption and borders included.
         QTimer::singleShot(0, this, &CUtilityDlg::KeepOnScreen);

@@ -74,12 +74,12 @@ class CUtilityDlg : public QDialog {
     // The log of every exchange and search since start (or the last Clear), and its window when
     // it has been opened.
     const BusLog& Log() const { return m_busLog; }
-    BusLogWindow* LogWindow() const { return m_pBusLogWindow; }
+    BusLogWindow* LogWindow() const { return m_busLogWindow; }
     // The controls' page scrolls: the screen is too small for the dialog even in the smallest font.
-    bool Scrolls() const { return m_pScroll != nullptr; }
+    bool Scrolls() const { return m_scroll != nullptr; }
 
     // The window menu that the dialog's context menu shows.
-    QMenu* SystemMenu() const { return m_pSystemMenu; }
+    QMenu* SystemMenu() const { return m_systemMenu; }
     const QIcon& Icon() const { return m_hIcon; }
 
   signals:
@@ -108,7 +108,7 @@ class CUtilityDlg : public QDialog {
 
       private:
         CUtilityDlg& m_dlg;
-        CWaitCursor m_wait;
+        WaitCursor m_wait;
         InputGuard m_guard;
     };
 
@@ -122,7 +122,7 @@ class CUtilityDlg : public QDialog {
         } check{*this};
         return m_busThread.Run(std::forward<Work>(work));
     }
-    bool EndRequested() const { return m_bEndRequested.load(); }
+    bool EndRequested() const { return m_endRequested.load(); }
     void NoteDeviceGone();
     // Before a press: after a disconnect the board is searched for again. False: the press ends.
     bool ReadyForPress();
@@ -162,18 +162,18 @@ class CUtilityDlg : public QDialog {
     QLineEdit* m_editAckData = nullptr;
     QLineEdit* m_editAddress = nullptr;
     QIcon m_hIcon;
-    QMenu* m_pSystemMenu = nullptr;
-    QWidget* m_pPage = nullptr;        // holds the controls where they scroll
-    QScrollArea* m_pScroll = nullptr;  // only where the page does not fit the screen
+    QMenu* m_systemMenu = nullptr;
+    QWidget* m_page = nullptr;        // holds the controls where they scroll
+    QScrollArea* m_scroll = nullptr;  // only where the page does not fit the screen
     BusLog m_busLog;
-    BusLogWindow* m_pBusLogWindow = nullptr;
+    BusLogWindow* m_busLogWindow = nullptr;
     MessageSink m_messageSink;
-    bool m_bShown = false;
-    bool m_bCancelled = false;
-    bool m_bBusy = false;                      // a handler runs
-    std::atomic<bool> m_bEndRequested{false};  // asked to end while busy; the scan looks at it
-    bool m_bBoardGone = false;     // the serial device went away: the next press searches again
-    bool m_bGoneReported = false;  // this press has said so and says nothing more
+    bool m_shown = false;
+    bool m_cancelled = false;
+    bool m_busy = false;                      // a handler runs
+    std::atomic<bool> m_endRequested{false};  // asked to end while busy; the scan looks at it
+    bool m_boardGone = false;     // the serial device went away: the next press searches again
+    bool m_goneReported = false;  // this press has said so and says nothing more
     BusThread m_busThread;
 };
 

@@ -7,33 +7,33 @@
 
 namespace vorn::ui {
 
-class CWaitCursor {
+class WaitCursor {
   public:
-    CWaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
+    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 // A box waits for the operator, not the program: it shows the ordinary pointer, and the wait
 // cursor comes back when it is gone. Without a wait cursor up it changes nothing.
-class CNormalCursor {
+class NormalCursor {
   public:
-    CNormalCursor() : m_bSet(QApplication::overrideCursor() != nullptr) {
-        if (m_bSet) {
+    NormalCursor() : m_set(QApplication::overrideCursor() != nullptr) {
+        if (m_set) {
             QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
         }
     }
-    ~CNormalCursor() {
-        if (m_bSet) {
+    ~NormalCursor() {
+        if (m_set) {
             QApplication::restoreOverrideCursor();
         }
     }
-    CNormalCursor(const CNormalCursor&) = delete;
-    CNormalCursor& operator=(const CNormalCursor&) = delete;
+    NormalCursor(const NormalCursor&) = delete;
+    NormalCursor& operator=(const NormalCursor&) = delete;
 
   private:
-    bool m_bSet;
+    bool m_set;
 };
 
 }  // namespace vorn::ui

@@ -59,14 +59,14 @@ void RegisterEntry(const CommandEntry& entry);
 
 // The one command of each request type, set by its registration before main.
 template <typename R>
-inline const CommandDefinition<R>* definitionOf = nullptr;
+inline const CommandDefinition<R>* g_definitionOf = nullptr;
 
 template <typename R>
 const CommandDefinition<R>& DefinitionOf() {
-    if (definitionOf<R> == nullptr) {
+    if (g_definitionOf<R> == nullptr) {
         throw std::logic_error("a request of no registered command");
     }
-    return *definitionOf<R>;
+    return *g_definitionOf<R>;
 }
 
 }  // namespace detail
@@ -81,7 +81,7 @@ class CommandRegistration {
   public:
     explicit CommandRegistration(const CommandDefinition<R>& definition)
         : m_definition(definition) {
-        detail::definitionOf<R> = &m_definition;
+        detail::g_definitionOf<R> = &m_definition;
         detail::RegisterEntry(m_definition.entry);
     }
     CommandRegistration(const CommandRegistration&) = delete;

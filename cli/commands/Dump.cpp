@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "adapter/AddressProbe.h"
 #include "cli/BusNumber.h"
 #include "cli/BusSteps.h"
 #include "cli/CommandWords.h"
@@ -17,6 +16,7 @@
 #include "cli/RegisterRequests.h"
 #include "cli/UsageError.h"
 #include "cli/commands/Commands.h"
+#include "transaction/AddressProbe.h"
 #include "transaction/RegisterOps.h"
 #include "transaction/SmbusOps.h"
 
@@ -45,7 +45,8 @@ std::string DumpPlan(const DumpRequest& request) {
     std::string plan = "I will probe " + Chip(request.device) + ", mode " + ModeName(request.mode) +
                        (request.pec ? " with PEC" : "");
     if (request.first != 0 || request.last != kLastRegister) {
-        plan += ", registers " + CHexByte(request.first) + " to " + CHexByte(request.last);
+        plan +=
+            ", registers " + HexLiteralByte(request.first) + " to " + HexLiteralByte(request.last);
     }
     return plan + (request.sequential ? ", in one sequential read." : ".");
 }
@@ -138,7 +139,7 @@ class DumpReads {
             return Outcome::Interrupted;
         }
         if (m_failed++ == 0) {
-            m_firstFailure = "register " + CHexByte(regByte) + ": " +
+            m_firstFailure = "register " + HexLiteralByte(regByte) + ": " +
                              (check.kind != transaction::SmbusCheck::Kind::None
                                   ? DescribeCheck(check)
                                   : DescribeStepFailure(bus.Failure()));
@@ -156,16 +157,16 @@ class DumpReads {
         m_pec = request.pec;
         m_consecutive = request.mode == DumpMode::Consecutive;
     }
-    bool AdapterStopped() const { return m_silentInARow >= kSilentProbesToGiveUp; }
+    bool AdapterStopped() const { return m_silentInARow >= transaction::kSilentProbesToGiveUp; }
     int Status() const { return m_status; }
 
     // The summary on standard error; the exit status.
     int Finish(const DumpRequest& request, std::size_t failedRegisters) const {
         if (m_stoppedAfter && *m_stoppedAfter <= request.last) {
             ErrorLine(m_context) << kCommand << ": the adapter stopped answering ("
-                                 << kSilentProbesToGiveUp
+                                 << transaction::kSilentProbesToGiveUp
                                  << " reads in a row without a byte back): registers from "
-                                 << CHexByte(static_cast<std::uint8_t>(*m_stoppedAfter))
+                                 << HexLiteralByte(static_cast<std::uint8_t>(*m_stoppedAfter))
                                  << " on were not read\n";
         }
         if (failedRegisters == 0) {
@@ -364,8 +365,8 @@ DumpRequest ParseDump(const CommandWords& words) {
         ParseRangeOption(range->second, request);
     }
     if (request.first > request.last) {
-        throw UsageError("dump: FIRST " + CHexByte(request.first) + " is after LAST " +
-                         CHexByte(request.last));
+        throw UsageError("dump: FIRST " + HexLiteralByte(request.first) + " is after LAST " +
+                         HexLiteralByte(request.last));
     }
     if (request.sequential && (request.mode != DumpMode::Byte || request.pec)) {
         throw UsageError("dump: -s reads bytes in one read; it does not go with a MODE but b");
@@ -399,9 +400,9 @@ std::vector<std::string> WordsOf(const DumpRequest& request) {
     if (request.sequential) {
         words.emplace_back("-s");
     }
-    words.push_back(CHexNumber(request.device.value));
-    words.push_back(CHexByte(request.first));
-    words.push_back(CHexByte(request.last));
+    words.push_back(HexLiteralNumber(request.device.value));
+    words.push_back(HexLiteralByte(request.first));
+    words.push_back(HexLiteralByte(request.last));
     constexpr const char* kModes[] = {"b", "w", "i", "c", "W"};
     words.push_back(std::string(kModes[static_cast<int>(request.mode)]) + (request.pec ? "p" : ""));
     return words;

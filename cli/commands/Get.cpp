@@ -27,7 +27,7 @@ std::string GetPlan(const GetRequest& request) {
     if (!request.reg) {
         return plan + ", using read byte.";
     }
-    plan += ", data address " + CHexByte(*request.reg) + ", using ";
+    plan += ", data address " + HexLiteralByte(*request.reg) + ", using ";
     switch (request.mode) {
         case GetMode::Word:
             return plan + "read word data" + Pec(request) + ".";
@@ -81,10 +81,10 @@ int Run(const CommandContext& context, const GetRequest& request) {
     if (block) {
         // i2cget's block: every byte read, on one line.
         for (std::uint8_t byte : bytes) {
-            text += (text.empty() ? "" : " ") + CHexByte(byte);
+            text += (text.empty() ? "" : " ") + HexLiteralByte(byte);
         }
     } else {
-        text = word ? CHexWord(WordFromBytes(bytes[0], bytes[1])) : CHexByte(bytes[0]);
+        text = word ? HexLiteralWord(WordFromBytes(bytes[0], bytes[1])) : HexLiteralByte(bytes[0]);
     }
     if (context.json != nullptr) {
         nlohmann::json& result = context.json->Result();
@@ -149,9 +149,9 @@ std::optional<Question> QuestionFor(const GetRequest& request) {
 std::vector<std::string> WordsOf(const GetRequest& request) {
     std::vector<std::string> words;
     AddRangeFlag(request.device, words);
-    words.push_back(CHexNumber(request.device.value));
+    words.push_back(HexLiteralNumber(request.device.value));
     if (request.reg) {
-        words.push_back(CHexByte(*request.reg));
+        words.push_back(HexLiteralByte(*request.reg));
         constexpr const char* kModes[] = {"b", "w", "c", "i", "s"};
         words.push_back(std::string(kModes[static_cast<int>(request.mode)]) +
                         (request.pec ? "p" : ""));

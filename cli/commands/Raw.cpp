@@ -10,6 +10,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/Formatting.h"
 #include "cli/JsonReport.h"
+#include "transaction/ReleaseState.h"
 
 namespace vorn::cli {
 namespace {
@@ -55,67 +56,36 @@ bool IsRead(const RawOp& op) {
     return op.kind == RawOpKind::ReadAck || op.kind == RawOpKind::ReadNack;
 }
 
-// What the operations so far leave on the bus, for releasing it when the run ends early.
-class BusState {
-  public:
-    void After(const RawOp& op, bool succeeded) {
-        switch (op.kind) {
-            case RawOpKind::Start:
-                m_owesStop = true;
-                m_addressNext = true;
-                m_deviceSending = false;
-                m_writing = false;
-                return;
-            case RawOpKind::Stop:
-            case RawOpKind::Reset:
-                m_owesStop = false;
-                m_deviceSending = false;
-                m_writing = false;
-                break;
-            case RawOpKind::Write:
-                // The byte after a start is an address: with its read bit, the device that
-                // acknowledged it starts sending; with its write bit, a write message begins.
-                m_deviceSending = m_addressNext && (op.byte & 1) != 0 && succeeded;
-                m_writing = m_addressNext ? (op.byte & 1) == 0 && succeeded : m_writing;
-                break;
-            case RawOpKind::ReadAck:
-                m_deviceSending = true;
-                m_writing = false;
-                break;
-            case RawOpKind::ReadNack:
-                m_deviceSending = false;
-                m_writing = false;
-                break;
-        }
-        m_addressNext = false;
+// Tells state what the operation left on the bus. The byte written right after a start is an
+// address: with its read bit, the device that acknowledged it starts sending; with its write
+// bit, a write message begins.
+void After(transaction::ReleaseState& state, const RawOp& op, bool succeeded, bool addressNext) {
+    switch (op.kind) {
+        case RawOpKind::Start:
+            state.Started();
+            return;
+        case RawOpKind::Stop:
+        case RawOpKind::Reset:
+            state.Stopped();
+            return;
+        case RawOpKind::Write:
+            if (addressNext) {
+                state.Addressed((op.byte & 1) != 0, succeeded);
+            } else {
+                state.Wrote();
+            }
+            return;
+        case RawOpKind::ReadAck:
+        case RawOpKind::ReadNack:
+            state.Read(op.kind == RawOpKind::ReadAck);
+            return;
     }
-    bool OwesStop() const { return m_owesStop; }
-    bool DeviceSending() const { return m_deviceSending; }
-    // A write address was acknowledged and only data bytes followed: a write message is under
-    // way, which a first signal lets finish (its writes and the stop behind them).
-    bool Writing() const { return m_writing; }
+}
 
-  private:
-    bool m_owesStop = false;  // a start went out and no stop or reset since
-    bool m_writing = false;
-    bool m_addressNext = false;
-    bool m_deviceSending = false;
-};
-
-// The stop owed by a run that ended early; an acknowledged device first gets one byte read
-// without acknowledge, so that it lets go of the data line.
-void Release(const CommandContext& context, const BusState& state) {
-    if (!state.OwesStop()) {
-        return;
-    }
-    if (state.DeviceSending()) {
-        std::uint8_t ignored = 0;
-        context.bus.ReadByte(ignored, protocol::kNack);
-        Exchanged(context);
-    }
-    const bool stopped = context.bus.SendStop();
-    Exchanged(context);
-    if (!stopped) {
+// The stop owed by a run that ended early, after one byte read without acknowledge where a
+// device was left sending.
+void Release(const CommandContext& context, transaction::ReleaseState& state) {
+    if (!state.Release(context.bus, context.exchanged)) {
         ErrorLine(context) << "raw: stop (to release the bus): "
                            << DescribeFailure(context.bus.LastExchange()) << '\n';
     }
@@ -141,7 +111,8 @@ int Run(const CommandContext& context, const RawRequest& request) {
     const std::vector<RawOp>& ops = request.ops;
     std::size_t failures = 0;
     std::size_t done = 0;
-    BusState state;
+    transaction::ReleaseState state;
+    bool addressNext = false;  // the next write follows a start
     if (context.json != nullptr) {
         context.json->Result()["steps"] = nlohmann::json::array();
     }
@@ -150,10 +121,10 @@ int Run(const CommandContext& context, const RawRequest& request) {
         if (const int requests = EndRequests(context); requests > 0) {
             // The message's own bytes and the stop that ends it go out; a second signal, or
             // anything else, ends the run here.
-            const bool finishing = state.Writing() && !DeviceGone(context) &&
+            const bool finishing = state.InWriteMessage() && !DeviceGone(context) &&
                                    (op.kind == RawOpKind::Write || op.kind == RawOpKind::Stop);
             if (!finishing || requests >= transaction::kEndNow) {
-                cut = state.Writing() && requests >= transaction::kEndNow;
+                cut = state.InWriteMessage() && requests >= transaction::kEndNow;
                 break;
             }
         }
@@ -163,7 +134,8 @@ int Run(const CommandContext& context, const RawRequest& request) {
         Exchanged(context);
         AddJsonStep(context, op, succeeded, byte);
         ++done;
-        state.After(op, succeeded);
+        After(state, op, succeeded, addressNext);
+        addressNext = op.kind == RawOpKind::Start;
         if (!succeeded) {
             ++failures;
             const ExchangeRecord& exchange = context.bus.LastExchange();

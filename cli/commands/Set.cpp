@@ -31,13 +31,13 @@ constexpr char kCommand[] = "set";
 constexpr std::chrono::milliseconds kBusyLimit{100};
 
 std::string FormatValue(std::uint16_t value, bool word) {
-    return word ? CHexWord(value) : CHexByte(static_cast<std::uint8_t>(value));
+    return word ? HexLiteralWord(value) : HexLiteralByte(static_cast<std::uint8_t>(value));
 }
 
 std::string FormatBytes(const std::vector<std::uint8_t>& bytes) {
     std::string text;
     for (std::uint8_t byte : bytes) {
-        text += (text.empty() ? "" : " ") + CHexByte(byte);
+        text += (text.empty() ? "" : " ") + HexLiteralByte(byte);
     }
     return text;
 }
@@ -50,15 +50,15 @@ std::string SetPlan(const SetRequest& request) {
             return plan + ", data " + FormatValue(request.value, false) + ", using send byte" +
                    pec + ".";
         case SetMode::Block:
-            return plan + ", data address " + CHexByte(request.reg) + ", data " +
+            return plan + ", data address " + HexLiteralByte(request.reg) + ", data " +
                    FormatBytes(request.block) + ", mode i2c block data.";
         case SetMode::SmbusBlock:
-            return plan + ", data address " + CHexByte(request.reg) + ", data " +
+            return plan + ", data address " + HexLiteralByte(request.reg) + ", data " +
                    FormatBytes(request.block) + ", mode SMBus block data" + pec + ".";
         case SetMode::Register:
             break;
     }
-    plan += ", data address " + CHexByte(request.reg) + ", data " +
+    plan += ", data address " + HexLiteralByte(request.reg) + ", data " +
             FormatValue(request.value, request.word) + ", mode " + (request.word ? "word" : "byte");
     if (request.mask) {
         plan += ", using write mask " + FormatValue(*request.mask, request.word) +
@@ -322,26 +322,26 @@ std::vector<std::string> WordsOf(const SetRequest& request) {
     }
     if (request.mask) {
         words.emplace_back("-m");
-        words.push_back(CHexNumber(*request.mask));
+        words.push_back(HexLiteralNumber(*request.mask));
     }
-    words.push_back(CHexNumber(request.device.value));
+    words.push_back(HexLiteralNumber(request.device.value));
     const std::string pec = request.pec ? "p" : "";
     switch (request.mode) {
         case SetMode::SendByte:
-            words.push_back(CHexNumber(request.value));
+            words.push_back(HexLiteralNumber(request.value));
             words.push_back("c" + pec);
             break;
         case SetMode::Block:
         case SetMode::SmbusBlock:
-            words.push_back(CHexByte(request.reg));
+            words.push_back(HexLiteralByte(request.reg));
             for (std::uint8_t byte : request.block) {
-                words.push_back(CHexByte(byte));
+                words.push_back(HexLiteralByte(byte));
             }
             words.emplace_back(request.mode == SetMode::Block ? "i" : "s" + pec);
             break;
         case SetMode::Register:
-            words.push_back(CHexByte(request.reg));
-            words.push_back(CHexNumber(request.value));
+            words.push_back(HexLiteralByte(request.reg));
+            words.push_back(HexLiteralNumber(request.value));
             words.push_back((request.word ? "w" : "b") + pec);
             break;
     }

@@ -29,7 +29,7 @@ std::string FormatReadLine(const std::vector<std::uint8_t>& bytes) {
         if (!line.empty()) {
             line += ' ';
         }
-        line += CHexByte(byte);
+        line += HexLiteralByte(byte);
     }
     return line;
 }
@@ -119,7 +119,7 @@ int RunMessages(const CommandContext& context, std::span<const TransferMessage> 
     const std::string where = MessageName(index) + " (" + messages[index].text + ")";
     if (result.badLength) {
         ErrorLine(context) << kCommand << ": " << where << ": the device's count "
-                           << CHexByte(*result.badLength) << " is not 1 to "
+                           << HexLiteralByte(*result.badLength) << " is not 1 to "
                            << transaction::kSmbusBlockMax << '\n';
         bus.Release();
         return kExitBusFailure;
@@ -180,9 +180,9 @@ std::vector<std::string> WordsOf(const TransferRequest& request) {
     for (const TransferMessage& message : request.messages) {
         const std::string length = message.lengthFromDevice ? "?" : std::to_string(message.length);
         words.push_back((message.read ? "r" : "w") + length + "@" +
-                        CHexNumber(message.address.value));
+                        HexLiteralNumber(message.address.value));
         for (const std::uint8_t byte : message.data) {
-            words.push_back(CHexByte(byte));
+            words.push_back(HexLiteralByte(byte));
         }
     }
     return words;

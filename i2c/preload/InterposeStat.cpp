@@ -5,6 +5,7 @@
 #undef _FORTIFY_SOURCE
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstring>

@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <map>
 
 #include "serial/platform/SmallFile.h"
 
@@ -33,12 +32,6 @@ constexpr tcflag_t kHangUpOnClose = HUPCL;
 constexpr tcflag_t kSoftwareFlowBits = IXON | IXOFF | IXANY;
 
 using Clock = std::chrono::steady_clock;
-
-// The settings each open device had before the adapter's were put on it.
-std::map<PortHandle, termios>& SavedSettings() {
-    static std::map<PortHandle, termios> saved;
-    return saved;
-}
 
 // Time left until the deadline, as poll wants it; never negative.
 timespec Remaining(Clock::time_point deadline) {
@@ -190,22 +183,24 @@ void GiveUpExclusive(PortHandle port) {
     ::ioctl(port, TIOCNXCL);
 }
 
-bool RememberSettings(PortHandle port) {
+bool RememberSettings(PortHandle port, SavedSettings& saved) {
+    static_assert(sizeof(termios) <= sizeof saved.m_bytes, "termios outgrew its saved bytes");
     termios settings{};
     if (::tcgetattr(port, &settings) != 0) {
         return false;
     }
-    SavedSettings()[port] = settings;
+    std::memcpy(saved.m_bytes.data(), &settings, sizeof settings);
+    saved.m_set = true;
     return true;
 }
 
-void RestoreSettings(PortHandle port) {
-    const auto saved = SavedSettings().find(port);
-    if (saved == SavedSettings().end()) {
+void RestoreSettings(PortHandle port, SavedSettings& saved) {
+    if (!saved.m_set) {
         return;
     }
-    termios settings = saved->second;
-    SavedSettings().erase(saved);
+    termios settings{};
+    std::memcpy(&settings, saved.m_bytes.data(), sizeof settings);
+    saved.m_set = false;
     termios now{};
     if (::tcgetattr(port, &now) == 0 && ::cfgetospeed(&now) == B0) {
         // DTR was dropped by the hang-up: a speed put back now would raise it again.
@@ -339,7 +334,6 @@ TransferResult ReadWithin(PortHandle port, std::uint8_t* data, std::size_t n,
 
 void Close(PortHandle port) {
     if (port != kNoPort) {
-        SavedSettings().erase(port);
         ::close(port);
     }
 }

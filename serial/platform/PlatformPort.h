@@ -2,6 +2,7 @@
 // flock.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -47,12 +48,27 @@ int TakeExclusive(PortHandle port);
 // later unprivileged opener out.
 void GiveUpExclusive(PortHandle port);
 
-// Remembers the device's settings so that RestoreSettings can give them back.
-bool RememberSettings(PortHandle port);
+// A device's settings as RememberSettings saw them, kept by the port that holds the device (its
+// bytes are the platform's own, so that no termios type shows above this layer).
+class SavedSettings {
+  public:
+    bool IsSet() const { return m_set; }
 
-// Puts back what RememberSettings saw, and forgets it. Where DTR was dropped by the hang-up
-// (output speed 0), the output speed stays 0, so the restore does not raise DTR again.
-void RestoreSettings(PortHandle port);
+  private:
+    friend bool RememberSettings(PortHandle port, SavedSettings& saved);
+    friend void RestoreSettings(PortHandle port, SavedSettings& saved);
+
+    std::array<std::byte, 64> m_bytes{};
+    bool m_set = false;
+};
+
+// Remembers the device's settings in saved so that RestoreSettings can give them back.
+bool RememberSettings(PortHandle port, SavedSettings& saved);
+
+// Puts back what RememberSettings saw, and forgets it; nothing when nothing was saved. Where DTR
+// was dropped by the hang-up (output speed 0), the output speed stays 0, so the restore does not
+// raise DTR again.
+void RestoreSettings(PortHandle port, SavedSettings& saved);
 
 // Puts the line into the adapter's settings, 57600 8N1 raw without flow control, with HUPCL so
 // that the kernel drops DTR even when the program is killed, changing no other bit; true only

@@ -13,7 +13,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <string>
 #include <system_error>
 
 #include "base/UniqueFd.h"
@@ -33,6 +36,47 @@ constexpr std::size_t kLockTextLimit = 64;
 constexpr long kUnreadableLock = -1;
 // RemoveStale found another file at the lock's name than the one it had looked at.
 constexpr int kReplaced = -1;
+
+// The lock files this process made and holds now (a port of its own has the device open): a
+// lock naming this process is another port's of this process when it is among them, and a
+// leftover of an earlier process that had this pid when it is not. A forked child starts with
+// none: the parent's locks name the parent.
+struct HeldLocks {
+    std::mutex mutex;
+    pid_t pid = 0;  // the process the files are this process's for
+    std::set<std::string> files;
+
+    // With mutex held: the list, emptied in a child that inherited its parent's.
+    std::set<std::string>& Files() {
+        if (pid != ::getpid()) {
+            pid = ::getpid();
+            files.clear();
+        }
+        return files;
+    }
+};
+
+// Never destroyed: ports may be closed by exit handlers that run after static destructors.
+HeldLocks& TheHeldLocks() {
+    static HeldLocks* held = new HeldLocks;
+    return *held;
+}
+
+bool HeldHere(const fs::path& file) {
+    HeldLocks& held = TheHeldLocks();
+    const std::lock_guard lock(held.mutex);
+    return held.Files().contains(file.string());
+}
+
+void NoteHeld(const fs::path& file, bool holds) {
+    HeldLocks& held = TheHeldLocks();
+    const std::lock_guard lock(held.mutex);
+    if (holds) {
+        held.Files().insert(file.string());
+    } else {
+        held.Files().erase(file.string());
+    }
+}
 
 // What stood at the lock's name when it was looked at.
 struct LockLook {
@@ -199,7 +243,8 @@ UucpLock TakeUucpLock(const fs::path& lockDir, const fs::path& devicePath,
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const LockLook look = LookAtLock(lock.file);
         if (const std::optional<long> owner = look.owner) {
-            if (*owner == kUnreadableLock || (*owner != ::getpid() && lives(*owner))) {
+            const bool live = *owner == ::getpid() ? HeldHere(lock.file) : lives(*owner);
+            if (*owner == kUnreadableLock || live) {
                 lock.outcome = UucpLock::Outcome::HeldByOther;
                 lock.owner = std::max(*owner, 0L);
                 return lock;
@@ -220,6 +265,7 @@ UucpLock TakeUucpLock(const fs::path& lockDir, const fs::path& devicePath,
         }
         const int error = CreateLock(lock.file);
         if (error == 0) {
+            NoteHeld(lock.file, true);
             lock.outcome = UucpLock::Outcome::Taken;
             return lock;
         }
@@ -240,6 +286,7 @@ void ReleaseUucpLock(const fs::path& file) {
     if (LockOwner(file) == ::getpid()) {
         ::unlink(file.c_str());
     }
+    NoteHeld(file, false);
 }
 
 }  // namespace vorn::platform

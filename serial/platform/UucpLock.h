@@ -16,7 +16,7 @@ struct UucpLock {
         Taken,        // the lock file is ours now (a stale one of a dead process taken over)
         NotWritable,  // no lock can be made (the directory missing or read-only, a directory
                       // at the lock's name): go on without, and say so
-        HeldByOther,  // a live process holds the lock
+        HeldByOther,  // a live process holds the lock (another port of this one, too)
         StaleKept,    // a lock no live process holds cannot be removed (another user's, in a
                       // sticky folder): go on without one, and say so
     };
@@ -39,13 +39,14 @@ std::string UucpLockName(const std::filesystem::path& devicePath);
 bool ProcessLives(long pid);
 using LivenessCheck = std::function<bool(long pid)>;
 
-// A stale lock (of a dead process, or naming none) is taken over, but removed only while it is
-// still the file found stale: a lock its holder removed and another program made anew during
-// the liveness check is that program's, and is left alone. lives: for tests that delay it.
+// A stale lock (of a dead process, or naming none, or naming this process without being one it
+// holds) is taken over, but removed only while it is still the file found stale: a lock its holder
+// removed and another program made anew during the liveness check is that program's, and is left
+// alone. lives: for tests that delay it.
 UucpLock TakeUucpLock(const std::filesystem::path& lockDir, const std::filesystem::path& devicePath,
                       const LivenessCheck& lives = ProcessLives);
 
-// Removes the lock file when it still holds this process's pid.
+// Removes the lock file when it still holds this process's pid; this process holds it no more.
 void ReleaseUucpLock(const std::filesystem::path& file);
 
 }  // namespace vorn::platform

@@ -178,7 +178,7 @@ TEST(AdapterSearch, AGivenPortIsTheOnlyOneTried) {
     ASSERT_EQ(adapter.Attempts().size(), 1u);
 }
 
-TEST(AdapterSearch, ASecondAdapterWhileOneIsAliveIsRefusedAndTouchesNoPort) {
+TEST(AdapterSearch, TwoAdaptersOfOneProcessHoldTwoBoardsAndNeverShareOne) {
     test::PortEnvironment ports;
     test::RunningSim board;
     test::RunningSim other;
@@ -187,23 +187,26 @@ TEST(AdapterSearch, ASecondAdapterWhileOneIsAliveIsRefusedAndTouchesNoPort) {
     {
         CBusAdapter first;
         ASSERT_TRUE(first.IsFound());
-        const CBusAdapter second;
-        EXPECT_TRUE(second.Refused());
-        EXPECT_FALSE(second.IsFound());
-        EXPECT_TRUE(second.Attempts().empty());
-        EXPECT_EQ(NoAdapterMessage(second),
-                  "no adapter found\n  not searched: this program has the adapter open already, "
-                  "and only one can be open at a time");
-        EXPECT_STREQ(second.PortName(), "");
+        EXPECT_STREQ(first.PortName(), "COM1");
+        CBusAdapter second;
+        ASSERT_TRUE(second.IsFound());
+        EXPECT_STREQ(second.PortName(), "COM2");
+        ASSERT_EQ(second.Attempts().size(), 2u);
+        EXPECT_EQ(second.Attempts()[0].openFailure.reason, CommOpenFailure::Locked)
+            << "the first adapter's port was taken again";
+        EXPECT_EQ(second.Attempts()[0].openFailure.lockOwner, ::getpid());
         EXPECT_TRUE(first.SendStart()) << "the first one still holds its port";
-        EXPECT_FALSE(first.Refused());
+        EXPECT_TRUE(second.SendStart());
+        EXPECT_TRUE(first.SendStop());
+        EXPECT_TRUE(second.SendStop());
     }
     ASSERT_TRUE(board.WaitForLog("close"));
+    ASSERT_TRUE(other.WaitForLog("close"));
     EXPECT_EQ(Count(board.LogLines(), "open"), 1) << "the second adapter opened the port again";
-    EXPECT_TRUE(other.LogLines().empty());
 
-    const CBusAdapter later;  // the first one gone, the slot is free again
+    const CBusAdapter later;  // both gone, COM1 is free again
     EXPECT_TRUE(later.IsFound());
+    EXPECT_STREQ(later.PortName(), "COM1");
 }
 
 // The open's own checks (the look at every process's session) run inside the pause before the

@@ -9,6 +9,7 @@
 
 #include "cli/ExitCodes.h"
 #include "tests/cli/SimBench.h"
+#include "tests/cli/UnknownCommand.h"
 #include "tests/support/CaseName.h"
 
 namespace vorn::cli::test {
@@ -31,7 +32,8 @@ TEST_P(MalformedLine, IsRefusedBeforeThePortIsOpened) {
 INSTANTIATE_TEST_SUITE_P(
     UsageErrors, MalformedLine,
     testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--port"},
-                    std::vector<std::string>{"probe"}, std::vector<std::string>{"scan", "--fast"},
+                    std::vector<std::string>{vorn::test::UnknownCommand()},
+                    std::vector<std::string>{"scan", "--fast"},
                     // The good first message must not go out ahead of the bad second one.
                     std::vector<std::string>{"transfer", "-y", "w1@0x50", "0x00", "r256"},
                     std::vector<std::string>{"transfer", "-y", "w2@0x50", "0x00"},

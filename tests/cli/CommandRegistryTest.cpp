@@ -1,5 +1,5 @@
-// The commands as their files register them: every one present, in the order users know, and
-// their requests told apart by command.
+// The commands as their files register them: each once, in the order of its entry, with its
+// help, and their requests told apart by command.
 #include "cli/commands/Commands.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/CliOptions.h"
@@ -16,35 +17,58 @@
 #include "cli/UsageError.h"
 #include "cli/commands/Ports.h"
 #include "cli/commands/Scan.h"
+#include "tests/cli/UnknownCommand.h"
 
 namespace vorn::cli {
 namespace {
 
-const std::vector<std::string> kHelpOrder = {"ports", "scan", "transfer", "raw",
-                                             "get",   "set",  "dump"};
-
-TEST(CommandRegistry, EveryCommandOnceInTheOrderOfHelp) {
-    std::vector<std::string> names;
-    std::set<int> orders;
-    for (const CommandEntry* entry : CommandTable()) {
-        names.emplace_back(entry->name);
-        EXPECT_TRUE(orders.insert(entry->order).second) << entry->name << " shares its order";
-        EXPECT_EQ(FindCommand(entry->name), entry);
+// The table's order is each entry's own `order`: --help, the list of commands in a message and
+// the man page follow it.
+TEST(CommandRegistry, EveryCommandOnceInTheOrderOfItsEntry) {
+    const std::vector<const CommandEntry*> table = CommandTable();
+    ASSERT_FALSE(table.empty());
+    std::set<std::string_view> names;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const CommandEntry& entry = *table[i];
+        EXPECT_TRUE(names.insert(entry.name).second) << entry.name << " registered twice";
+        EXPECT_EQ(FindCommand(entry.name), &entry);
+        if (i > 0) {
+            EXPECT_LT(table[i - 1]->order, entry.order)
+                << table[i - 1]->name << " and " << entry.name << " share an order";
+        }
     }
-    EXPECT_EQ(names, kHelpOrder);
+    EXPECT_EQ(FindCommand(vorn::test::UnknownCommand()), nullptr);
+}
 
-    // The help text and the list in a message follow the same order.
+// What a user reads of each command: its synopsis and help in --help, in the table's order, and
+// its name in the list of commands that a line without one, or with an unknown one, is refused
+// with.
+TEST(CommandRegistry, HelpAndMessagesNameEveryCommandInTheTablesOrder) {
     const std::string help = HelpText();
     std::size_t at = 0;
-    for (const std::string& name : kHelpOrder) {
-        at = help.find("\n  " + name + ' ', at);
+    std::string list;
+    for (const CommandEntry* entry : CommandTable()) {
+        const std::string name(entry->name);
+        EXPECT_TRUE(entry->synopsis == name || entry->synopsis.starts_with(name + ' '))
+            << "the synopsis of " << name << " starts with another word: " << entry->synopsis;
+        EXPECT_FALSE(entry->help.empty()) << name << " has no help";
+        EXPECT_NE(entry->parse, nullptr) << name;
+        at = help.find("\n  " + std::string(entry->synopsis), at);
         ASSERT_NE(at, std::string::npos) << name << " missing from --help, or out of order";
+        list += (list.empty() ? "" : ", ") + name;
     }
     try {
         ParseCommandLine(std::vector<std::string>{});
         ADD_FAILURE() << "an empty line was taken";
     } catch (const UsageError& error) {
-        EXPECT_STREQ(error.what(), "no command given (ports, scan, transfer, raw, get, set, dump)");
+        EXPECT_EQ(error.what(), "no command given (" + list + ")");
+    }
+    try {
+        ParseCommandLine(std::vector<std::string>{vorn::test::UnknownCommand()});
+        ADD_FAILURE() << "an unknown command was taken";
+    } catch (const UsageError& error) {
+        EXPECT_EQ(error.what(),
+                  "unknown command '" + vorn::test::UnknownCommand() + "' (" + list + ")");
     }
 }
 

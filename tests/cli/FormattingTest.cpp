@@ -49,10 +49,10 @@ TEST(DumpGrid, RowBlanksOutsideTheRangeAndClassifiesTheText) {
                                                     "\n");
 }
 
-TEST(CHex, FixedDigitCount) {
-    EXPECT_EQ(CHex(0x2A5, 3), "0x2a5");
-    EXPECT_EQ(CHex(0x005, 3), "0x005");
-    EXPECT_EQ(CHexWord(0x0019), "0x0019");
+TEST(HexLiteral, FixedDigitCount) {
+    EXPECT_EQ(HexLiteral(0x2A5, 3), "0x2a5");
+    EXPECT_EQ(HexLiteral(0x005, 3), "0x005");
+    EXPECT_EQ(HexLiteralWord(0x0019), "0x0019");
 }
 
 TEST(EscapeBytes, KeepsPrintableAndEscapesTheRest) {
@@ -62,7 +62,7 @@ TEST(EscapeBytes, KeepsPrintableAndEscapesTheRest) {
 
 TEST(HexByte, TwoLowercaseDigits) {
     EXPECT_EQ(HexByte(0x0A), "0a");
-    EXPECT_EQ(CHexByte(0xE1), "0xe1");
+    EXPECT_EQ(HexLiteralByte(0xE1), "0xe1");
 }
 
 ExchangeRecord Exchange(int replyLength, int received, std::uint8_t first, std::uint8_t second) {

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "cli/ExitCodes.h"
+#include "tests/cli/JsonDocument.h"
 #include "tests/cli/SimBench.h"
+#include "tests/cli/UnknownCommand.h"
 #include "tests/support/PortEnvironment.h"
 
 namespace vorn::cli::test {
@@ -16,7 +18,7 @@ TEST(JsonOutput, CarriesTheResultTheExchangesAndTheFailure) {
     SimBench bench;
     const CliResult scan = bench.Run({"--json", "scan", "-q", "0x48", "0x50"});
     EXPECT_EQ(scan.status, kExitOk) << scan.err;
-    const auto found = nlohmann::json::parse(scan.out);
+    const auto found = ParseJson(scan.out);
     EXPECT_EQ(found["command"], "scan");
     EXPECT_EQ(found["port"], "COM1");
     EXPECT_EQ(found["device"], bench.Path());
@@ -30,21 +32,21 @@ TEST(JsonOutput, CarriesTheResultTheExchangesAndTheFailure) {
     EXPECT_EQ(found["operations"][1]["received"], (std::vector<int>{0xB1}));
 
     const CliResult get = bench.Run({"--json", "get", "-y", "0x68", "0x08", "i", "2"});
-    EXPECT_EQ(nlohmann::json::parse(get.out)["result"]["bytes"].size(), 2u);
+    EXPECT_EQ(ParseJson(get.out)["result"]["bytes"].size(), 2u);
 
     // A word is a value in both directions; set also gives the bytes as they went out.
-    const auto set = nlohmann::json::parse(
+    const auto set = ParseJson(
         bench.Run({"--json", "set", "-y", "-r", "0x68", "0x08", "0x1234", "w"}).out)["result"];
     EXPECT_EQ(set["value"], 0x1234);
     EXPECT_EQ(set["written"], (std::vector<int>{0x34, 0x12}));
     EXPECT_EQ(set["readBackValue"], 0x1234);
-    const auto word = nlohmann::json::parse(
-        bench.Run({"--json", "get", "-y", "0x68", "0x08", "w"}).out)["result"];
+    const auto word =
+        ParseJson(bench.Run({"--json", "get", "-y", "0x68", "0x08", "w"}).out)["result"];
     EXPECT_EQ(word["value"], 0x1234);
 
     const CliResult failed = bench.Run({"--json", "get", "-y", "0x51", "0"});
     EXPECT_EQ(failed.status, kExitBusFailure);
-    const auto document = nlohmann::json::parse(failed.out);
+    const auto document = ParseJson(failed.out);
     EXPECT_EQ(document["ok"], false);
     EXPECT_EQ(document["status"], kExitBusFailure);
     EXPECT_EQ(document["errors"],
@@ -53,24 +55,25 @@ TEST(JsonOutput, CarriesTheResultTheExchangesAndTheFailure) {
     EXPECT_EQ(document["operations"][1]["verdict"], "not acknowledged (status 0xe1)");
 
     const CliResult transfer = bench.Run({"--json", "transfer", "-y", "w1@0x50", "0", "r1@0x51"});
-    const auto failedMessage = nlohmann::json::parse(transfer.out)["result"]["failedMessage"];
+    const auto failedMessage = ParseJson(transfer.out)["result"]["failedMessage"];
     EXPECT_EQ(failedMessage, 1);
     EXPECT_NE(transfer.err.find("msg 1 (r1@0x51)"), std::string::npos) << "numbered alike";
 
     // Options after the command, as the usage error names its command.
     const CliResult usage = bench.Run({"get", "010", "--json"});
     EXPECT_EQ(usage.status, kExitUsage);
-    const auto refused = nlohmann::json::parse(usage.out);
+    const auto refused = ParseJson(usage.out);
     EXPECT_EQ(refused["status"], kExitUsage);
     EXPECT_EQ(refused["command"], "get");
-    EXPECT_TRUE(nlohmann::json::parse(bench.Run({"--json", "probe"}).out)["command"].is_null());
+    EXPECT_TRUE(
+        ParseJson(bench.Run({"--json", vorn::test::UnknownCommand()}).out)["command"].is_null());
 }
 
 TEST(JsonOutput, NoAdapterReportHasOneEntryPerPort) {
     vorn::test::PortEnvironment ports;  // every COMn points at a path that does not exist
     const CliResult result = RunCliWith({"--json", "get", "-y", "0x50"});
     EXPECT_EQ(result.status, kExitNoAdapter);
-    const auto errors = nlohmann::json::parse(result.out)["errors"];
+    const auto errors = ParseJson(result.out)["errors"];
     ASSERT_EQ(errors.size(), 5u) << errors.dump();
     EXPECT_EQ(errors[0], "no adapter found");
     for (std::size_t i = 1; i < errors.size(); ++i) {

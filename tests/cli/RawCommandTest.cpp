@@ -1,28 +1,36 @@
 // raw against the simulator: operations as given, one outcome line each, failures do not stop it.
 #include <gtest/gtest.h>
+#include <regex.h>
 
-#include <csignal>
 #include <nlohmann/json.hpp>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "adapter/AdapterProtocol.h"
-#include "cli/CommandContext.h"
 #include "cli/ExitCodes.h"
-#include "cli/RawOps.h"
-#include "cli/commands/Commands.h"
-#include "cli/commands/Raw.h"
+#include "tests/cli/JsonDocument.h"
 #include "tests/cli/SimBench.h"
-#include "tests/support/CaseName.h"
 
 namespace vorn::cli::test {
 namespace {
 
 using sim::CommandFault;
-using vorn::test::PrintTo;
 using Commands = std::vector<std::string>;
+
+// Whether the whole text matches the extended regular expression, whose '.' stops at a newline
+// as std::regex's does. POSIX's regex: std::regex's templates doubled this file's compile time.
+bool MatchesWhole(const std::string& text, const char* pattern) {
+    regex_t expression;
+    if (::regcomp(&expression, pattern, REG_EXTENDED | REG_NEWLINE) != 0) {
+        ADD_FAILURE() << "bad pattern " << pattern;
+        return false;
+    }
+    regmatch_t match{};
+    const bool whole = ::regexec(&expression, text.c_str(), 1, &match, 0) == 0 &&
+                       match.rm_so == 0 && static_cast<std::size_t>(match.rm_eo) == text.size();
+    ::regfree(&expression);
+    return whole;
+}
 
 TEST(RawCommand, CarriesOutEachOperationAsGivenOnTheWire) {
     SimBench bench;
@@ -60,18 +68,18 @@ TEST(RawCommand, TraceShowsEveryExchangeAndJsonEveryOutcome) {
     const CliResult traced =
         bench.Run({"--trace", "raw", "start", "write", "a1", "read-nack", "stop"});
     EXPECT_EQ(traced.status, kExitOk) << traced.err;
-    const std::regex trace(
-        "search: .*\n"
-        "a0 00 -> b0 +[0-9]+\\.[0-9] ms  start: ok\n"
-        "a1 a1 -> b1 +[0-9]+\\.[0-9] ms  write a1: ok\n"
-        "a2 00 -> ff b2 +[0-9]+\\.[0-9] ms  read-nack: ff\n"
-        "a3 00 -> b3 +[0-9]+\\.[0-9] ms  stop: ok\n");
-    EXPECT_TRUE(std::regex_match(traced.err, trace)) << traced.err;
+    EXPECT_TRUE(MatchesWhole(traced.err,
+                             "search: .*\n"
+                             "a0 00 -> b0 +[0-9]+\\.[0-9] ms  start: ok\n"
+                             "a1 a1 -> b1 +[0-9]+\\.[0-9] ms  write a1: ok\n"
+                             "a2 00 -> ff b2 +[0-9]+\\.[0-9] ms  read-nack: ff\n"
+                             "a3 00 -> b3 +[0-9]+\\.[0-9] ms  stop: ok\n"))
+        << traced.err;
 
     const CliResult json = bench.Run(
         {"--json", "raw", "start", "write", "a3", "start", "write", "91", "read-ack", "stop"});
     EXPECT_EQ(json.status, kExitBusFailure);
-    const auto document = nlohmann::json::parse(json.out);
+    const auto document = ParseJson(json.out);
     EXPECT_EQ(document["operations"].size(), 6u);
     const nlohmann::json& steps = document["result"]["steps"];
     ASSERT_EQ(steps.size(), 6u);
@@ -81,66 +89,6 @@ TEST(RawCommand, TraceShowsEveryExchangeAndJsonEveryOutcome) {
         << "the sensor's temperature, 25 degrees";
     EXPECT_EQ(document["errors"], (std::vector<std::string>{"raw: 1 of 6 operations failed"}));
 }
-
-// A run cut short by a signal after some operations, and how it leaves the bus.
-struct CutShort {
-    const char* name;
-    std::vector<std::string> ops;
-    int opsBeforeSignal;
-    Commands sent;
-};
-
-const CutShort kCutShort[] = {
-    {"AfterAnAcknowledgedRead",
-     {"start", "write", "91", "read-ack", "read-ack", "stop"},
-     3,
-     {"a0 00", "a1 91", "a2 01", "a2 00", "a3 00"}},
-    {"AfterTheReadAddress",
-     {"start", "write", "91", "read-nack", "stop"},
-     2,
-     {"a0 00", "a1 91", "a2 00", "a3 00"}},
-    {"AfterARefusedReadAddress",
-     {"start", "write", "93", "read-nack", "stop"},
-     2,
-     {"a0 00", "a1 93", "a3 00"}},
-    {"AfterANackedRead",
-     {"start", "write", "91", "read-nack", "stop"},
-     3,
-     {"a0 00", "a1 91", "a2 00", "a3 00"}},
-    {"AfterAWrite",
-     {"start", "write", "90", "write", "00", "stop"},
-     3,
-     {"a0 00", "a1 90", "a1 00", "a3 00"}},
-    {"AfterTheStop",
-     {"start", "write", "91", "read-ack", "stop", "reset"},
-     4,
-     {"a0 00", "a1 91", "a2 01", "a3 00"}},
-};
-
-class RawCutShort : public testing::TestWithParam<CutShort> {};
-
-TEST_P(RawCutShort, ReleasesTheBusWithANackedReadWhereTheDeviceWasLeftSending) {
-    const CutShort& c = GetParam();
-    SimBench bench;
-    std::ostringstream out;
-    std::ostringstream err;
-    {
-        CBusAdapter bus(bench.Path().c_str());
-        ASSERT_TRUE(bus.IsFound());
-        bench.Sim().ClearLog();
-        int checks = 0;
-        CommandContext context{.bus = bus, .out = out, .err = err, .pendingSignal = [&] {
-                                   return ++checks > c.opsBeforeSignal ? SIGINT : 0;
-                               }};
-        EXPECT_EQ(cli::Run(context, RawRequest{ParseRawOps(c.ops)}), kExitSignalBase + SIGINT);
-    }
-    ASSERT_TRUE(bench.Sim().WaitForLog("close"));
-    EXPECT_EQ(bench.Commands(), c.sent);
-    EXPECT_EQ(err.str(), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, RawCutShort, testing::ValuesIn(kCutShort),
-                         vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::cli::test

@@ -1,4 +1,4 @@
-// get, set and dump against the simulator: wire bytes, word order, read-back, the dump grid.
+// get and set against the simulator: wire bytes, word order, read-back (dump: DumpCommandTest.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include "cli/ExitCodes.h"
 #include "cli/RegisterRequests.h"
 #include "cli/commands/Commands.h"
+#include "sim/Eeprom.h"
+#include "sim/TemperatureSensor.h"
 #include "tests/cli/SimBench.h"
 #include "tests/cli/WireCommands.h"
 #include "tests/support/CaseName.h"
@@ -24,9 +26,9 @@ using vorn::test::PrintTo;
 using Words = std::vector<std::string>;
 
 // The sensor at 0x48 (21.5 C: temperature bytes 15 80; limit register 3 holds 50 00).
-sim::SimConfig SensorAt21_5() {
+sim::SimConfig SensorAt21Point5() {
     sim::SimConfig config;
-    config.temperature = 21.5;
+    config.kindSettings.Of<sim::TemperatureSensorSettings>().temperature = 21.5;
     return config;
 }
 
@@ -59,7 +61,7 @@ class GetModeTest : public testing::TestWithParam<GetCase> {};
 
 TEST_P(GetModeTest, PutsItsTransactionOnTheWireAndPrintsLikeI2cget) {
     const GetCase& c = GetParam();
-    SimBench bench(SensorAt21_5());
+    SimBench bench(SensorAt21Point5());
     const CliResult result = bench.Run(c.args);
     EXPECT_EQ(result.status, kExitOk) << c.args[2] << ": " << result.err;
     EXPECT_EQ(result.out, c.out) << c.args[2];
@@ -147,7 +149,7 @@ std::size_t CountLines(const std::vector<std::string>& log, const std::string& l
 
 TEST(SetCommand, ReadBackWaitsOutTheEepromWriteCycleButNotForever) {
     sim::SimConfig config;
-    config.writeCycle = std::chrono::milliseconds(30);
+    config.kindSettings.Of<sim::EepromSettings>().writeCycle = std::chrono::milliseconds(30);
     SimBench bench(config);
     const CliResult result = bench.Run({"set", "-y", "-r", "0x50", "0x10", "0x42"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
@@ -156,7 +158,7 @@ TEST(SetCommand, ReadBackWaitsOutTheEepromWriteCycleButNotForever) {
     EXPECT_GE(CountLines(bench.Log(), "cmd a1 a0 -> e1"), 1u);
 
     sim::SimConfig slow;
-    slow.writeCycle = std::chrono::seconds(5);
+    slow.kindSettings.Of<sim::EepromSettings>().writeCycle = std::chrono::seconds(5);
     SimBench slowBench(slow);
     const CliResult gaveUp = slowBench.Run({"set", "-y", "-r", "0x50", "0x10", "0x42"});
     EXPECT_EQ(gaveUp.status, kExitBusFailure);
@@ -165,88 +167,6 @@ TEST(SetCommand, ReadBackWaitsOutTheEepromWriteCycleButNotForever) {
               "0xe1)\n");
     const auto log = slowBench.Commands();
     EXPECT_EQ(log.back(), "a3 00") << "the bus is released after the last try";
-}
-
-// Registers 06..12 of the EEPROM after a page write of "Hello", 00, 01, 7f at 08.
-const std::string kPageDump = std::string(kDumpHeader) +
-                              "00:                   ff ff 48 65 6c 6c 6f 00 01 7f    "
-                              "      ..Hello.??\n"
-                              "10: ff ff ff                                           "
-                              "...             \n";
-
-TEST(DumpCommand, EepromAfterAPageWriteRegisterByRegisterAndSequentially) {
-    sim::SimConfig config;
-    config.writeCycle = std::chrono::microseconds(0);
-    SimBench bench(config);
-    ASSERT_EQ(bench
-                  .Run({"transfer", "-y", "w9@0x50", "0x08", "0x48", "0x65", "0x6c", "0x6c", "0x6f",
-                        "0x00", "0x01", "0x7f"})
-                  .status,
-              kExitOk);
-
-    const CliResult each = bench.Run({"dump", "-y", "0x50", "0x06", "0x12"});
-    EXPECT_EQ(each.status, kExitOk) << each.err;
-    EXPECT_EQ(each.out, kPageDump);
-    EXPECT_EQ(bench.Commands(), RegisterByRegister(0x06, 0x12));
-
-    const CliResult sequential = bench.Run({"dump", "-y", "-s", "0x50", "6", "18"});
-    EXPECT_EQ(sequential.status, kExitOk) << sequential.err;
-    EXPECT_EQ(sequential.out, kPageDump);
-    Commands expected = {"a0 00", "a1 a0", "a1 06", "a0 00", "a1 a1"};
-    expected.insert(expected.end(), 12, "a2 01");
-    expected.insert(expected.end(), {"a2 00", "a3 00"});
-    EXPECT_EQ(bench.Commands(), expected);
-
-    const CliResult whole = bench.Run({"dump", "-y", "-s", "0x50"});
-    EXPECT_EQ(whole.status, kExitOk) << whole.err;
-    const std::string erasedRow =
-        ": ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff    ................\n";
-    EXPECT_EQ(
-        whole.out, std::string(kDumpHeader) +
-                       "00: ff ff ff ff ff ff ff ff 48 65 6c 6c 6f 00 01 7f    "
-                       "........Hello.??\n" +
-                       [&] {
-                           std::string rows;
-                           for (const char* row : {"10", "20", "30", "40", "50", "60", "70", "80",
-                                                   "90", "a0", "b0", "c0", "d0", "e0", "f0"}) {
-                               rows += row + erasedRow;
-                           }
-                           return rows;
-                       }());
-}
-
-TEST(DumpCommand, FailedRegistersAreXXAndEveryOneIsTried) {
-    SimBench bench;
-    const CliResult result = bench.Run({"dump", "-y", "0x51", "0", "3"});
-    EXPECT_EQ(result.status, kExitBusFailure);
-    EXPECT_EQ(result.out, std::string(kDumpHeader) +
-                              "00: XX XX XX XX                                        "
-                              "XXXX            \n");
-    EXPECT_EQ(result.err,
-              "vorn-cli: dump: 4 of 4 registers failed (marked XX; first register 0x00: address "
-              "0x51 (write, byte 0xa2): not acknowledged (status 0xe1))\n");
-    Commands expected;
-    for (int i = 0; i < 4; ++i) {
-        expected.insert(expected.end(), {"a0 00", "a1 a2", "a3 00"});
-    }
-    EXPECT_EQ(bench.Commands(), expected);
-}
-
-TEST(DumpCommand, SequentialReadCutShortKeepsWhatCameAndMarksTheRest) {
-    sim::SimConfig config;
-    config.disconnectAfter = 7;  // start, address, FIRST, start, address, two reads
-    SimBench bench(config);
-    const CliResult result = bench.Run({"dump", "-y", "-s", "0x50", "0x0e", "0x11"});
-    EXPECT_EQ(result.status, kExitBusFailure);
-    EXPECT_EQ(result.out, std::string(kDumpHeader) +
-                              "00:                                           ff ff    "
-                              "              ..\n"
-                              "10: XX XX                                              "
-                              "XX              \n");
-    // The board is gone: no stop is tried on a device that is not there.
-    EXPECT_EQ(result.err,
-              "vorn-cli: dump: sequential read: read 3 of 4: the serial device is gone "
-              "(Input/output error)\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/ExitCodes.h"
+#include "sim/Eeprom.h"
 #include "tests/cli/SimBench.h"
 #include "tests/support/CaseName.h"
 #include "transaction/SmbusOps.h"
@@ -24,7 +25,7 @@ const std::string kDumpHeader =
 // An EEPROM that takes the next write at once, so that the cases can follow each other.
 sim::SimConfig EepromWithoutWriteCycle() {
     sim::SimConfig config;
-    config.writeCycle = std::chrono::microseconds(0);
+    config.kindSettings.Of<sim::EepromSettings>().writeCycle = std::chrono::microseconds(0);
     return config;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/ExitCodes.h"
+#include "sim/Eeprom.h"
 #include "tests/cli/SimBench.h"
 #include "tests/support/CaseName.h"
 
@@ -19,7 +20,7 @@ using Words = std::vector<std::string>;
 sim::SimConfig WithTenBitEeprom() {
     sim::SimConfig config;
     config.tenBitDevices = {{"eeprom", 0x2A5}};
-    config.writeCycle = std::chrono::microseconds(0);
+    config.kindSettings.Of<sim::EepromSettings>().writeCycle = std::chrono::microseconds(0);
     return config;
 }
 

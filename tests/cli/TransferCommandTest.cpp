@@ -11,6 +11,7 @@
 #include "cli/TransferMessages.h"
 #include "cli/commands/Commands.h"
 #include "cli/commands/Transfer.h"
+#include "sim/TemperatureSensor.h"
 #include "tests/cli/SimBench.h"
 #include "tests/support/CaseName.h"
 
@@ -38,7 +39,7 @@ TEST(TransferCommand, WritesThenReadsBackTheEepromWithRepeatedStart) {
 
 TEST(TransferCommand, OneLinePerReadMessageAndLastByteOfEachNacked) {
     sim::SimConfig config;
-    config.temperature = 21.5;
+    config.kindSettings.Of<sim::TemperatureSensorSettings>().temperature = 21.5;
     SimBench bench(config);
     const CliResult result = bench.Run({"transfer", "-y", "w1@0x48", "0", "r2", "r1@0x50"});
     EXPECT_EQ(result.status, kExitOk) << result.err;
@@ -119,7 +120,7 @@ class TransferVerbose : public testing::TestWithParam<VerboseCase> {};
 TEST_P(TransferVerbose, PrintsTheMessagesCarriedOutAfterTheTransfer) {
     const VerboseCase& c = GetParam();
     sim::SimConfig config;
-    config.temperature = 21.5;
+    config.kindSettings.Of<sim::TemperatureSensorSettings>().temperature = 21.5;
     SimBench bench(config);
     const CliResult result = bench.Run(c.args);
     EXPECT_EQ(result.status, c.expectedStatus);

@@ -1,5 +1,6 @@
-// The dialog's handlers against a board that vanishes, floods the line, answers late or
-// identifies itself oddly: the failure boxes come, nothing stale counts, the dialog stays usable.
+// The dialog's handlers against a board that vanishes: the failure box comes once, the next press
+// searches again (a flooded line and stale replies: DialogStaleInputTest.cpp; late replies and odd
+// identifications: DialogLateReplyTest.cpp).
 #include <time.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/faults/BoxCaptions.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/DialogHarness.h"
 
@@ -21,13 +23,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 using vorn::test::PrintTo;
-
-const QString kError = QStringLiteral("Error");
-const QString kComError = QStringLiteral("COM Error");
-const QString kTxFailed = QStringLiteral("Data TX Failed");
-const QString kRxFailed = QStringLiteral("Data RX Failed");
-// Boxes without a caption of their own show the program's name.
-const QString kThisProgram = QStringLiteral("vorn_fault_ui_tests");
 
 // The most one exchange may take: the caller's waits for its write and its reply.
 constexpr milliseconds kExchangeBound{100 + 100};
@@ -94,16 +89,21 @@ TEST_P(BoardGone, APressSaysTheBoardWasDisconnectedOnceAndTheNextSearchesAgain) 
     EXPECT_TRUE(harness.Dialog().isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Handlers, BoardGone,
-    testing::Values(GoneCase{"Start", "IDC_START"}, GoneCase{"Stop", "IDC_STOP"},
-                    GoneCase{"WriteAddr", "IDC_WRITE_ADDR"}, GoneCase{"ReadAddr", "IDC_READ_ADDR"},
-                    GoneCase{"WriteBytes1", "IDC_WRITE_BYTES1"},
-                    GoneCase{"WriteBytes2", "IDC_WRITE_BYTES2"},
-                    GoneCase{"ReadNack", "IDC_READ_NACK"}, GoneCase{"ReadAck", "IDC_READ_ACK"},
-                    GoneCase{"ResetBus", "IDC_RESET_BUS"},
-                    GoneCase{"FindDevices", "IDC_FIND_DEVICES"}),
-    vorn::test::CaseName());
+const GoneCase kGoneCases[] = {
+    {"Start", "IDC_START"},
+    {"Stop", "IDC_STOP"},
+    {"WriteAddr", "IDC_WRITE_ADDR"},
+    {"ReadAddr", "IDC_READ_ADDR"},
+    {"WriteBytes1", "IDC_WRITE_BYTES1"},
+    {"WriteBytes2", "IDC_WRITE_BYTES2"},
+    {"ReadNack", "IDC_READ_NACK"},
+    {"ReadAck", "IDC_READ_ACK"},
+    {"ResetBus", "IDC_RESET_BUS"},
+    {"FindDevices", "IDC_FIND_DEVICES"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Handlers, BoardGone, testing::ValuesIn(kGoneCases),
+                         vorn::test::CaseName());
 
 TEST(DialogFaults, ABoardPluggedInAgainUnderTheSameNameIsFoundByTheNextPress) {
     QTemporaryDir scratch;
@@ -140,151 +140,6 @@ TEST(DialogFaults, ABoardPluggedInAgainUnderTheSameNameIsFoundByTheNextPress) {
     EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Stop"));
     EXPECT_TRUE(second.WaitForLog("cmd a3 00 -> b3"));
 }
-
-TEST(DialogFaults, FloodedLineScansAsAQuietOneAndStaleSuccessCodesNeverCount) {
-    constexpr std::size_t kBurst = sim::kMaxFloodBytes;
-    sim::SimConfig quietReplies;
-    quietReplies.floodBytes = kBurst;
-    {
-        DialogHarness harness(quietReplies);
-        harness.Click("IDC_FIND_DEVICES");
-        EXPECT_EQ(harness.Text("IDC_STATUS"),
-                  QStringLiteral("The Following Addresses Were Found: 90h a0h d0h "));
-        EXPECT_TRUE(harness.TakeBoxTexts().empty());
-    }
-    sim::SimConfig wrongReplies = FaultyBoard(sim::CommandFault::WrongStatus);
-    wrongReplies.floodBytes = kBurst;
-    DialogHarness harness(wrongReplies);
-    harness.Click("IDC_FIND_DEVICES");
-    // Wrong codes behind a flood are still wrong codes: nothing found, and not the bus either.
-    EXPECT_EQ(harness.Text("IDC_STATUS"),
-              QStringLiteral("Scan Incomplete: Replies Not Understood On 128 Of 128 Probes"));
-    EXPECT_EQ(harness.TakeBoxTexts(),
-              (BoxTexts{{QStringLiteral("The Adapter's Replies Were Not Understood On 128 Of 128 "
-                                        "Probes"),
-                         kError}}));
-    constexpr int kPresses = 10;
-    for (int i = 0; i < kPresses; ++i) {
-        harness.Click("IDC_START");
-        harness.Click("IDC_STOP");
-    }
-    BoxTexts expected;
-    for (int i = 0; i < kPresses; ++i) {
-        expected.push_back({QStringLiteral("Start Failed"), kError});
-        expected.push_back({QStringLiteral("Stop Failed"), kError});
-    }
-    EXPECT_EQ(harness.TakeBoxTexts(), expected);
-}
-
-TEST(DialogFaults, ALateStopReplyWaitingInTheInputDoesNotAnswerTheNextStop) {
-    DialogHarness harness(FaultyBoard(sim::CommandFault::Late, {0xA3}));
-    harness.Click("IDC_STOP");
-    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Stop Failed"));
-    // Its b3 comes after the time-out and waits in the input, a good reply for a stop...
-    ASSERT_TRUE(harness.Sim()->WaitForLog("cmd a3 00 -> b3 (late)"));
-    std::this_thread::sleep_for(milliseconds(10));
-    // ...but the next stop drops it first and sees only its own reply, late again.
-    harness.Click("IDC_STOP");
-    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Stop Failed"));
-    EXPECT_EQ(harness.TakeBoxTexts(), (BoxTexts{{QStringLiteral("Stop Failed"), kError},
-                                                {QStringLiteral("Stop Failed"), kError}}));
-    // Other commands are answered in time, and the board's late stops do not confuse them.
-    ASSERT_TRUE(harness.Sim()->WaitForLog([&](const std::string&) {
-        const auto log = harness.Sim()->LogLines();
-        return std::count(log.begin(), log.end(), std::string("cmd a3 00 -> b3 (late)")) == 2;
-    }));
-    std::this_thread::sleep_for(milliseconds(10));
-    harness.Click("IDC_START");
-    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Start"));
-}
-
-// A reply that comes after its exchange gave up, while the board holds back everything behind
-// it: just after the time-out, and at twice it. The late byte never counts for a later exchange.
-struct LateCase {
-    const char* name;
-    milliseconds late;
-};
-
-class DialogLateReply : public testing::TestWithParam<LateCase> {};
-
-sim::SimConfig LateAt(std::uint8_t code, unsigned n, milliseconds late) {
-    sim::SimConfig config = FaultyBoardAt(sim::CommandFault::Late, {code}, n);
-    config.lateReply = late;
-    return config;
-}
-
-TEST_P(DialogLateReply, TheScanNeitherInventsNorDropsADevice) {
-    // The 81st address byte is A0's: the EEPROM's acknowledge comes late.
-    DialogHarness harness(LateAt(0xA1, 81, GetParam().late));
-    harness.Click("IDC_FIND_DEVICES");
-    EXPECT_EQ(harness.Text("IDC_STATUS"),
-              QStringLiteral("Scan Incomplete: No Reply To 1 Of 128 Probes - Answered: 90h d0h "));
-    EXPECT_EQ(harness.TakeBoxTexts(),
-              (BoxTexts{{QStringLiteral("The Adapter Did Not Reply To 1 Of 128 Probes"), kError}}));
-    // Once the line is quiet again, the same scan finds the whole bus.
-    harness.Click("IDC_FIND_DEVICES");
-    EXPECT_EQ(harness.Text("IDC_STATUS"),
-              QStringLiteral("The Following Addresses Were Found: 90h a0h d0h "));
-}
-
-TEST_P(DialogLateReply, AReadsLateByteIsNeverTheNextReadsOwn) {
-    DialogHarness harness(LateAt(0xA2, 1, GetParam().late));
-    harness.LoadEepromForReading({0x0A, 0x5A, 0xFF});
-    harness.SetText("IDC_ACK_COUNT", QStringLiteral("03"));
-    harness.Click("IDC_READ_ACK");
-    // 0a was read on the bus but came too late. While the board still held it back, the next
-    // read may fail too (its own reply waits behind the late one), but every byte shown is the
-    // EEPROM's own at its place: 5a, ff, never 0a.
-    const QString data = harness.Text("IDC_ACK_DATA");
-    EXPECT_TRUE(QStringLiteral("5affh").endsWith(data) && data.size() >= 3) << data.toStdString();
-    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Read w/ACK Failed"));
-    const BoxTexts boxes = harness.TakeBoxTexts();
-    EXPECT_EQ(boxes.size(), 3 - (data.size() - 1) / 2) << "one box for each byte not shown";
-    for (const auto& box : boxes) {
-        EXPECT_EQ(box, (std::pair{kRxFailed, kComError}));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Delays, DialogLateReply,
-                         testing::Values(LateCase{"JustAfterTheTimeOut", milliseconds(110)},
-                                         LateCase{"TwiceTheTimeOut", milliseconds(200)}),
-                         vorn::test::CaseName());
-
-struct IdentCase {
-    const char* name;
-    sim::IdentFault fault;
-    bool found;
-};
-
-class DialogIdent : public testing::TestWithParam<IdentCase> {};
-
-TEST_P(DialogIdent, AnyByteIsTheBoardAndNoByteIsNone) {
-    sim::SimConfig config;
-    config.identFault = GetParam().fault;
-    DialogHarness harness(config);
-    BoxTexts startup;
-    for (const ShownBox& box : harness.StartupBoxes()) {
-        startup.push_back({box.text, box.caption});
-    }
-    if (!GetParam().found) {
-        EXPECT_EQ(startup, (BoxTexts{{QStringLiteral("VORN Board Not Found"), kThisProgram}}));
-        harness.Click("IDC_START");
-        EXPECT_EQ(harness.TakeBoxTexts(), (BoxTexts{{QStringLiteral("Start Failed"), kError}}));
-        return;
-    }
-    EXPECT_TRUE(startup.empty());
-    // A long identification's tail waits in the input; the first command drops it.
-    harness.Click("IDC_START");
-    EXPECT_EQ(harness.Text("IDC_STATUS"), QStringLiteral("Start"));
-    EXPECT_TRUE(harness.TakeBoxTexts().empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(Faults, DialogIdent,
-                         testing::Values(IdentCase{"None", sim::IdentFault::Silent, false},
-                                         IdentCase{"OneZeroByte", sim::IdentFault::ZeroByte, true},
-                                         IdentCase{"LongerThan19Bytes", sim::IdentFault::TooLong,
-                                                   true}),
-                         vorn::test::CaseName());
 
 }  // namespace
 }  // namespace vorn::ui::test

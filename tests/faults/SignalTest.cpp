@@ -1,7 +1,8 @@
 // The signals that end vorn-cli (SIGINT, SIGTERM, SIGHUP, SIGPIPE) during a scan, part-way
 // through a transaction and during the search: a stop releases the bus where one is owed (a read
 // cut short NACKs one more byte first), DTR drops before the port closes, no further port is
-// opened, and the exit status names the signal. Signals inherited as ignored stay ignored.
+// opened, and the exit status names the signal. Signals inherited as ignored stay ignored. (A
+// signal during a page write: SignalPageWriteTest.cpp.)
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -12,9 +13,9 @@
 #include <cstring>
 #include <string>
 
-#include "cli/ExitCodes.h"
 #include "sim/SimConfig.h"
 #include "tests/faults/CliRun.h"
+#include "tests/faults/SignalEnd.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PortEnvironment.h"
@@ -24,30 +25,6 @@ namespace vorn::faults {
 namespace {
 
 using vorn::test::PrintTo;
-
-constexpr std::array kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-
-std::string SignalName(const testing::TestParamInfo<int>& info) {
-    return std::string("SIG") + sigabbrev_np(info.param);
-}
-
-// Waits for the child's end after the signal: it must exit by itself with 128 + the signal.
-// err, where given, gets what it wrote on standard error.
-void ExpectEndedBy(vorn::test::ChildProcess& cli, int signal, std::string* err = nullptr) {
-    const auto wait = cli.WaitForExit(kRunLimit);
-    ASSERT_TRUE(wait && WIFEXITED(*wait)) << "killed by the signal or still running";
-    EXPECT_EQ(WEXITSTATUS(*wait), cli::kExitSignalBase + signal);
-    const std::string written = cli.ErrorOutput();
-    EXPECT_NE(written.find("stopped by signal " + std::to_string(signal)), std::string::npos);
-    if (err != nullptr) {
-        *err = written;
-    }
-}
-
-std::vector<std::string>::const_iterator Find(const std::vector<std::string>& log,
-                                              const std::string& line) {
-    return std::find(log.begin(), log.end(), line);
-}
 
 class SignalDuringScan : public testing::TestWithParam<int> {};
 
@@ -159,99 +136,6 @@ TEST_P(SignalDuringTransaction, AStopReleasesTheBusThenDtrDrops) {
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTransaction,
                          testing::Combine(testing::ValuesIn(kOpenTransactions),
                                           testing::ValuesIn(kEndingSignals)),
-                         [](const auto& run) {
-                             return std::string(std::get<0>(run.param).name) + "_SIG" +
-                                    sigabbrev_np(std::get<1>(run.param));
-                         });
-
-// A page write on a board whose writes each take 30 ms (within the read's time-out), so that a
-// signal lands inside the write message.
-sim::SimConfig SlowWrites() {
-    sim::SimConfig config;
-    config.commandFault = sim::CommandFault::Late;
-    config.faultCodes = {0xA1};
-    config.lateReply = std::chrono::milliseconds(30);
-    return config;
-}
-
-const std::vector<std::string> kPageWrite{"transfer", "-y",   "w9@0x50", "0x08", "0xa0", "0xa1",
-                                          "0xa2",     "0xa3", "0xa4",    "0xa5", "0xa6", "0xa7"};
-constexpr const char* kStoredPage = "a0: stored page 08: a0 a1 a2 a3 a4 a5 a6 a7";
-
-// The page as the EEPROM's array holds it, read by another run of the program.
-std::string PageReadBack() {
-    const CliRun read = RunCli({"transfer", "-y", "w1@0x50", "0x08", "r8@0x50"});
-    EXPECT_EQ(read.status, 0) << read.err;
-    return read.out;
-}
-
-std::vector<std::string> RawPageWrite() {
-    std::vector<std::string> args{"raw", "start", "write", "a0", "write", "08"};
-    for (const char* byte : {"a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7"}) {
-        args.insert(args.end(), {"write", byte});
-    }
-    args.emplace_back("stop");
-    return args;
-}
-
-struct PageWriteCut {
-    const char* name;
-    std::vector<std::string> args;
-    bool twice;        // a second signal while the message is being finished
-    const char* said;  // what the second signal makes it say
-};
-
-const PageWriteCut kPageWriteCuts[] = {
-    {"TransferOnce", kPageWrite, false, ""},
-    {"TransferTwice", kPageWrite, true,
-     "vorn-cli: transfer: second signal: the write message was cut short at data byte "},
-    {"RawOnce", RawPageWrite(), false, ""},
-    {"RawTwice", RawPageWrite(), true,
-     "vorn-cli: raw: second signal: the write message was cut "
-     "short after "},
-};
-
-class SignalDuringPageWrite : public testing::TestWithParam<std::tuple<PageWriteCut, int>> {};
-
-TEST_P(SignalDuringPageWrite, StoresThePageWholeOrLeavesItAsItWas) {
-    const auto& [cut, signal] = GetParam();
-    test::PortEnvironment ports;
-    test::RunningSim board(SlowWrites());
-    ports.Set(1, board.SlavePath());
-    vorn::test::ChildProcess cli(CliArgv(cut.args));
-    const auto writesAtLeast = [&board](std::size_t count) {
-        return board.WaitForLog(
-            [&](const std::string&) { return CountLines(board.LogLines(), "cmd a1") >= count; },
-            kRunLimit);
-    };
-    constexpr std::size_t kWritesBefore = 4;  // the address, the word address, two data bytes
-    ASSERT_TRUE(writesAtLeast(kWritesBefore));
-    cli.Signal(signal);
-    if (cut.twice) {
-        ASSERT_TRUE(writesAtLeast(kWritesBefore + 1));
-        cli.Signal(signal);
-    }
-    std::string err;
-    ExpectEndedBy(cli, signal, &err);
-    ASSERT_TRUE(board.WaitForLog("close"));
-    const auto log = board.LogLines();
-    const std::size_t written = CountLines(log, "cmd a1");
-    EXPECT_EQ(CountLines(log, "a0: "), cut.twice ? 0U : 1U) << "a part of the page was stored";
-    if (cut.twice) {
-        EXPECT_LT(written, 10U) << "the second signal let the message go on";
-        EXPECT_EQ(CountLines(log, "cmd a3"), 0U) << "a stop after part of the page";
-        EXPECT_NE(err.find(cut.said), std::string::npos) << err;
-        EXPECT_EQ(PageReadBack(), "0xff 0xff 0xff 0xff 0xff 0xff 0xff 0xff\n");
-    } else {
-        EXPECT_EQ(written, 10U) << "the address byte, the word address and the eight data bytes";
-        EXPECT_EQ(Find(log, kStoredPage) - 1, Find(log, "cmd a3 00 -> b3"));
-        EXPECT_EQ(PageReadBack(), "0xa0 0xa1 0xa2 0xa3 0xa4 0xa5 0xa6 0xa7\n");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringPageWrite,
-                         testing::Combine(testing::ValuesIn(kPageWriteCuts),
-                                          testing::Values(SIGTERM, SIGINT, SIGHUP)),
                          [](const auto& run) {
                              return std::string(std::get<0>(run.param).name) + "_SIG" +
                                     sigabbrev_np(std::get<1>(run.param));

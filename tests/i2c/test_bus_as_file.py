@@ -216,5 +216,7 @@ print(os.read(fd, 1).hex())
     assert (result.returncode, result.stdout, result.stderr) == (0, "EBADF\n00\n", "")
     lines = board.lines()
     assert (lines.count("open"), lines.count("close")) == (2, 2), "given back, then searched again"
-    # Given back by the library (DTR down first), not cut off by the program's close_range.
-    assert lines[lines.index("close") - 1] == "dtr-drop", lines
+    # Given back by the library (DTR down first, then its purge, which the simulator sees only
+    # when the purge is not merged into the close), not cut off by the program's close_range.
+    given_back = [line for line in lines[: lines.index("close")] if line != "purge"]
+    assert given_back[-1] == "dtr-drop", lines

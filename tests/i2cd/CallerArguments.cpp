@@ -72,10 +72,10 @@ CallerCall SmbusCall(CallerMemory& memory, CallerAbi abi, std::uint8_t readWrite
     call.cmd = I2C_SMBUS;
     std::uint64_t pointer = 0;
     if (data) {
-        std::uint8_t* union_ = memory.Block(sizeof(i2c_smbus_data));
-        std::copy_n(data->begin(), std::min(data->size(), sizeof(i2c_smbus_data)), union_);
-        pointer = AddressOf(union_);
-        call.results.emplace_back(union_, sizeof(i2c_smbus_data));
+        std::uint8_t* dataBlock = memory.Block(sizeof(i2c_smbus_data));
+        std::copy_n(data->begin(), std::min(data->size(), sizeof(i2c_smbus_data)), dataBlock);
+        pointer = AddressOf(dataBlock);
+        call.results.emplace_back(dataBlock, sizeof(i2c_smbus_data));
     }
     const bool compat = abi == CallerAbi::Compat32;
     std::uint8_t* block = memory.Block(compat ? 12 : sizeof(i2c_smbus_ioctl_data));

@@ -184,17 +184,17 @@ const SameCase kSameCases[] = {
 Outcome Direct(const SameCase& c) {
     i2cdev::BoardClient board;
     board.FillRam(kRamBytes);
-    EXPECT_EQ(board.client().Ioctl(I2C_SLAVE, kRtc), 0);
+    EXPECT_EQ(board.OpenClient().Ioctl(I2C_SLAVE, kRtc), 0);
     CallerMemory memory;
     const CallerCall call = c.build(memory, CallerAbi::Native);
-    const int result = board.client().Ioctl(call.cmd, static_cast<unsigned long>(call.arg));
+    const int result = board.OpenClient().Ioctl(call.cmd, static_cast<unsigned long>(call.arg));
     return {result, board.Wire(), call.Results()};
 }
 
 Outcome ThroughCuse(const SameCase& c, CallerAbi abi) {
     i2cdev::BoardClient board;
     board.FillRam(kRamBytes);
-    ClientCalls calls(board.client());
+    ClientCalls calls(board.OpenClient());
     CallerMemory memory(abi == CallerAbi::Compat32);
     CuseKernel kernel(memory);
     EXPECT_EQ(kernel.Ioctl(calls, I2C_SLAVE, kRtc, abi), 0);
@@ -313,7 +313,7 @@ class BadPointerTest : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(BadPointerTest, FailsWhereTheKernelWould) {
     i2cdev::BoardClient board;
-    ClientCalls calls(board.client());
+    ClientCalls calls(board.OpenClient());
     CallerMemory memory;
     CuseKernel kernel(memory);
     ASSERT_EQ(kernel.Ioctl(calls, I2C_SLAVE, kRtc), 0);
@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Ioctls, BadPointerTest, testing::ValuesIn(kFaultCases),
 
 TEST(IoctlAnswerTest, FuncsAndUnknownRequests) {
     i2cdev::BoardClient board;
-    ClientCalls calls(board.client());
+    ClientCalls calls(board.OpenClient());
     for (const CallerAbi abi : {CallerAbi::Native, CallerAbi::Compat32}) {
         CallerMemory memory(abi == CallerAbi::Compat32);
         CuseKernel kernel(memory);
@@ -352,7 +352,7 @@ TEST(IoctlAnswerTest, FuncsAndUnknownRequests) {
 TEST(IoctlAnswerTest, ArgumentsChangedBetweenRetries) {
     i2cdev::BoardClient board;
     board.FillRam(kRamBytes);
-    ClientCalls calls(board.client());
+    ClientCalls calls(board.OpenClient());
     CallerMemory memory;
     CuseKernel kernel(memory);
     CallerCall call = RdwrCall(memory, CallerAbi::Native, {Wr(kRtc, {kRam, 1, 2}), Rd(kRtc, 3)});
@@ -382,7 +382,7 @@ std::size_t Tokens(const std::string& wire, char kind) {
 
 TEST(IoctlAnswerTest, ReadAndWriteAreCutToOneMessage) {
     i2cdev::BoardClient board;
-    ClientCalls calls(board.client());
+    ClientCalls calls(board.OpenClient());
     ASSERT_EQ(calls.Setting(I2C_SLAVE, kRtc), 0);
     EXPECT_EQ(AnswerWrite(calls, Bytes(9000, 0)), 8192);
     std::string wire = board.Wire();

@@ -32,8 +32,8 @@ class BoardClient {
   public:
     explicit BoardClient(sim::SimConfig config = WithTenBitClock());
 
-    Client& client() { return *m_client; }
-    test::RunningSim& sim() { return m_sim; }
+    Client& OpenClient() { return *m_client; }
+    test::RunningSim& Sim() { return m_sim; }
     BoardRequest Request() const { return {m_sim.SlavePath(), {}}; }
     // The wire since the last call. On a board without faults, a stop while a device was still
     // sending fails the test (a faulty board's NACK may hide a device that did acknowledge).

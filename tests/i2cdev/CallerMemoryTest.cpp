@@ -84,14 +84,14 @@ class HostilePointers : public testing::TestWithParam<HostileCase> {};
 TEST_P(HostilePointers, GiveEfaultAsI2cDevDoes) {
     const HostileCase& c = GetParam();
     BoardClient board;
-    ASSERT_EQ(board.client().Ioctl(I2C_SLAVE, kRtc), 0);
+    ASSERT_EQ(board.OpenClient().Ioctl(I2C_SLAVE, kRtc), 0);
     Pages pages;
     Pages readOnly(false);
-    EXPECT_EQ(c.call(board.client(), pages, readOnly), -EFAULT);
+    EXPECT_EQ(c.call(board.OpenClient(), pages, readOnly), -EFAULT);
     EXPECT_EQ(board.Wire(), c.wire);
     // The client goes on as before.
     std::uint8_t byte = 0;
-    EXPECT_EQ(board.client().Read(&byte, 1), 1);
+    EXPECT_EQ(board.OpenClient().Read(&byte, 1), 1);
 }
 
 i2c_msg ReadMessage(std::uint8_t* buffer, std::uint16_t length = 1) {
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostilePointers, testing::ValuesIn(kHostile), te
 
 TEST(CallerMemory, NoArgumentNeedsAnAlignment) {
     BoardClient board;
-    Client& client = board.client();
+    Client& client = board.OpenClient();
     ASSERT_EQ(client.Ioctl(I2C_SLAVE, kRtc), 0);
     board.FillRam({0x5A, 0x6B});
     // Every structure one byte off its alignment, as a Python buffer may be.
@@ -201,7 +201,7 @@ TEST(CallerMemory, NoArgumentNeedsAnAlignment) {
 // is enough.
 TEST(CallerMemory, SmbusTouchesOnlyTheBytesOfItsSize) {
     BoardClient board;
-    Client& client = board.client();
+    Client& client = board.OpenClient();
     ASSERT_EQ(client.Ioctl(I2C_SLAVE, kRtc), 0);
     board.FillRam({0x5A, 0x6B});
     Pages pages;
@@ -221,7 +221,7 @@ TEST(StoppedBoard, FailsEveryLaterTransferAtOnce) {
     sim::SimConfig config = WithTenBitClock();
     config.commandFault = sim::CommandFault::NoReply;
     BoardClient board(config);
-    Client& client = board.client();
+    Client& client = board.OpenClient();
     ASSERT_EQ(client.Ioctl(I2C_SLAVE, kRtc), 0);
     std::uint8_t byte = 0;
     std::string why;
@@ -252,7 +252,7 @@ TEST(StoppedBoard, AnAnswerInBetweenStartsTheCountAgain) {
     config.commandFault = sim::CommandFault::NoReply;
     config.faultAt = {1, 2, 3, 5, 6, 7};  // three silent, one answer, three silent
     BoardClient board(config);
-    Client& client = board.client();
+    Client& client = board.OpenClient();
     ASSERT_EQ(client.Ioctl(I2C_SLAVE, kRtc), 0);
     std::uint8_t byte = 0;
     for (int call = 0; call < 6; ++call) {

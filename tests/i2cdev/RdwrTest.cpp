@@ -1,5 +1,5 @@
-// I2C_RDWR and read()/write(): every message flag on the wire, the limits i2c-dev sets, a NACK
-// and a silence at each position with its fault code, an interruption, a board that vanishes.
+// I2C_RDWR and read()/write(): every message flag on the wire and the limits i2c-dev sets (a NACK
+// and a silence at each position, an interruption, a board that vanishes: RdwrFaultsTest.cpp).
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,51 +8,13 @@
 #include <vector>
 
 #include "tests/i2cdev/BoardClient.h"
+#include "tests/i2cdev/RdwrMessages.h"
 #include "tests/support/CaseName.h"
 
 namespace vorn::i2cdev {
 namespace {
 
 using vorn::test::PrintTo;
-using Bytes = std::vector<std::uint8_t>;
-
-struct Msg {
-    std::uint16_t addr;
-    std::uint16_t flags;
-    Bytes data;  // what a write sends; a read's buffer, its size the length
-};
-
-Msg Wr(std::uint16_t addr, Bytes data, std::uint16_t flags = 0) {
-    return {addr, flags, std::move(data)};
-}
-
-Msg Rd(std::uint16_t addr, std::size_t length, std::uint16_t flags = 0) {
-    return {addr, static_cast<std::uint16_t>(flags | I2C_M_RD), Bytes(length)};
-}
-
-struct Outcome {
-    int result;
-    std::vector<Bytes> reads;  // each read message's buffer afterwards
-    std::string why;
-};
-
-Outcome Transfer(Client& client, std::vector<Msg> messages) {
-    std::vector<i2c_msg> kernel;
-    for (Msg& message : messages) {
-        kernel.push_back({message.addr, message.flags, static_cast<__u16>(message.data.size()),
-                          message.data.data()});
-    }
-    i2c_rdwr_ioctl_data transfer{kernel.data(), static_cast<__u32>(kernel.size())};
-    Outcome outcome;
-    outcome.result =
-        client.Ioctl(I2C_RDWR, reinterpret_cast<unsigned long>(&transfer), &outcome.why);
-    for (const Msg& message : messages) {
-        if ((message.flags & I2C_M_RD) != 0) {
-            outcome.reads.push_back(message.data);
-        }
-    }
-    return outcome;
-}
 
 struct FlagCase {
     const char* name;
@@ -68,7 +30,7 @@ TEST_P(RdwrFlags, GoOnTheWireAsTheKernelDefinesThem) {
     const FlagCase& c = GetParam();
     BoardClient board;
     board.FillRam(c.ram);
-    const Outcome outcome = Transfer(board.client(), c.messages);
+    const Outcome outcome = Transfer(board.OpenClient(), c.messages);
     EXPECT_EQ(outcome.result, static_cast<int>(c.messages.size())) << outcome.why;
     EXPECT_EQ(board.Wire(), c.wire);
     EXPECT_EQ(outcome.reads, c.reads);
@@ -152,7 +114,7 @@ class RdwrLimits : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(RdwrLimits, AreRefusedBeforeAnythingIsSent) {
     BoardClient board;
-    const Outcome outcome = Transfer(board.client(), GetParam().messages);
+    const Outcome outcome = Transfer(board.OpenClient(), GetParam().messages);
     EXPECT_EQ(outcome.result, -GetParam().error);
     EXPECT_EQ(board.Wire(), "");
 }
@@ -171,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, RdwrLimits, testing::ValuesIn(kLimits), test::C
 
 TEST(Rdwr, FortyTwoMessagesGoOutAsOneTransfer) {
     BoardClient board;
-    const Outcome outcome = Transfer(board.client(), std::vector<Msg>(42, Wr(kRtc, {})));
+    const Outcome outcome = Transfer(board.OpenClient(), std::vector<Msg>(42, Wr(kRtc, {})));
     EXPECT_EQ(outcome.result, 42) << outcome.why;
     std::string wire = "S Wd0";
     for (int i = 1; i < 42; ++i) {
@@ -180,117 +142,9 @@ TEST(Rdwr, FortyTwoMessagesGoOutAsOneTransfer) {
     EXPECT_EQ(board.Wire(), wire + " P");
 }
 
-// A board that misbehaves at one command: what the caller is told and what the wire shows.
-struct FaultCase {
-    const char* name;
-    sim::CommandFault fault;
-    std::uint8_t code;  // the command the fault hits
-    unsigned at;        // its n-th
-    std::vector<Msg> messages;
-    int error;
-    std::string wire;
-};
-
-class RdwrFaults : public testing::TestWithParam<FaultCase> {};
-
-TEST_P(RdwrFaults, GiveTheKernelsFaultCodeAndReleaseTheBus) {
-    const FaultCase& c = GetParam();
-    sim::SimConfig config = WithTenBitClock();
-    config.commandFault = c.fault;
-    config.faultCodes = {c.code};
-    config.faultAt = {c.at};
-    BoardClient board(config);
-    const Outcome outcome = Transfer(board.client(), c.messages);
-    EXPECT_EQ(outcome.result, -c.error) << outcome.why;
-    EXPECT_EQ(board.Wire(), c.wire);
-    EXPECT_FALSE(outcome.why.empty());
-}
-
-constexpr auto kNack = sim::CommandFault::WrongStatus;  // a full reply, NACK status
-constexpr auto kSilent = sim::CommandFault::NoReply;
-constexpr std::uint8_t kWrite = 0xA1;
-constexpr std::uint8_t kRead = 0xA2;
-constexpr std::uint8_t kStart = 0xA0;
-
-const FaultCase kFaults[] = {
-    {"AddressNackIsNoSuchDevice", kNack, kWrite, 1, {Wr(kRtc, {kRam, 1})}, ENXIO, "S Wd0 P"},
-    {"FirstDataNackIsRemoteIo", kNack, kWrite, 2, {Wr(kRtc, {kRam, 1})}, EREMOTEIO, "S Wd0 W08 P"},
-    {"LastDataNackIsRemoteIo",
-     kNack,
-     kWrite,
-     3,
-     {Wr(kRtc, {kRam, 1})},
-     EREMOTEIO,
-     "S Wd0 W08 W01 P"},
-    {"ReadAddressNackAfterRepeatedStart",
-     kNack,
-     kWrite,
-     4,
-     {Wr(kRtc, {kRam, 1}), Rd(kRtc, 2)},
-     ENXIO,
-     "S Wd0 W08 W01 S Wd1 P"},
-    {"TenBitFirstByteNack",
-     kNack,
-     kWrite,
-     1,
-     {Wr(kTenBitRtc, {kRam}, I2C_M_TEN)},
-     ENXIO,
-     "S Wf4 P"},
-    {"TenBitLowByteNack",
-     kNack,
-     kWrite,
-     2,
-     {Wr(kTenBitRtc, {kRam}, I2C_M_TEN)},
-     ENXIO,
-     "S Wf4 Wa5 P"},
-    {"AbsentDevice", sim::CommandFault::None, 0, 0, {Wr(kNobody, {0})}, ENXIO, "S Wa2 P"},
-    {"SilentWriteIsTimeout", kSilent, kWrite, 2, {Wr(kRtc, {kRam})}, ETIMEDOUT, "S Wd0 W08 P"},
-    {"FailedStartIsIo", kNack, kStart, 1, {Wr(kRtc, {kRam})}, EIO, "S P"},
-    // A read that ends early still lets the device go: one byte not acknowledged, then the stop.
-    {"SilentReadMidwayEndsUnacknowledged",
-     kSilent,
-     kRead,
-     2,
-     {Wr(kRtc, {kRam}), Rd(kRtc, 3)},
-     ETIMEDOUT,
-     "S Wd0 W08 S Wd1 R+ R+ R- P"},
-    {"WrongReadStatusIsIo",
-     kNack,
-     kRead,
-     1,
-     {Wr(kRtc, {kRam}), Rd(kRtc, 3)},
-     EIO,
-     "S Wd0 W08 S Wd1 R+ R- P"},
-};
-INSTANTIATE_TEST_SUITE_P(Faults, RdwrFaults, testing::ValuesIn(kFaults), test::CaseName());
-
-TEST(Rdwr, AnInterruptionEndsTheReadUnacknowledgedAndTheReadsStayUntouched) {
-    BoardClient board;
-    board.FillRam({0x11, 0x22, 0x33, 0x44});
-    int exchanges = 0;
-    board.client().SetInterruptCheck([&exchanges] { return ++exchanges > 6; });
-    const Outcome outcome = Transfer(board.client(), {Wr(kRtc, {kRam}), Rd(kRtc, 4, 0)});
-    EXPECT_EQ(outcome.result, -EINTR);
-    EXPECT_EQ(board.Wire(), "S Wd0 W08 S Wd1 R+ R- P");
-    EXPECT_EQ(outcome.reads, (std::vector<Bytes>{Bytes(4)}));
-}
-
-TEST(Rdwr, AVanishedBoardIsIoAtOnceAndCloses) {
-    sim::SimConfig config;
-    config.disconnectAfter = 3;
-    BoardClient board(config);
-    const Outcome first = Transfer(board.client(), {Wr(kRtc, {kRam, 1, 2, 3})});
-    EXPECT_EQ(first.result, -EIO);
-    EXPECT_NE(first.why.find("gone"), std::string::npos) << first.why;
-    const Outcome again = Transfer(board.client(), {Rd(kRtc, 1)});
-    EXPECT_EQ(again.result, -EIO);
-    board.client().Close();
-    EXPECT_EQ(Transfer(board.client(), {Rd(kRtc, 1)}).result, -EBADF);
-}
-
 TEST(ReadWrite, AreOneMessageToTheSelectedAddress) {
     BoardClient board;
-    Client& client = board.client();
+    Client& client = board.OpenClient();
     ASSERT_EQ(client.Ioctl(I2C_SLAVE, kRtc), 0);
     const Bytes out{kRam, 0x5A, 0x6B};
     EXPECT_EQ(client.Write(out.data(), out.size()), 3);
@@ -313,7 +167,7 @@ TEST(ReadWrite, AreOneMessageToTheSelectedAddress) {
 
 TEST(Ioctl, AddressesFlagsAndRequestsAsI2cDevTakesThem) {
     BoardClient board;
-    Client& client = board.client();
+    Client& client = board.OpenClient();
     unsigned long funcs = 0;
     EXPECT_EQ(client.Ioctl(I2C_FUNCS, reinterpret_cast<unsigned long>(&funcs)), 0);
     for (const unsigned long wanted : std::initializer_list<unsigned long>{

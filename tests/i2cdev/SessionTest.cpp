@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/Eeprom.h"
 #include "tests/i2cdev/BoardClient.h"
 #include "tests/support/CaseName.h"
 
@@ -42,27 +43,27 @@ TEST(Session, EveryOpenSharesOneBoardAndTheLastCloseGivesItBack) {
     ASSERT_NE(second, nullptr) << opening.reason;
     EXPECT_FALSE(opening.searched);
     ASSERT_EQ(second->Ioctl(I2C_SLAVE, kRtc), 0);
-    ASSERT_EQ(board.client().Ioctl(I2C_SLAVE, kEeprom), 0);  // each open has its own address
+    ASSERT_EQ(board.OpenClient().Ioctl(I2C_SLAVE, kEeprom), 0);  // each open has its own address
     std::uint8_t value = 0;
     EXPECT_EQ(ReadByteData(*second, kRam, value), 0);
     EXPECT_EQ(value, 0x5A);
 
-    board.client().Close();
-    EXPECT_EQ(ReadByteData(board.client(), kRam, value), -EBADF);
+    board.OpenClient().Close();
+    EXPECT_EQ(ReadByteData(board.OpenClient(), kRam, value), -EBADF);
     EXPECT_EQ(ReadByteData(*second, kRam, value), 0) << "the other open keeps the board";
-    const std::vector<std::string> held = board.sim().LogLines();
+    const std::vector<std::string> held = board.Sim().LogLines();
     EXPECT_FALSE(Logged(held, "dtr-drop"));
     EXPECT_FALSE(Logged(held, "open"));
 
     second.reset();
-    EXPECT_TRUE(board.sim().WaitForLog("close"));
-    EXPECT_TRUE(Logged(board.sim().LogLines(), "dtr-drop"));
+    EXPECT_TRUE(board.Sim().WaitForLog("close"));
+    EXPECT_TRUE(Logged(board.Sim().LogLines(), "dtr-drop"));
 
-    board.sim().ClearLog();
+    board.Sim().ClearLog();
     std::unique_ptr<Client> again = Client::Open(board.Request(), opening);
     ASSERT_NE(again, nullptr) << opening.reason;
     EXPECT_TRUE(opening.searched) << "given back, the board is searched for anew";
-    EXPECT_TRUE(board.sim().WaitForLog("dtr-pulse"));
+    EXPECT_TRUE(board.Sim().WaitForLog("dtr-pulse"));
 }
 
 struct OpenErrorCase {
@@ -110,15 +111,19 @@ TEST(OpenError, AForbiddenPortIsPermissionDenied) {
     EXPECT_NE(opening.reason.find("dialout"), std::string::npos) << opening.reason;
 }
 
-TEST(OpenError, AnotherAdapterOfThisProcessMakesTheBoardBusy) {
+TEST(OpenError, AnotherAdapterOfThisProcessOnThePortMakesTheBoardBusy) {
     test::PortEnvironment ports;
     test::RunningSim sim;
-    const CBusAdapter holder(sim.SlavePath().c_str());  // as a vorn.Adapter holds it
+    CBusAdapter holder(sim.SlavePath().c_str());
     ASSERT_TRUE(holder.IsFound());
     BoardOpening opening;
     EXPECT_EQ(Client::Open({sim.SlavePath(), {}}, opening), nullptr);
     EXPECT_EQ(opening.error, EBUSY);
-    EXPECT_NE(opening.reason.find("open already"), std::string::npos) << opening.reason;
+    EXPECT_NE(opening.reason.find("(process " + std::to_string(::getpid()) + ")"),
+              std::string::npos)
+        << opening.reason;
+    EXPECT_TRUE(holder.SendStart()) << "the holder lost its port";
+    EXPECT_TRUE(holder.SendStop());
 }
 
 TEST(OpenError, AnInterruptedSearchIsInterrupted) {
@@ -146,7 +151,7 @@ TEST(Session, TwoThreadsTransactionsNeverInterleave) {
     BoardOpening opening;
     std::unique_ptr<Client> eeprom = Client::Open(board.Request(), opening);
     ASSERT_NE(eeprom, nullptr) << opening.reason;
-    ASSERT_EQ(board.client().Ioctl(I2C_SLAVE, kRtc), 0);
+    ASSERT_EQ(board.OpenClient().Ioctl(I2C_SLAVE, kRtc), 0);
     ASSERT_EQ(eeprom->Ioctl(I2C_SLAVE, kEeprom), 0);
     constexpr int kRounds = 30;
     auto reader = [](Client& client, std::uint8_t expected, int& wrong) {
@@ -160,7 +165,7 @@ TEST(Session, TwoThreadsTransactionsNeverInterleave) {
     int wrongRtc = 0;
     int wrongEeprom = 0;
     {
-        std::jthread rtc(reader, std::ref(board.client()), 0x5A, std::ref(wrongRtc));
+        std::jthread rtc(reader, std::ref(board.OpenClient()), 0x5A, std::ref(wrongRtc));
         std::jthread other(reader, std::ref(*eeprom), sim::kEepromErased, std::ref(wrongEeprom));
     }
     EXPECT_EQ(wrongRtc, 0);
@@ -217,7 +222,7 @@ int ChildOfAHolder(Client& inherited, const BoardRequest& request, int triedWhil
 TEST(Session, AForkedChildNeverTouchesTheParentsPortAndTakesTheBoardOnceGivenBack) {
     BoardClient board;
     board.FillRam({0x5A});
-    ASSERT_EQ(board.client().Ioctl(I2C_SLAVE, kRtc), 0);
+    ASSERT_EQ(board.OpenClient().Ioctl(I2C_SLAVE, kRtc), 0);
     int toChild[2];
     int toParent[2];
     ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
@@ -227,15 +232,15 @@ TEST(Session, AForkedChildNeverTouchesTheParentsPortAndTakesTheBoardOnceGivenBac
     if (child == 0) {
         ::close(toChild[1]);
         ::close(toParent[0]);
-        ::_exit(ChildOfAHolder(board.client(), board.Request(), toParent[1], toChild[0]));
+        ::_exit(ChildOfAHolder(board.OpenClient(), board.Request(), toParent[1], toChild[0]));
     }
     ::close(toChild[0]);
     ::close(toParent[1]);
     // The parent's board works on while the child tries its own.
     std::uint8_t value = 0;
-    EXPECT_EQ(ReadByteData(board.client(), kRam, value), 0);
+    EXPECT_EQ(ReadByteData(board.OpenClient(), kRam, value), 0);
     EXPECT_EQ(value, 0x5A);
-    const std::vector<std::string> whileHeld = board.sim().LogLines();
+    const std::vector<std::string> whileHeld = board.Sim().LogLines();
     EXPECT_FALSE(Logged(whileHeld, "dtr-drop"));
     EXPECT_FALSE(Logged(whileHeld, "close"));
 
@@ -243,8 +248,8 @@ TEST(Session, AForkedChildNeverTouchesTheParentsPortAndTakesTheBoardOnceGivenBac
     EXPECT_EQ(::read(toParent[0], &tried, 1), 1) << "the child tried the held board";
     ::close(toParent[0]);
 
-    board.client().Close();
-    ASSERT_TRUE(board.sim().WaitForLog("close"));
+    board.OpenClient().Close();
+    ASSERT_TRUE(board.Sim().WaitForLog("close"));
     ASSERT_EQ(::write(toChild[1], "g", 1), 1);
     ::close(toChild[1]);
     int status = 0;

@@ -67,7 +67,7 @@ preload=$prefix/$LIBDIR/vorn/libvorn-i2c.so
 help_of() {
     local other=vorn-sim
     [ "$1" = vorn-sim ] && other=vorn-cli
-    "$bin/$1" --help | grep -v -- "$other"
+    "$(path_of "$1")" --help | grep -v -- "$other"
 }
 
 # Every option word (-y, --ten-bit) in a text.
@@ -93,6 +93,11 @@ sim_device_kinds() {
 # vorn-sim's --fault kinds, from its help: "--fault no-reply", "--fault reply=HH".
 sim_faults() {
     help_of vorn-sim | grep -oE -- '--fault [a-z-]+=?' | sed 's/^--fault //' | sort -u
+}
+
+# The first letter that most of the words read begin with.
+commonest_first_letter() {
+    cut -c 1 | sort | uniq -c | sort -k1,1nr -k2 | awk 'NR == 1 { print $2 }'
 }
 
 # A man page as a reader sees it, wide and without hyphenation so that words stay whole.
@@ -331,11 +336,13 @@ man)
         done
     done
 
-    # Every option of vorn-cli and vorn-sim, as their help names them, is in their page.
-    for program in vorn-cli vorn-sim vorn-i2c; do
-        text=$(render "$man1/$program.1.gz")
+    # Every option of every program, as its help names them, is in its page.
+    for program in "${programs[@]}"; do
+        page=$(page_of "$program")
+        [ -n "$page" ] && [ -e "$page" ] || continue
+        text=$(render "$page")
         for option in $(help_of "$program" | option_words); do
-            grep -qF -- "$option" <<<"$text" || fail "$program(1) does not mention $option"
+            grep -qF -- "$option" <<<"$text" || fail "$(basename "$page" .gz) does not mention $option"
         done
     done
     text=$(render "$man1/vorn-cli.1.gz")
@@ -346,6 +353,11 @@ man)
         grep -qE "^ {7}$command( |$)" <<<"$commands_part" ||
             fail "vorn-cli(1) COMMANDS does not describe $command"
     done
+    # ... each in a section of its own, in the order of --help.
+    described=$(grep -oE "^ {7}[a-z][a-z0-9-]*( |$)" <<<"$commands_part" | awk '{ print $1 }' |
+        grep -xF -f <(cli_commands) | awk '!seen[$0]++' | xargs)
+    [ "$described" = "$(cli_commands | xargs)" ] ||
+        fail "vorn-cli(1) COMMANDS describes '$described', not '$(cli_commands | xargs)' in that order"
     status_part=$(section "EXIT STATUS" <<<"$text")
     for status in $("$bin/vorn-cli" --help | sed -n '/^Exit status:/,$p' |
         sed -nE 's/^  ([0-9][0-9+N]*)  .*/\1/p'); do
@@ -384,11 +396,12 @@ man)
             grep -qx "$heading" <<<"$text" || fail "vorn-i2cd(8) has no $heading section"
         done
         grep -qE "^ +vorn-i2cd - " <<<"$text" || fail "vorn-i2cd(8) NAME is not 'vorn-i2cd - ...'"
-        for option in $("$sbin/vorn-i2cd" --help | option_words); do
-            grep -qF -- "$option" <<<"$text" || fail "vorn-i2cd(8) does not mention $option"
-        done
         status_part=$(section "EXIT STATUS" <<<"$text")
-        for status in 0 1 2 3; do
+        # The statuses its help lists: "Exit status: 0 after a signal; 1 no board, ...; 2 ...".
+        statuses=$("$sbin/vorn-i2cd" --help | sed -n '/^Exit status:/,$p' | tr '\n' ' ' |
+            sed 's/^Exit status://' | tr ';' '\n' | awk '$1 ~ /^[0-9]+$/ { print $1 }')
+        [ -n "$statuses" ] || fail "vorn-i2cd --help lists no exit status"
+        for status in $statuses; do
             grep -qE "^ {7}$status( |\$)" <<<"$status_part" ||
                 fail "vorn-i2cd(8) EXIT STATUS does not describe $status"
         done
@@ -427,13 +440,11 @@ completion)
     {
         # line (the cursor at its end) | words that must be offered ("-" : none at all)
         cat <<'EOF'
-vorn-cli |ports scan transfer raw get set dump
 vorn-cli -|-p --port -h --help -V --version
 vorn-cli --port |COM1 COM2 COM3 COM4
 vorn-cli --port C|COM1 COM2 COM3 COM4
 vorn-cli --port=COM|COM1 COM2 COM3 COM4
 vorn-cli -p /dev/nul|/dev/null
-vorn-cli --port COM1 s|scan set
 vorn-cli scan -|--list
 vorn-cli raw start |start stop reset write read-ack read-nack
 vorn-cli raw start write |-
@@ -442,8 +453,6 @@ vorn-cli set -y 0x50 0x10 0x42 |b w s i wp
 vorn-cli set -y 0x50 0x10 |c cp
 vorn-cli dump -y 0x50 |b w W i c cp
 vorn-cli ports |-
-vorn-sim --device |eeprom@ rtc@ sensor@
-vorn-sim --device-10bit s|sensor@
 vorn-sim --fault r|reply=
 vorn-sim --temperature |-
 vorn-i2c -|--port --bus -v --verbose -h --help -V --version
@@ -457,8 +466,12 @@ vorn-i2cd --port |COM1 COM2 COM3 COM4
 vorn-i2cd --group roo|root
 vorn-i2cd --bus |-
 EOF
-        # The same from the programs' help, so that a new option or command is not forgotten.
+        # The same from the programs' help, so that a new option, command, kind or fault is not
+        # forgotten; and, after a prefix, the commands and kinds it begins (the first letter most
+        # of them share).
         echo "vorn-cli |$(cli_commands | xargs)"
+        first=$(cli_commands | commonest_first_letter)
+        echo "vorn-cli --port COM1 $first|$(cli_commands | grep "^$first" | xargs)"
         echo "vorn-cli -|$("$bin/vorn-cli" --help | sed -n '/^Options:/,/^$/p' | option_words | xargs)"
         for command in $(cli_commands); do
             options=$(cli_command_options "$command" | xargs)
@@ -469,6 +482,9 @@ EOF
         echo "vorn-sim --fault |$(sim_faults | xargs)"
         echo "vorn-sim --device |$(sim_device_kinds | xargs)"
         echo "vorn-sim --device-10bit |$(sim_device_kinds | xargs)"
+        first=$(sim_device_kinds | commonest_first_letter)
+        echo "vorn-sim --device-10bit $first|$(sim_device_kinds | grep "^$first" | xargs)"
+        echo "vorn-i2c -|$(help_of vorn-i2c | option_words | xargs)"
         if [ "$WITH_GUI" = 1 ]; then
             echo "vorn -|$(help_of vorn | option_words | xargs)"
             echo "vorn --port |COM1 COM2 COM3 COM4"

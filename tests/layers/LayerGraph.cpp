@@ -42,12 +42,12 @@ const std::vector<Layer>& Layers() {
 }
 
 // Headers a layer keeps for itself although their folder is open to the layer above.
-const std::set<std::string_view> kSerialOwn = {"serial/SlotTable.h"};
+const std::set<std::string_view> kSerialOwn = {"serial/SessionTerminals.h"};
 constexpr std::string_view kSerial = "serial";
 
-// Folders with sources that are no layer of the programs.
-const std::set<std::string_view> kNoLayer = {"tests",     "bench",   "fuzz",
-                                             "packaging", "scripts", "res"};
+// Folders with sources that are no layer of the programs (tools/: programs the build runs).
+const std::set<std::string_view> kNoLayer = {"tests",   "bench", "fuzz", "packaging",
+                                             "scripts", "res",   "tools"};
 
 bool IsSource(const fs::path& file) {
     const std::string extension = file.extension().string();

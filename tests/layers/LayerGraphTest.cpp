@@ -43,15 +43,16 @@ const IncludeCase kIncludeCases[] = {
     {"PreloadOnTheI2cDevCore", "i2c/preload/Good.cpp", "#include \"i2cdev/Client.h\"", ""},
     {"I2cDevCoreCallingBack", "i2cdev/Bad.cpp", "#include \"i2c/FreeBus.h\"",
      "i2cdev/Bad.cpp:1: includes i2c/FreeBus.h: i2cdev/ may include"},
-    {"LayerOnItsOwnFolder", "serial/Own.cpp", "#include \"serial/SlotTable.h\"", ""},
+    {"LayerOnItsOwnFolder", "serial/Own.cpp", "#include \"serial/SessionTerminals.h\"", ""},
     {"SystemAndLibraryHeaders", "ui/Own.cpp", "#include <QWidget>\n#include <vector>", ""},
     {"EveryoneOnBase", "sim/Own.cpp", "#include \"base/UniqueFd.h\"", ""},
     {"FrontEndPastTheAdapter", "cli/Bad.cpp", "#include \"serial/CommPort.h\"",
      "cli/Bad.cpp:1: includes serial/CommPort.h: cli/ may include"},
-    {"FrontEndOnTheSlotTable", "python/Bad.cpp", "  #  include \"serial/SlotTable.h\"",
-     "python/Bad.cpp:1: includes serial/SlotTable.h: python/ may include"},
-    {"AdapterOnTheSlotTable", "adapter/Bad.cpp", "#include \"serial/SlotTable.h\"",
-     "adapter/Bad.cpp:1: includes serial/SlotTable.h: the serial layer's own header"},
+    {"FrontEndOnTheSessionTerminals", "python/Bad.cpp",
+     "  #  include \"serial/SessionTerminals.h\"",
+     "python/Bad.cpp:1: includes serial/SessionTerminals.h: python/ may include"},
+    {"AdapterOnTheSessionTerminals", "adapter/Bad.cpp", "#include \"serial/SessionTerminals.h\"",
+     "adapter/Bad.cpp:1: includes serial/SessionTerminals.h: the serial layer's own header"},
     {"AdapterOnThePlatform", "adapter/Bad.h", "#include <serial/platform/PlatformPort.h>",
      "adapter/Bad.h:1: includes serial/platform/PlatformPort.h: adapter/ may include"},
     {"SerialCallingBack", "serial/Bad.cpp", "#include \"adapter/BusAdapter.h\"",
@@ -89,7 +90,7 @@ TEST_P(LayerGraphCaseTest, FindsExactlyTheIncludeThatBreaksTheGraph) {
     std::ofstream(file) << c.include << "\n";
     // Folders that are no layer are never read.
     fs::create_directories(m_root / "tests/cli");
-    std::ofstream(m_root / "tests/cli/AnyTest.cpp") << "#include \"serial/SlotTable.h\"\n";
+    std::ofstream(m_root / "tests/cli/AnyTest.cpp") << "#include \"serial/SessionTerminals.h\"\n";
 
     const std::vector<std::string> violations = LayerViolations(m_root);
     if (std::string(c.found).empty()) {

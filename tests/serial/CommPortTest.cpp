@@ -1,4 +1,4 @@
-// Opening and closing a slot on real pseudo-terminals: reports, slot state, settings, exclusivity.
+// Opening and closing a port object on real pseudo-terminals: state, settings, exclusivity.
 #include "serial/CommPort.h"
 
 #include <fcntl.h>
@@ -10,15 +10,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "serial/CommLines.h"
-#include "serial/CommSlots.h"
 #include "serial/platform/PlatformPort.h"
-#include "tests/serial/SlotOnPeer.h"
+#include "tests/serial/PortOnPeer.h"
 #include "tests/support/ExclusiveFlag.h"
 #include "tests/support/PortEnvironment.h"
 #include "tests/support/PtyPeer.h"
@@ -26,34 +25,49 @@
 namespace vorn {
 namespace {
 
-using test::kSlot;
-using CommPortTest = test::SlotOnPeer;
+using CommPortTest = test::PortOnPeer;
 
-TEST_F(CommPortTest, OpenAndCloseReportAndKeepTheName) {
-    m_environment.Set(2, m_peer.SlavePath());
-    CommReport report;
+TEST_F(CommPortTest, OpensClosesAndOpensAgain) {
+    ASSERT_TRUE(OpenOnPeer());
+    EXPECT_TRUE(m_port.IsOpen());
+    EXPECT_EQ(m_port.LastOpenFailure().reason, CommOpenFailure::None);
 
-    ASSERT_TRUE(CommOpenPort(kSlot, "COM2", report));
-    EXPECT_STREQ(report, "COM2 opened\n");
-    EXPECT_TRUE(CommIsOpen(kSlot));
-    EXPECT_STREQ(CommPortName(kSlot), "COM2");
+    m_port.CommClosePort();
+    EXPECT_FALSE(m_port.IsOpen());
+    m_port.CommClosePort();  // a closed port closes again without touching anything
+    EXPECT_FALSE(m_port.IsOpen());
 
-    CommClosePort(kSlot, report);
-    EXPECT_STREQ(report, "Closing port COM2.\n");
-    EXPECT_FALSE(CommIsOpen(kSlot));
-    EXPECT_STREQ(CommPortName(kSlot), "COM2");  // kept until the next open
-
-    EXPECT_FALSE(CommOpenPort(kSlot, "COM1", report));
-    EXPECT_STREQ(CommPortName(kSlot), "");
+    ASSERT_TRUE(OpenOnPeer());
+    // An open of a port that is open lets go of the first device before it takes the next.
+    ASSERT_TRUE(OpenOnPeer()) << "the port's own earlier open kept the device";
+    EXPECT_TRUE(m_port.IsOpen());
 }
 
-TEST_F(CommPortTest, MissingPortFailsWithTheReportNamingItTwice) {
-    CommReport report;
-    EXPECT_FALSE(CommOpenPort(kSlot, "COM1", report));
-    EXPECT_STREQ(report, "Could not open port COM1, aborting.\nClosing port COM1.\n");
-    EXPECT_EQ(std::strlen(report), 55u);
-    EXPECT_FALSE(CommIsOpen(kSlot));
-    EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::Missing);
+TEST_F(CommPortTest, AMissingDeviceFailsAndLeavesThePortClosed) {
+    for (const std::string& path : {std::string(), test::MissingDevicePath(1)}) {
+        EXPECT_FALSE(m_port.CommOpenPort(path)) << '"' << path << '"';
+        EXPECT_FALSE(m_port.IsOpen()) << '"' << path << '"';
+        EXPECT_EQ(m_port.LastOpenFailure().reason, CommOpenFailure::Missing) << '"' << path << '"';
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(m_environment.LockDir())) << "a lock was left behind";
+}
+
+TEST_F(CommPortTest, TwoPortsHoldTwoDevicesEachOnItsOwn) {
+    test::PtyPeer otherPeer;
+    CommPort other;
+    ASSERT_TRUE(OpenOnPeer());
+    ASSERT_TRUE(other.CommOpenPort(otherPeer.SlavePath()));
+
+    const std::uint8_t command[2] = {0xA1, 0xA0};
+    EXPECT_TRUE(other.CommWrite(command));
+    EXPECT_EQ(otherPeer.Receive(2, std::chrono::milliseconds(500)),
+              (std::vector<std::uint8_t>{0xA1, 0xA0}));
+    other.CommClosePort();
+
+    EXPECT_TRUE(m_port.IsOpen()) << "closing one port closed the other";
+    EXPECT_TRUE(m_port.CommWrite(command));
+    EXPECT_EQ(m_peer.Receive(2, std::chrono::milliseconds(500)),
+              (std::vector<std::uint8_t>{0xA1, 0xA0}));
 }
 
 TEST_F(CommPortTest, DevicesThatAreNoSerialPortFailCleanly) {
@@ -63,11 +77,9 @@ TEST_F(CommPortTest, DevicesThatAreNoSerialPortFailCleanly) {
     std::fclose(created);
 
     for (const std::string& path : {file, std::string("/dev/null"), ::testing::TempDir()}) {
-        m_environment.Set(1, path);
-        CommReport report;
-        EXPECT_FALSE(CommOpenPort(kSlot, "COM1", report)) << path;
-        EXPECT_FALSE(CommIsOpen(kSlot)) << path;
-        EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::NotATerminal) << path;
+        EXPECT_FALSE(m_port.CommOpenPort(path)) << path;
+        EXPECT_FALSE(m_port.IsOpen()) << path;
+        EXPECT_EQ(m_port.LastOpenFailure().reason, CommOpenFailure::NotATerminal) << path;
     }
     std::filesystem::remove(file);
 }
@@ -91,11 +103,9 @@ TEST_F(CommPortTest, PortHeldByAnotherProcessIsImpossibleToOpen) {
     ASSERT_EQ(::read(ready[0], &held, 1), 1);
     ASSERT_EQ(held, 'y');
 
-    m_environment.Set(3, m_peer.SlavePath());
-    CommReport report;
-    EXPECT_FALSE(CommOpenPort(kSlot, "COM3", report));
-    EXPECT_STREQ(report, "Could not open port COM3, aborting.\nClosing port COM3.\n");
-    EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::Busy);
+    EXPECT_FALSE(OpenOnPeer());
+    EXPECT_EQ(m_port.LastOpenFailure().reason, CommOpenFailure::Busy);
+    EXPECT_FALSE(m_port.IsOpen());
 
     (void)!::write(release[1], "x", 1);
     ::waitpid(holder, nullptr, 0);
@@ -103,16 +113,14 @@ TEST_F(CommPortTest, PortHeldByAnotherProcessIsImpossibleToOpen) {
         ::close(fd);
     }
     // Once the other process has let go, the port opens.
-    EXPECT_TRUE(CommOpenPort(kSlot, "COM3", report));
+    EXPECT_TRUE(OpenOnPeer());
 }
 
 TEST_F(CommPortTest, ASecondOpenerIsKeptOutByTheHoldersExclusiveFlag) {
     if (test::PassesExclusiveFlag()) {
         GTEST_SKIP() << test::NeedsToBeKeptOutByExclusiveFlag();
     }
-    m_environment.Set(1, m_peer.SlavePath());
-    CommReport report;
-    ASSERT_TRUE(CommOpenPort(kSlot, "COM1", report));
+    ASSERT_TRUE(OpenOnPeer());
     const platform::OpenResult second = platform::OpenDevice(m_peer.SlavePath().c_str());
     EXPECT_EQ(second.handle, platform::kNoPort);
     EXPECT_EQ(second.sysError, EBUSY);
@@ -123,9 +131,7 @@ TEST_F(CommPortTest, ASecondOpenerPastTheFlagFailsOnTheLockAndLeavesTheHolderExc
     if (!test::PassesExclusiveFlag()) {
         GTEST_SKIP() << test::NeedsToPassExclusiveFlag();
     }
-    m_environment.Set(1, m_peer.SlavePath());
-    CommReport report;
-    ASSERT_TRUE(CommOpenPort(kSlot, "COM1", report));
+    ASSERT_TRUE(OpenOnPeer());
     const platform::OpenResult second = platform::OpenDevice(m_peer.SlavePath().c_str());
     ASSERT_NE(second.handle, platform::kNoPort);
     EXPECT_EQ(platform::TakeExclusive(second.handle), EWOULDBLOCK);
@@ -135,28 +141,16 @@ TEST_F(CommPortTest, ASecondOpenerPastTheFlagFailsOnTheLockAndLeavesTheHolderExc
     platform::Close(second.handle);
 }
 
-TEST_F(CommPortTest, LongNamesOpenAndAreCutOnlyInTheReports) {
-    const std::string sixteen = "/nonexistent/x16";
-    ASSERT_EQ(sixteen.size(), kCommMaxPortName);
-    CommReport report;
-    EXPECT_FALSE(CommOpenPort(kSlot, sixteen.c_str(), report));
-    EXPECT_EQ(std::string(report),
-              "Could not open port " + sixteen + ", aborting.\nClosing port " + sixteen + ".\n");
-    EXPECT_EQ(CommLastOpenFailure(kSlot).reason, CommOpenFailure::Missing);
-
-    // A stable name far longer than the report holds, as /dev/serial/by-id gives them.
+TEST_F(CommPortTest, ALongDevicePathOpensWhole) {
+    // A stable name far longer than any fixed field, as /dev/serial/by-id gives them.
     const std::string link = ::testing::TempDir() +
                              "usb-FTDI_FT232R_USB_UART_A5069RR4-if00-port0-and-then-some-more-"
-                             "characters-to-pass-the-name-field-of-the-slot-record-which-holds-127";
+                             "characters-to-pass-any-fixed-name-field-that-holds-127-characters-x";
     ASSERT_GT(link.size(), 127u);
     std::filesystem::remove(link);
     std::filesystem::create_symlink(m_peer.SlavePath(), link);
-    std::memset(report, 'Z', sizeof report);
-    ASSERT_TRUE(CommOpenPort(kSlot, link.c_str(), report));
-    EXPECT_EQ(std::strlen(report), kCommReportSize - 1);  // cut, terminated, nothing overrun
-    EXPECT_EQ(CommPortName(kSlot), link);
-    CommClosePort(kSlot, report);
-    EXPECT_EQ(std::strlen(report), kCommReportSize - 1);
+    EXPECT_TRUE(m_port.CommOpenPort(link));
+    m_port.CommClosePort();
     std::filesystem::remove(link);
 }
 
@@ -166,10 +160,8 @@ TEST_F(CommPortTest, OpenSetsTheAdapterLineAndLeavesOtherBitsAlone) {
     before.c_cflag |= PARODD;  // meaningless without PARENB, and not the adapter's
     before.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
     ASSERT_EQ(::tcsetattr(m_peer.MasterFd(), TCSANOW, &before), 0);
-    m_environment.Set(1, m_peer.SlavePath());
 
-    CommReport report;
-    ASSERT_TRUE(CommOpenPort(kSlot, "COM1", report));
+    ASSERT_TRUE(OpenOnPeer());
     const termios after = PeerSettings();
     EXPECT_EQ(::cfgetospeed(&after), B57600);
     EXPECT_EQ(::cfgetispeed(&after), B57600);
@@ -187,17 +179,15 @@ TEST_F(CommPortTest, OpenSetsTheAdapterLineAndLeavesOtherBitsAlone) {
 }
 
 TEST_F(CommPortTest, DtrIsDroppedAndRaisedOnADeviceWithoutModemLines) {
-    m_environment.Set(1, m_peer.SlavePath());
-    CommReport report;
-    ASSERT_TRUE(CommOpenPort(kSlot, "COM1", report));
-    ASSERT_TRUE(CommSetDtr(kSlot, false));
+    ASSERT_TRUE(OpenOnPeer());
+    ASSERT_TRUE(m_port.CommSetDtr(false));
     termios settings = PeerSettings();
     EXPECT_EQ(::cfgetospeed(&settings), B0);
-    ASSERT_TRUE(CommSetDtr(kSlot, true));
+    ASSERT_TRUE(m_port.CommSetDtr(true));
     settings = PeerSettings();
     EXPECT_EQ(::cfgetospeed(&settings), B57600);
 
-    CommClosePort(kSlot, report);  // close drops DTR before letting go of the device
+    m_port.CommClosePort();  // close drops DTR before letting go of the device
     settings = PeerSettings();
     EXPECT_EQ(::cfgetospeed(&settings), B0);
 }

@@ -1,6 +1,4 @@
 // Timed transfers and purge against a pseudo-terminal peer: counts, untouched bytes, time-outs.
-#include "serial/CommTransfer.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,9 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "serial/CommLines.h"
 #include "serial/CommPort.h"
-#include "serial/CommSlots.h"
 #include "serial/CommTimeouts.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/PortEnvironment.h"
@@ -22,7 +18,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr int kSlot = 0;
 constexpr std::uint8_t kUntouched = 0xEE;
 constexpr milliseconds kPeerWait{500};
 // "At once": far below any time-out of the port, yet generous for a loaded machine.
@@ -30,38 +25,29 @@ constexpr milliseconds kPromptly{30};
 
 class CommTransferTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        m_environment.Set(1, m_peer.SlavePath());
-        CommReport report;
-        ASSERT_TRUE(CommOpenPort(kSlot, "COM1", report));
-    }
-    void TearDown() override {
-        if (CommIsOpen(kSlot)) {
-            CommReport report;
-            CommClosePort(kSlot, report);
-        }
-    }
+    void SetUp() override { ASSERT_TRUE(m_port.CommOpenPort(m_peer.SlavePath())); }
 
     // Runs CommRead and tells how long it took.
-    int TimedRead(std::int32_t n, std::uint8_t* buffer, milliseconds& took) {
+    std::size_t TimedRead(std::int32_t n, std::uint8_t* buffer, milliseconds& took) {
         const auto start = Clock::now();
-        const int count = CommRead(kSlot, n, buffer);
+        const std::size_t count = m_port.CommRead({buffer, static_cast<std::size_t>(n)});
         took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
         return count;
     }
 
     test::PortEnvironment m_environment;
     test::PtyPeer m_peer;
+    CommPort m_port;
 };
 
 TEST_F(CommTransferTest, ReadOfOneByteWithNoAnswerEndsAtThePortTimeOut) {
     std::uint8_t buffer[1] = {kUntouched};
     milliseconds took{};
-    EXPECT_EQ(TimedRead(1, buffer, took), 0);
+    EXPECT_EQ(TimedRead(1, buffer, took), 0u);
     EXPECT_GE(took, CommPortTimeout(1));  // 60 ms: never earlier
     EXPECT_LE(took, CommCallerWait(1));   // 80 ms: the caller's bound
     EXPECT_EQ(buffer[0], kUntouched);
-    EXPECT_EQ(CommLastTransferError(kSlot), 0) << "silence is no device error";
+    EXPECT_EQ(m_port.LastTransferError(), 0) << "silence is no device error";
 }
 
 struct ShortAnswerCase {
@@ -87,7 +73,7 @@ TEST_P(ShortAnswerTest, EndsAtTheTimeOutWithTheBytesThatCame) {
     m_peer.Send(reply);
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(c.asked), kUntouched);
     milliseconds took{};
-    EXPECT_EQ(TimedRead(c.asked, buffer.data(), took), static_cast<int>(c.sent));
+    EXPECT_EQ(TimedRead(c.asked, buffer.data(), took), c.sent);
     EXPECT_GE(took, CommPortTimeout(c.asked));
     EXPECT_LE(took, CommCallerWait(c.asked));
     for (std::size_t i = 0; i < buffer.size(); ++i) {
@@ -103,7 +89,7 @@ TEST_F(CommTransferTest, ReadEndsTheMomentTheLastByteIsIn) {
     m_peer.Send({0x5A, 0xB2});
     std::uint8_t buffer[2] = {};
     milliseconds took{};
-    EXPECT_EQ(TimedRead(2, buffer, took), 2);
+    EXPECT_EQ(TimedRead(2, buffer, took), 2u);
     EXPECT_LT(took, kPromptly);
     EXPECT_EQ(buffer[0], 0x5A);
     EXPECT_EQ(buffer[1], 0xB2);
@@ -114,36 +100,35 @@ TEST_F(CommTransferTest, ReadEndsTheMomentTheLastByteIsIn) {
         m_peer.Send({0x01});
     });
     m_peer.Send({0x00});
-    EXPECT_EQ(TimedRead(2, buffer, took), 2);
+    EXPECT_EQ(TimedRead(2, buffer, took), 2u);
     EXPECT_LT(took, CommPortTimeout(2));
     EXPECT_EQ(buffer[1], 0x01);
 }
 
 TEST_F(CommTransferTest, WriteSendsAllBytes) {
     const std::uint8_t command[2] = {0xA1, 0xA0};
-    EXPECT_EQ(CommWrite(kSlot, 2, command), 1);
+    EXPECT_TRUE(m_port.CommWrite(command));
     EXPECT_EQ(m_peer.Receive(2, kPeerWait), (std::vector<std::uint8_t>{0xA1, 0xA0}));
 }
 
 TEST_F(CommTransferTest, PurgeDropsWhatIsWaitingInTheInput) {
     m_peer.Send({0x11, 0x22, 0x33});
     std::this_thread::sleep_for(milliseconds(10));  // let the bytes reach the slave's queue
-    EXPECT_NE(CommPurge(kSlot), 0);
+    EXPECT_TRUE(m_port.CommPurge());
     std::uint8_t buffer[1] = {kUntouched};
-    EXPECT_EQ(CommRead(kSlot, 1, buffer), 0);
+    EXPECT_EQ(m_port.CommRead(buffer), 0u);
     EXPECT_EQ(buffer[0], kUntouched);
 }
 
-TEST_F(CommTransferTest, ClosedSlotFailsEverythingAtOnce) {
-    CommReport report;
-    CommClosePort(kSlot, report);
+TEST_F(CommTransferTest, AClosedPortFailsEverythingAtOnce) {
+    m_port.CommClosePort();
     const auto start = Clock::now();
     std::uint8_t buffer[2] = {0xA0, 0x00};
-    EXPECT_EQ(CommWrite(kSlot, 2, buffer), 0);
-    EXPECT_EQ(CommRead(kSlot, 2, buffer), 0);
-    EXPECT_EQ(CommPurge(kSlot), 0);
-    EXPECT_FALSE(CommSetDtr(kSlot, false));
-    EXPECT_EQ(CommLastTransferError(kSlot), 0) << "no device was tried";
+    EXPECT_FALSE(m_port.CommWrite(buffer));
+    EXPECT_EQ(m_port.CommRead(buffer), 0u);
+    EXPECT_FALSE(m_port.CommPurge());
+    EXPECT_FALSE(m_port.CommSetDtr(false));
+    EXPECT_EQ(m_port.LastTransferError(), 0) << "no device was tried";
     EXPECT_LT(Clock::now() - start, kPromptly);
     EXPECT_EQ(buffer[0], 0xA0);
 }
@@ -152,11 +137,11 @@ TEST_F(CommTransferTest, VanishedPeerFailsFast) {
     m_peer.Vanish();
     const auto start = Clock::now();
     std::uint8_t buffer[19] = {};
-    EXPECT_EQ(CommRead(kSlot, 19, buffer), 0);
-    EXPECT_EQ(CommLastTransferError(kSlot), EIO);
+    EXPECT_EQ(m_port.CommRead(buffer), 0u);
+    EXPECT_EQ(m_port.LastTransferError(), EIO);
     const std::uint8_t command[2] = {0xA0, 0x00};
-    EXPECT_EQ(CommWrite(kSlot, 2, command), 0);
-    EXPECT_EQ(CommLastTransferError(kSlot), EIO);
+    EXPECT_FALSE(m_port.CommWrite(command));
+    EXPECT_EQ(m_port.LastTransferError(), EIO);
     EXPECT_LT(Clock::now() - start, kPromptly);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/DeviceFactory.h"
+#include "sim/TemperatureSensor.h"
 #include "tests/sim/FakeClock.h"
 #include "tests/sim/ReplyOf.h"
 #include "tests/support/CaseName.h"
@@ -21,17 +22,17 @@ using vorn::test::PrintTo;
 class BoardTest : public ::testing::Test {
   protected:
     void Build() {
-        AttachDevices(bus, config, clock, std::tm{});
-        board.emplace(bus, config);
+        AttachDevices(m_bus, m_config, m_clock, std::tm{});
+        m_board.emplace(m_bus, m_config);
     }
     Reply Send(std::uint8_t code, std::uint8_t argument) {
-        return board->Handle(code, argument).reply;
+        return m_board->Handle(code, argument).reply;
     }
 
-    SimConfig config;
-    test::FakeClock clock;
-    Bus bus;
-    std::optional<Board> board;
+    SimConfig m_config;
+    test::FakeClock m_clock;
+    Bus m_bus;
+    std::optional<Board> m_board;
 };
 
 TEST_F(BoardTest, AnswersEachCommandWithItsStatus) {
@@ -48,7 +49,7 @@ TEST_F(BoardTest, AnswersEachCommandWithItsStatus) {
 }
 
 TEST_F(BoardTest, NacksAbsentAddressesAndAnEmptyBus) {
-    config.devices.clear();
+    m_config.devices.clear();
     Build();
     for (const std::uint8_t address : std::initializer_list<std::uint8_t>{0xA0, 0xD0, 0x90, 0x00}) {
         Send(kCmdStart, 0);
@@ -77,9 +78,9 @@ class BoardFaultTest : public BoardTest, public ::testing::WithParamInterface<Fa
 
 TEST_P(BoardFaultTest, ShapesTheReply) {
     const FaultCase& c = GetParam();
-    config.commandFault = c.fault;
+    m_config.commandFault = c.fault;
     Build();
-    const Answer answer = board->Handle(c.code, c.argument);
+    const Answer answer = m_board->Handle(c.code, c.argument);
     EXPECT_EQ(answer.reply, c.expected);
     EXPECT_EQ(answer.late, c.late);
 }
@@ -98,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
     vorn::test::CaseName());
 
 TEST_F(BoardTest, FaultLimitedToSomeCodesLeavesTheOthersAlone) {
-    config.commandFault = CommandFault::WrongStatus;
-    config.faultCodes = {kCmdStop};
+    m_config.commandFault = CommandFault::WrongStatus;
+    m_config.faultCodes = {kCmdStop};
     Build();
     EXPECT_EQ(Send(kCmdStart, 0), R({0xB0}));
     EXPECT_EQ(Send(kCmdWrite, 0xA0), R({0xB1}));
@@ -107,9 +108,9 @@ TEST_F(BoardTest, FaultLimitedToSomeCodesLeavesTheOthersAlone) {
 }
 
 TEST_F(BoardTest, NumberedFaultsCountOnlyTheCommandsTheyAreFor) {
-    config.commandFault = CommandFault::NoReply;
-    config.faultCodes = {kCmdWrite};
-    config.faultAt = {2, 3};
+    m_config.commandFault = CommandFault::NoReply;
+    m_config.faultCodes = {kCmdWrite};
+    m_config.faultAt = {2, 3};
     Build();
     EXPECT_EQ(Send(kCmdStart, 0), R({0xB0}));     // not a write: not counted
     EXPECT_EQ(Send(kCmdWrite, 0xA0), R({0xB1}));  // first write
@@ -120,8 +121,8 @@ TEST_F(BoardTest, NumberedFaultsCountOnlyTheCommandsTheyAreFor) {
 }
 
 TEST_F(BoardTest, NumberedFaultsWithoutCodesCountEveryCommand) {
-    config.commandFault = CommandFault::WrongStatus;
-    config.faultAt = {2};
+    m_config.commandFault = CommandFault::WrongStatus;
+    m_config.faultAt = {2};
     Build();
     EXPECT_EQ(Send(kCmdStart, 0), R({0xB0}));
     EXPECT_EQ(Send(kCmdStop, 0), R({0xB2}));
@@ -129,8 +130,8 @@ TEST_F(BoardTest, NumberedFaultsWithoutCodesCountEveryCommand) {
 }
 
 TEST_F(BoardTest, BusWorkIsDoneEvenWhenTheReplyIsLost) {
-    config.commandFault = CommandFault::NoReply;
-    config.faultCodes = {kCmdWrite};
+    m_config.commandFault = CommandFault::NoReply;
+    m_config.faultCodes = {kCmdWrite};
     Build();
     Send(kCmdStart, 0);
     Send(kCmdWrite, 0x90);
@@ -166,7 +167,7 @@ TEST_P(BoardStopTest, TellsAStopWhileTheDeviceStillSendsAndHoldsTheLineUntilARes
     Build();
     Answer last;
     for (const auto& [code, argument] : GetParam().commands) {
-        last = board->Handle(code, argument);
+        last = m_board->Handle(code, argument);
     }
     EXPECT_EQ(last.reply, R({0xB3}));
     EXPECT_EQ(last.stopWhileSending, GetParam().whileSending);
@@ -197,7 +198,7 @@ TEST_F(BoardTest, ARepeatedStartWhileTheDeviceSendsFindsTheLineHeld) {
 }
 
 TEST_F(BoardTest, StuckBusKeepsTheLineHeldThroughAReset) {
-    config.stuckBus = true;
+    m_config.stuckBus = true;
     Build();
     EXPECT_EQ(Send(kCmdStart, 0), R({0xB0})) << "a free bus starts";
     Send(kCmdWrite, 0xA1);

@@ -38,70 +38,70 @@ constexpr std::uint8_t kAddress = 0x50;
 class BusTest : public ::testing::Test {
   protected:
     BusTest() {
-        auto owned = std::make_unique<ScriptedDevice>(trace);
-        device = owned.get();
-        EXPECT_TRUE(bus.Attach(kAddress, std::move(owned)));
+        auto owned = std::make_unique<ScriptedDevice>(m_trace);
+        m_device = owned.get();
+        EXPECT_TRUE(m_bus.Attach(kAddress, std::move(owned)));
     }
-    std::string trace;
-    ScriptedDevice* device = nullptr;
-    Bus bus;
+    std::string m_trace;
+    ScriptedDevice* m_device = nullptr;
+    Bus m_bus;
 };
 
 TEST_F(BusTest, RejectsOddAndTakenAddresses) {
-    EXPECT_FALSE(bus.Attach(kAddress, std::make_unique<ScriptedDevice>(trace)));
-    EXPECT_FALSE(bus.Attach(kAddress + 1, std::make_unique<ScriptedDevice>(trace)));
-    EXPECT_TRUE(bus.Attach(kAddress + 2, std::make_unique<ScriptedDevice>(trace)));
+    EXPECT_FALSE(m_bus.Attach(kAddress, std::make_unique<ScriptedDevice>(m_trace)));
+    EXPECT_FALSE(m_bus.Attach(kAddress + 1, std::make_unique<ScriptedDevice>(m_trace)));
+    EXPECT_TRUE(m_bus.Attach(kAddress + 2, std::make_unique<ScriptedDevice>(m_trace)));
 }
 
 TEST_F(BusTest, WriteTransactionReachesTheAddressedDevice) {
-    bus.Start();
-    EXPECT_TRUE(bus.Write(kAddress));
-    EXPECT_TRUE(bus.Write(7));
-    bus.Stop();
-    EXPECT_EQ(trace, "Ww7P");
+    m_bus.Start();
+    EXPECT_TRUE(m_bus.Write(kAddress));
+    EXPECT_TRUE(m_bus.Write(7));
+    m_bus.Stop();
+    EXPECT_EQ(m_trace, "Ww7P");
 }
 
 TEST_F(BusTest, RepeatedStartTurnsToReadAndMasterNackReleasesTheBus) {
-    bus.Start();
-    EXPECT_TRUE(bus.Write(kAddress));
-    bus.Start();
-    EXPECT_TRUE(bus.Write(kAddress | kReadBit));
-    EXPECT_EQ(bus.Read(true), 0x10);
-    EXPECT_EQ(bus.Read(false), 0x11);
+    m_bus.Start();
+    EXPECT_TRUE(m_bus.Write(kAddress));
+    m_bus.Start();
+    EXPECT_TRUE(m_bus.Write(kAddress | kReadBit));
+    EXPECT_EQ(m_bus.Read(true), 0x10);
+    EXPECT_EQ(m_bus.Read(false), 0x11);
     // After the NACK the device no longer drives: the pulled-up line reads high.
-    EXPECT_EQ(bus.Read(true), kReleasedBus);
-    bus.Stop();
-    EXPECT_EQ(trace, "WSRrrP");
+    EXPECT_EQ(m_bus.Read(true), kReleasedBus);
+    m_bus.Stop();
+    EXPECT_EQ(m_trace, "WSRrrP");
 }
 
 TEST_F(BusTest, NobodyAcknowledgesOutsideAWriteToAPresentDevice) {
-    EXPECT_FALSE(bus.Write(kAddress)) << "no start";
-    bus.Start();
-    EXPECT_FALSE(bus.Write(0x52)) << "absent address";
-    EXPECT_FALSE(bus.Write(0x01)) << "data after an unacknowledged address";
-    EXPECT_EQ(bus.Read(true), kReleasedBus);
-    bus.Start();
-    EXPECT_TRUE(bus.Write(kAddress | kReadBit));
-    EXPECT_FALSE(bus.Write(0x01)) << "write while the device is sending";
-    EXPECT_EQ(trace, "R");
+    EXPECT_FALSE(m_bus.Write(kAddress)) << "no start";
+    m_bus.Start();
+    EXPECT_FALSE(m_bus.Write(0x52)) << "absent address";
+    EXPECT_FALSE(m_bus.Write(0x01)) << "data after an unacknowledged address";
+    EXPECT_EQ(m_bus.Read(true), kReleasedBus);
+    m_bus.Start();
+    EXPECT_TRUE(m_bus.Write(kAddress | kReadBit));
+    EXPECT_FALSE(m_bus.Write(0x01)) << "write while the device is sending";
+    EXPECT_EQ(m_trace, "R");
 }
 
 TEST_F(BusTest, BusyDeviceIsNotSelected) {
-    device->busy = true;
-    bus.Start();
-    EXPECT_FALSE(bus.Write(kAddress));
-    EXPECT_FALSE(bus.Write(0x01));
-    bus.Stop();
-    EXPECT_EQ(trace, "W") << "a device that refused its address takes no part in the stop";
+    m_device->busy = true;
+    m_bus.Start();
+    EXPECT_FALSE(m_bus.Write(kAddress));
+    EXPECT_FALSE(m_bus.Write(0x01));
+    m_bus.Stop();
+    EXPECT_EQ(m_trace, "W") << "a device that refused its address takes no part in the stop";
 }
 
 TEST_F(BusTest, ResetDropsTheTransaction) {
-    bus.Start();
-    EXPECT_TRUE(bus.Write(kAddress | kReadBit));
-    bus.Reset();
-    EXPECT_EQ(bus.Read(true), kReleasedBus);
-    EXPECT_FALSE(bus.Write(kAddress)) << "an address needs a new start after reset";
-    EXPECT_EQ(trace, "RX");
+    m_bus.Start();
+    EXPECT_TRUE(m_bus.Write(kAddress | kReadBit));
+    m_bus.Reset();
+    EXPECT_EQ(m_bus.Read(true), kReleasedBus);
+    EXPECT_FALSE(m_bus.Write(kAddress)) << "an address needs a new start after reset";
+    EXPECT_EQ(m_trace, "RX");
 }
 
 // Two 10-bit devices share the high bits 10 (first byte f4) and a 7-bit device sits at 0x50.
@@ -112,81 +112,81 @@ class TenBitBusTest : public BusTest {
     static constexpr std::uint8_t kFirst = 0xF4;  // 11110 10 0
     static constexpr std::uint8_t kLow = 0xA5;
     TenBitBusTest() {
-        EXPECT_TRUE(bus.AttachTenBit(kTenBit, std::make_unique<ScriptedDevice>(tenBitTrace)));
-        EXPECT_TRUE(bus.AttachTenBit(kNeighbour, std::make_unique<ScriptedDevice>(neighbour)));
+        EXPECT_TRUE(m_bus.AttachTenBit(kTenBit, std::make_unique<ScriptedDevice>(m_tenBitTrace)));
+        EXPECT_TRUE(m_bus.AttachTenBit(kNeighbour, std::make_unique<ScriptedDevice>(m_neighbour)));
     }
-    std::string tenBitTrace;
-    std::string neighbour;
+    std::string m_tenBitTrace;
+    std::string m_neighbour;
 };
 
 TEST_F(TenBitBusTest, FirstByteMatchesTheHighBitsAndTheLowByteSelectsOne) {
-    bus.Start();
-    EXPECT_TRUE(bus.Write(kFirst));
-    EXPECT_TRUE(bus.Write(kLow));
-    EXPECT_TRUE(bus.Write(7));
-    bus.Stop();
-    EXPECT_EQ(tenBitTrace, "Ww7P");
-    EXPECT_EQ(neighbour, "");
+    m_bus.Start();
+    EXPECT_TRUE(m_bus.Write(kFirst));
+    EXPECT_TRUE(m_bus.Write(kLow));
+    EXPECT_TRUE(m_bus.Write(7));
+    m_bus.Stop();
+    EXPECT_EQ(m_tenBitTrace, "Ww7P");
+    EXPECT_EQ(m_neighbour, "");
 
-    bus.Start();
-    EXPECT_FALSE(bus.Write(0xF2)) << "no device has the high bits 01";
-    bus.Start();
-    EXPECT_TRUE(bus.Write(kFirst));
-    EXPECT_FALSE(bus.Write(0xA7)) << "no device completes the address";
-    EXPECT_FALSE(bus.Write(7));
-    bus.Stop();
-    EXPECT_EQ(tenBitTrace, "Ww7P");
-    EXPECT_EQ(neighbour, "");
+    m_bus.Start();
+    EXPECT_FALSE(m_bus.Write(0xF2)) << "no device has the high bits 01";
+    m_bus.Start();
+    EXPECT_TRUE(m_bus.Write(kFirst));
+    EXPECT_FALSE(m_bus.Write(0xA7)) << "no device completes the address";
+    EXPECT_FALSE(m_bus.Write(7));
+    m_bus.Stop();
+    EXPECT_EQ(m_tenBitTrace, "Ww7P");
+    EXPECT_EQ(m_neighbour, "");
 }
 
 TEST_F(TenBitBusTest, RepeatedStartWithTheReadByteAddressesTheDeviceSelectedLast) {
-    bus.Start();
-    EXPECT_TRUE(bus.Write(kFirst));
-    EXPECT_TRUE(bus.Write(kLow));
-    EXPECT_TRUE(bus.Write(3));
-    bus.Start();
-    EXPECT_TRUE(bus.Write(kFirst | kReadBit));
-    EXPECT_EQ(bus.Read(false), 0x10);
+    m_bus.Start();
+    EXPECT_TRUE(m_bus.Write(kFirst));
+    EXPECT_TRUE(m_bus.Write(kLow));
+    EXPECT_TRUE(m_bus.Write(3));
+    m_bus.Start();
+    EXPECT_TRUE(m_bus.Write(kFirst | kReadBit));
+    EXPECT_EQ(m_bus.Read(false), 0x10);
     // It stays addressed across further repeated starts until the stop.
-    bus.Start();
-    EXPECT_TRUE(bus.Write(kFirst | kReadBit));
-    EXPECT_EQ(bus.Read(false), 0x11);
-    bus.Stop();
-    EXPECT_EQ(tenBitTrace, "Ww3SRrSRrP");
-    EXPECT_EQ(neighbour, "");
+    m_bus.Start();
+    EXPECT_TRUE(m_bus.Write(kFirst | kReadBit));
+    EXPECT_EQ(m_bus.Read(false), 0x11);
+    m_bus.Stop();
+    EXPECT_EQ(m_tenBitTrace, "Ww3SRrSRrP");
+    EXPECT_EQ(m_neighbour, "");
 }
 
 TEST_F(TenBitBusTest, ReadByteAloneAddressesNobody) {
-    bus.Start();
-    EXPECT_FALSE(bus.Write(kFirst | kReadBit)) << "no 10-bit address since the start";
+    m_bus.Start();
+    EXPECT_FALSE(m_bus.Write(kFirst | kReadBit)) << "no 10-bit address since the start";
 
-    bus.Start();
-    EXPECT_TRUE(bus.Write(kFirst));
-    EXPECT_TRUE(bus.Write(kLow));
-    bus.Stop();
-    bus.Start();
-    EXPECT_FALSE(bus.Write(kFirst | kReadBit)) << "the stop ended the addressing";
+    m_bus.Start();
+    EXPECT_TRUE(m_bus.Write(kFirst));
+    EXPECT_TRUE(m_bus.Write(kLow));
+    m_bus.Stop();
+    m_bus.Start();
+    EXPECT_FALSE(m_bus.Write(kFirst | kReadBit)) << "the stop ended the addressing";
 
-    bus.Start();
-    EXPECT_TRUE(bus.Write(kFirst));
-    EXPECT_TRUE(bus.Write(kLow));
-    bus.Start();
-    EXPECT_TRUE(bus.Write(kAddress));
-    bus.Start();
-    EXPECT_FALSE(bus.Write(kFirst | kReadBit)) << "another device was addressed in between";
-    bus.Stop();
-    EXPECT_EQ(tenBitTrace, "WPWS");
-    EXPECT_EQ(trace, "WS");
+    m_bus.Start();
+    EXPECT_TRUE(m_bus.Write(kFirst));
+    EXPECT_TRUE(m_bus.Write(kLow));
+    m_bus.Start();
+    EXPECT_TRUE(m_bus.Write(kAddress));
+    m_bus.Start();
+    EXPECT_FALSE(m_bus.Write(kFirst | kReadBit)) << "another device was addressed in between";
+    m_bus.Stop();
+    EXPECT_EQ(m_tenBitTrace, "WPWS");
+    EXPECT_EQ(m_trace, "WS");
 }
 
 TEST_F(TenBitBusTest, AddressesOutOfRangeTakenOrClashingWithASevenBitDeviceAreRefused) {
-    EXPECT_FALSE(bus.AttachTenBit(0x400, std::make_unique<ScriptedDevice>(trace)));
-    EXPECT_FALSE(bus.AttachTenBit(kTenBit, std::make_unique<ScriptedDevice>(trace)));
-    EXPECT_FALSE(bus.Attach(kFirst, std::make_unique<ScriptedDevice>(trace)));
-    EXPECT_TRUE(bus.Attach(0xF0, std::make_unique<ScriptedDevice>(trace)));
-    EXPECT_FALSE(bus.AttachTenBit(0x0A5, std::make_unique<ScriptedDevice>(trace)))
+    EXPECT_FALSE(m_bus.AttachTenBit(0x400, std::make_unique<ScriptedDevice>(m_trace)));
+    EXPECT_FALSE(m_bus.AttachTenBit(kTenBit, std::make_unique<ScriptedDevice>(m_trace)));
+    EXPECT_FALSE(m_bus.Attach(kFirst, std::make_unique<ScriptedDevice>(m_trace)));
+    EXPECT_TRUE(m_bus.Attach(0xF0, std::make_unique<ScriptedDevice>(m_trace)));
+    EXPECT_FALSE(m_bus.AttachTenBit(0x0A5, std::make_unique<ScriptedDevice>(m_trace)))
         << "its first byte f0 is the 7-bit device's address";
-    EXPECT_TRUE(bus.AttachTenBit(0x3A5, std::make_unique<ScriptedDevice>(trace)));
+    EXPECT_TRUE(m_bus.AttachTenBit(0x3A5, std::make_unique<ScriptedDevice>(m_trace)));
 }
 
 }  // namespace

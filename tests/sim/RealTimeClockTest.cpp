@@ -39,21 +39,21 @@ std::tm NewYearsEve() {
 class RealTimeClockTest : public ::testing::Test {
   protected:
     RealTimeClockTest() {
-        auto owned = std::make_unique<RealTimeClock>(clock, NewYearsEve());
-        rtc = owned.get();
-        bus.Attach(kAddress, std::move(owned));
+        auto owned = std::make_unique<RealTimeClock>(m_clock, NewYearsEve());
+        m_rtc = owned.get();
+        m_bus.Attach(kAddress, std::move(owned));
     }
     void WriteAt(std::uint8_t pointer, std::vector<std::uint8_t> data) {
         data.insert(data.begin(), pointer);
-        test::WriteTransaction(bus, kAddress, data);
+        test::WriteTransaction(m_bus, kAddress, data);
     }
     std::vector<std::uint8_t> ReadAt(std::uint8_t pointer, std::size_t count) {
-        return test::ReadFrom(bus, kAddress, pointer, count);
+        return test::ReadFrom(m_bus, kAddress, pointer, count);
     }
 
-    test::FakeClock clock;
-    Bus bus;
-    RealTimeClock* rtc = nullptr;
+    test::FakeClock m_clock;
+    Bus m_bus;
+    RealTimeClock* m_rtc = nullptr;
 };
 
 TEST_F(RealTimeClockTest, HoldsTheStartTimeInBcd) {
@@ -63,27 +63,27 @@ TEST_F(RealTimeClockTest, HoldsTheStartTimeInBcd) {
 }
 
 TEST_F(RealTimeClockTest, TicksIntoTheNextYear) {
-    clock.Advance(seconds(1) + std::chrono::milliseconds(999));
-    EXPECT_EQ(rtc->Register(kRtcSeconds), 0x59) << "a partial second does not count";
-    clock.Advance(std::chrono::milliseconds(1));
+    m_clock.Advance(seconds(1) + std::chrono::milliseconds(999));
+    EXPECT_EQ(m_rtc->Register(kRtcSeconds), 0x59) << "a partial second does not count";
+    m_clock.Advance(std::chrono::milliseconds(1));
     EXPECT_EQ(ReadAt(kRtcSeconds, 7),
               (std::vector<std::uint8_t>{0x00, 0x00, 0x00, 0x02, 0x01, 0x01, 0x24}));
 }
 
 TEST_F(RealTimeClockTest, WrittenTimeIsReadBackAndCountsOn) {
     WriteAt(kRtcSeconds, {0x30, 0x15, 0x08, 0x05, 0x29, 0x02, 0x24});  // 2024-02-29 08:15:30
-    clock.Advance(seconds(31));
+    m_clock.Advance(seconds(31));
     EXPECT_EQ(ReadAt(kRtcSeconds, 7),
               (std::vector<std::uint8_t>{0x01, 0x16, 0x08, 0x05, 0x29, 0x02, 0x24}));
 }
 
 TEST_F(RealTimeClockTest, HaltBitStopsTheClock) {
     WriteAt(kRtcSeconds, {kRtcClockHalt | 0x10});
-    clock.Advance(seconds(5));
-    EXPECT_EQ(rtc->Register(kRtcSeconds), kRtcClockHalt | 0x10);
+    m_clock.Advance(seconds(5));
+    EXPECT_EQ(m_rtc->Register(kRtcSeconds), kRtcClockHalt | 0x10);
     WriteAt(kRtcSeconds, {0x10});
-    clock.Advance(seconds(5));
-    EXPECT_EQ(rtc->Register(kRtcSeconds), 0x15);
+    m_clock.Advance(seconds(5));
+    EXPECT_EQ(m_rtc->Register(kRtcSeconds), 0x15);
 }
 
 TEST_F(RealTimeClockTest, RamKeepsDataAndThePointerWrapsToTheSeconds) {

@@ -92,34 +92,34 @@ class RegisterStubTest : public ::testing::TestWithParam<StubCase> {
   protected:
     RegisterStubTest() {
         auto owned = std::make_unique<RegisterStub>();
-        stub = owned.get();
-        bus.Attach(kAddress, std::move(owned));
+        m_stub = owned.get();
+        m_bus.Attach(kAddress, std::move(owned));
     }
 
     Bytes Run(const Step& step) {
         switch (step.op) {
             case Op::Quick:
-                test::WriteTransaction(bus, kAddress, {});
+                test::WriteTransaction(m_bus, kAddress, {});
                 return {};
             case Op::SendByte:
-                test::WriteTransaction(bus, kAddress, {step.reg});
+                test::WriteTransaction(m_bus, kAddress, {step.reg});
                 return {};
             case Op::WriteAt: {
                 Bytes bytes{step.reg};
                 bytes.insert(bytes.end(), step.data.begin(), step.data.end());
-                test::WriteTransaction(bus, kAddress, bytes);
+                test::WriteTransaction(m_bus, kAddress, bytes);
                 return {};
             }
             case Op::ReadAt:
-                return test::ReadFrom(bus, kAddress, step.reg, step.count);
+                return test::ReadFrom(m_bus, kAddress, step.reg, step.count);
             case Op::ReceiveByte:
-                return test::ReadTransaction(bus, kAddress, 1);
+                return test::ReadTransaction(m_bus, kAddress, 1);
         }
         return {};
     }
 
-    Bus bus;
-    RegisterStub* stub = nullptr;
+    Bus m_bus;
+    RegisterStub* m_stub = nullptr;
 };
 
 TEST_P(RegisterStubTest, ReadsAndPointerAsI2cStubs) {
@@ -129,7 +129,7 @@ TEST_P(RegisterStubTest, ReadsAndPointerAsI2cStubs) {
         read.insert(read.end(), got.begin(), got.end());
     }
     EXPECT_EQ(read, GetParam().read);
-    EXPECT_EQ(stub->Pointer(), GetParam().pointer);
+    EXPECT_EQ(m_stub->Pointer(), GetParam().pointer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfers, RegisterStubTest, testing::ValuesIn(kCases),

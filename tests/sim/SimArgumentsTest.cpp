@@ -1,4 +1,5 @@
-// The vorn-sim command line: accepted combinations and the errors for bad ones.
+// The vorn-sim command line: accepted combinations and the errors for bad ones (each option's
+// values: SimOptionValuesTest.cpp).
 #include "sim/SimArguments.h"
 
 #include <gtest/gtest.h>
@@ -7,20 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "sim/DeviceKinds.h"
+#include "sim/Eeprom.h"
+#include "sim/SimOptions.h"
+#include "sim/TemperatureSensor.h"
+#include "tests/sim/SimArgumentsParse.h"
 #include "tests/support/CaseName.h"
 
 namespace vorn::sim {
 namespace {
 
+using test::ExpectedPlacement;
+using test::Parse;
+using test::Temperature;
+using test::WriteCycle;
 using vorn::test::PrintTo;
-
-std::variant<SimArguments, ParseError> Parse(const std::vector<std::string>& args) {
-    std::vector<const char*> argv{"vorn-sim"};
-    for (const auto& arg : args) {
-        argv.push_back(arg.c_str());
-    }
-    return ParseSimArguments(static_cast<int>(argv.size()), argv.data());
-}
 
 using D = DevicePlacement;
 
@@ -117,8 +119,8 @@ const GoodCase kGoodCases[] = {
     {"PaceWriteCycleAndTemperature",
      {"--pace", "--write-cycle-ms", "0.5", "--temperature", "-20.5"},
      [](auto& a) {
-         return a.config.pace && a.config.writeCycle == std::chrono::microseconds(500) &&
-                a.config.temperature == -20.5;
+         return a.config.pace && WriteCycle(a.config) == std::chrono::microseconds(500) &&
+                Temperature(a.config) == -20.5;
      }},
     {"LogAndLink",
      {"--log", "/tmp/x.log", "--link", "/tmp/vorn0"},
@@ -144,7 +146,7 @@ TEST_P(GoodCommandLine, IsAccepted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SimArgumentsTest, GoodCommandLine, testing::ValuesIn(kGoodCases),
-                         test::CaseName());
+                         vorn::test::CaseName());
 
 struct BadCase {
     const char* name;
@@ -156,7 +158,6 @@ const BadCase kBadCases[] = {
     {"Positional", {"positional"}},
     {"DeviceWithoutValue", {"--device"}},
     {"DeviceWithoutAddress", {"--device", "eeprom"}},
-    {"UnknownDeviceKind", {"--device", "flash@a0"}},
     {"DeviceAtAReadAddress", {"--device", "eeprom@a1"}},
     {"DeviceAddressOver8Bits", {"--device", "eeprom@100"}},
     {"DeviceAddressNotHex", {"--device", "eeprom@zz"}},
@@ -164,7 +165,6 @@ const BadCase kBadCases[] = {
     {"TwoDevicesAtOneAddress", {"--device", "eeprom@a0", "--device", "rtc@a0"}},
     {"DeviceAndNoDevices", {"--device", "eeprom@a0", "--no-devices"}},
     {"TenBitAddressOver10Bits", {"--device-10bit", "eeprom@400"}},
-    {"UnknownTenBitDeviceKind", {"--device-10bit", "flash@2a5"}},
     {"TwoTenBitDevicesAtOneAddress", {"--device-10bit", "eeprom@2a5", "--device-10bit", "rtc@2a5"}},
     // f4 is the first address byte of every 10-bit address 0x2xx.
     {"DeviceAtTheFirstByteOfATenBitOne", {"--device", "eeprom@f4", "--device-10bit", "rtc@2a5"}},
@@ -207,127 +207,24 @@ TEST_P(BadCommandLine, IsRefusedWithAMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SimArgumentsTest, BadCommandLine, testing::ValuesIn(kBadCases),
-                         test::CaseName());
-
-// An option's value, and the error it must give (empty: accepted, and `holds` checks it).
-struct ValueCase {
-    const char* name;
-    std::vector<std::string> args;
-    std::string error;
-    std::function<bool(const SimConfig&)> holds = nullptr;
-};
-
-class SimValueTest : public testing::TestWithParam<ValueCase> {};
-
-TEST_P(SimValueTest, TakesWhatItsEntryAllowsAndSaysWhatIsWrong) {
-    const ValueCase& c = GetParam();
-    const auto parsed = Parse(c.args);
-    if (c.error.empty()) {
-        const auto* args = std::get_if<SimArguments>(&parsed);
-        ASSERT_NE(args, nullptr) << std::get<ParseError>(parsed).message;
-        EXPECT_TRUE(c.holds(args->config));
-    } else {
-        ASSERT_TRUE(std::holds_alternative<ParseError>(parsed));
-        EXPECT_EQ(std::get<ParseError>(parsed).message, c.error);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    OptionValues, SimValueTest,
-    testing::Values(
-        ValueCase{"DeviceOfUnknownKind",
-                  {"--device", "flash@a0"},
-                  "--device: expected eeprom@ADDR, rtc@ADDR, sensor@ADDR or stub@ADDR"},
-        ValueCase{"FaultUnknown", {"--fault", "sometimes"}, "--fault: unknown fault"},
-        // The 7-bit address's read address, typed where its 8-bit write address belongs.
-        ValueCase{"DeviceAtAReadAddress",
-                  {"--device", "eeprom@0x51"},
-                  "--device: address 51 is odd: ADDR is the 8-bit write address, even (a0 for the "
-                  "7-bit address 0x50, whose read address is a1)"},
-        ValueCase{"ValueMissing", {"--late-ms"}, "--late-ms: needs a value"},
-        ValueCase{"ValueForAFlag", {"--pace=yes"}, "--pace: takes no value"},
-        ValueCase{"UnknownOption", {"--bogus"}, "--bogus: unknown option (see --help)"},
-        // Every numeric option: its range, and values that overflow its type.
-        ValueCase{"WriteCycleAtItsTop",
-                  {"--write-cycle-ms", "60000"},
-                  "",
-                  [](auto& c) { return c.writeCycle == std::chrono::seconds(60); }},
-        ValueCase{"WriteCycleOverItsTop",
-                  {"--write-cycle-ms", "60000.5"},
-                  "--write-cycle-ms: 60000.5 is out of range: milliseconds from 0 to 60000"},
-        // Once converted to microseconds, these would overflow the clock's arithmetic.
-        ValueCase{"WriteCycleOverflowingTheClock",
-                  {"--write-cycle-ms", "1e300"},
-                  "--write-cycle-ms: 1e300 is out of range: milliseconds from 0 to 60000"},
-        ValueCase{"WriteCycleOverflowingADouble",
-                  {"--write-cycle-ms", "1e999"},
-                  "--write-cycle-ms: 1e999 is out of range: milliseconds from 0 to 60000"},
-        ValueCase{"WriteCycleInfinite",
-                  {"--write-cycle-ms", "inf"},
-                  "--write-cycle-ms: inf is out of range: milliseconds from 0 to 60000"},
-        ValueCase{"WriteCycleNotANumber",
-                  {"--write-cycle-ms", "nan"},
-                  "--write-cycle-ms: nan is out of range: milliseconds from 0 to 60000"},
-        ValueCase{"WriteCycleWithAUnit",
-                  {"--write-cycle-ms", "5ms"},
-                  "--write-cycle-ms: expected milliseconds from 0 to 60000, not \"5ms\""},
-        ValueCase{"LateAtItsTop",
-                  {"--late-ms", "60000"},
-                  "",
-                  [](auto& c) { return c.lateReply == std::chrono::milliseconds(60000); }},
-        ValueCase{"LateOverItsTop",
-                  {"--late-ms", "60001"},
-                  "--late-ms: 60001 is out of range: milliseconds from 0 to 60000"},
-        // One more than an unsigned holds: it must not wrap round to 0.
-        ValueCase{"LateOneMoreThanAnUnsigned",
-                  {"--late-ms", "4294967296"},
-                  "--late-ms: 4294967296 is out of range: milliseconds from 0 to 60000"},
-        ValueCase{"LateNegative",
-                  {"--late-ms", "-1"},
-                  "--late-ms: expected milliseconds from 0 to 60000, not \"-1\""},
-        ValueCase{"DisconnectAtItsTop",
-                  {"--disconnect-after", "4294967295"},
-                  "",
-                  [](auto& c) { return c.disconnectAfter == 4294967295U; }},
-        ValueCase{"DisconnectOneMoreThanAnUnsigned",
-                  {"--disconnect-after", "4294967296"},
-                  "--disconnect-after: 4294967296 is out of range: commands from 0 to "
-                  "4294967295"},
-        ValueCase{"FloodOverflowingALong",
-                  {"--flood", "18446744073709551617"},
-                  "--flood: 18446744073709551617 is out of range: bytes from 0 to 1022"},
-        ValueCase{"FloodOverItsTop",
-                  {"--flood", "1023"},
-                  "--flood: 1023 is out of range: bytes from 0 to 1022"},
-        ValueCase{"TemperatureAtItsBottom",
-                  {"--temperature", "-55"},
-                  "",
-                  [](auto& c) { return c.temperature == -55.0; }},
-        ValueCase{"TemperatureNotANumber",
-                  {"--temperature", "nan"},
-                  "--temperature: nan is out of range: degrees Celsius from -55 to 125"},
-        ValueCase{"TemperatureOverItsTop",
-                  {"--temperature", "125.5"},
-                  "--temperature: 125.5 is out of range: degrees Celsius from -55 to 125"},
-        ValueCase{"FaultAtOneMoreThanAnUnsigned",
-                  {"--fault", "echo", "--fault-at", "2,4294967296"},
-                  "--fault-at: expected command numbers from 1, e.g. 2 or 1,3 (each at most "
-                  "4294967295)"},
-        ValueCase{"FaultAtItsTop",
-                  {"--fault", "echo", "--fault-at", "4294967295"},
-                  "",
-                  [](auto& c) { return c.faultAt == std::set<unsigned>{4294967295U}; }}),
-    vorn::test::CaseName());
+                         vorn::test::CaseName());
 
 TEST(SimArgumentsTest, HelpShowsEveryOptionAndEveryValueItsTableKnows) {
     const std::string_view usage = SimUsage();
-    for (const std::string_view word : {"--device eeprom@ADDR",
-                                        "--device rtc@ADDR",
-                                        "--device sensor@ADDR",
-                                        "--device-10bit KIND@ADDR",
+    std::vector<std::string> registered;
+    for (const DeviceKindEntry& kind : DeviceKinds()) {
+        registered.push_back("--device " + std::string(kind.word) + "@ADDR");
+    }
+    for (const OptionEntry& option : RegisteredOptions()) {
+        registered.push_back(std::string(option.name) + (option.value.empty() ? "" : " ") +
+                             std::string(option.value));
+    }
+    for (const std::string& word : registered) {
+        EXPECT_NE(usage.find("\n  " + word + " "), std::string_view::npos) << word;
+    }
+    // The command line's own options and values.
+    for (const std::string_view word : {"--device-10bit KIND@ADDR",
                                         "--no-devices",
-                                        "--write-cycle-ms MS",
-                                        "--temperature C",
                                         "--ident TEXT",
                                         "--fault no-ident",
                                         "--fault zero-ident",
@@ -342,8 +239,6 @@ TEST(SimArgumentsTest, HelpShowsEveryOptionAndEveryValueItsTableKnows) {
                                         "--fault-at N[,N...]",
                                         "--late-ms MS",
                                         "--disconnect-after N",
-                                        "--flood BYTES",
-                                        "--pace",
                                         "--link PATH",
                                         "--log FILE",
                                         "-h, --help",

@@ -38,15 +38,15 @@ INSTANTIATE_TEST_SUITE_P(Temperatures, TemperatureRegisterTest, testing::ValuesI
 
 class TemperatureSensorTest : public ::testing::Test {
   protected:
-    TemperatureSensorTest() { bus.Attach(kAddress, std::make_unique<TemperatureSensor>(-10.5)); }
+    TemperatureSensorTest() { m_bus.Attach(kAddress, std::make_unique<TemperatureSensor>(-10.5)); }
 
     void Write(const std::vector<std::uint8_t>& bytes) {
-        test::WriteTransaction(bus, kAddress, bytes);
+        test::WriteTransaction(m_bus, kAddress, bytes);
     }
     std::vector<std::uint8_t> Read(std::size_t count) {
-        return test::ReadTransaction(bus, kAddress, count);
+        return test::ReadTransaction(m_bus, kAddress, count);
     }
-    Bus bus;
+    Bus m_bus;
 };
 
 TEST_F(TemperatureSensorTest, PowersUpPointingAtTheTemperature) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "adapter/AdapterProtocol.h"
+#include "sim/Eeprom.h"
 
 namespace vorn::ui::test {
 namespace {
@@ -45,7 +46,7 @@ sim::SimConfig FaultyBoardAt(sim::CommandFault fault, std::set<std::uint8_t> cod
 DialogHarness::DialogHarness(std::optional<sim::SimConfig> board, bool initialise) {
     if (board) {
         // No write cycle to wait out when a test loads the EEPROM.
-        board->writeCycle = std::chrono::microseconds{0};
+        board->kindSettings.Of<sim::EepromSettings>().writeCycle = std::chrono::microseconds{0};
         m_sim = std::make_unique<vorn::test::RunningSim>(std::move(*board));
         m_ports.Set(1, m_sim->SlavePath());
     }

@@ -9,6 +9,17 @@
 
 namespace vorn::ui::test {
 
+// The boxes' texts the handlers share.
+inline const QString kError = QStringLiteral("Error");
+inline const QString kDataTx = QStringLiteral("Data TX Failed");
+inline const QString kDataRx = QStringLiteral("Data RX Failed");
+inline const QString kComError = QStringLiteral("COM Error");
+
+// A case's board: none at all, the port names nothing.
+inline std::optional<sim::SimConfig> NoAdapter() {
+    return std::nullopt;
+}
+
 // Put into fields before a click, so that a field the handler must leave alone shows it did.
 inline const QString kPreviousStatus = QStringLiteral("previous status");
 

@@ -27,6 +27,30 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Every wait polls for what it waits for: runs "$@" every 50 ms until it succeeds, for at most $1
+# seconds (bounds far above what a loaded machine needs); returns 1 if it never did.
+wait_until() {
+    local deadline=$(($(date +%s%N) + $1 * 1000000000))
+    shift
+    until "$@"; do
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+gone() { ! kill -0 "$1" 2>/dev/null; }
+# The window $1 has the keyboard: keys sent now reach it.
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# The simulator has logged at least $1 lines that match $2.
+logged() { [ "$(grep -c "$2" "$work/sim.log")" -ge "$1" ]; }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# A window that the window manager has framed.
+framed() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+# Activates the window $1 and waits until it has the keyboard; fails naming the case $2.
+take_focus() {
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+    wait_until 10 focused "$1" || { fail "$2: the window never got the keyboard"; return 1; }
+}
+
 # A display of our own of this size, numbered by the server, with openbox managing it; sets
 # DISPLAY. Returns 1 when either would not start.
 start_display() {
@@ -35,17 +59,12 @@ start_display() {
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb-$size.log" 2>&1 &
     pids+=($!)
     exec 3>&-
-    for _ in $(seq 100); do [ -s "$file" ] && break; sleep 0.05; done
-    [ -s "$file" ] || return 1
+    wait_until 10 test -s "$file" || return 1
     export DISPLAY=":$(head -1 "$file")"
     openbox --sm-disable >"$work/openbox-$size.log" 2>&1 &
     pids+=($!)
     # openbox is up once it has claimed the screen's window manager selection.
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.05
-    done
-    return 1
+    wait_until 10 wm_running
 }
 unset QT_QPA_PLATFORM
 start_display 1024x768 || skip "Xvfb or openbox did not start: $(tail -1 "$work"/xvfb-*.log)"
@@ -65,25 +84,23 @@ exercise() {
     local window
     window=$(timeout 10 xdotool search --sync --onlyvisible --name '^VORN$' | head -1)
     [ -n "$window" ] || { fail "$how: the dialog never showed"; kill "$vorn_pid"; return; }
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    sleep 0.3
+    take_focus "$window" "$how" || { kill "$vorn_pid"; return; }
     # Focus starts in the address field; the twelfth tab stop after it is Find Device Address(es).
     xdotool key --delay 30 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
-    sleep 1
-    grep -q '^cmd a1' "$work/sim.log" || fail "$how: the scan did not start"
-    # Meanwhile: Shift+Tab to Stop and Enter, and a letter for the field: all to be dropped.
+    wait_until 10 logged 1 '^cmd a1' || fail "$how: the scan did not start within 10 s"
+    # Meanwhile: Shift+Tab to Stop and Enter, and a letter for the field: all to be dropped. The
+    # dialog reads input between probes: five probes later it has seen these keys.
     xdotool key --delay 30 shift+Tab Return a
-    sleep 0.3
+    local probed
+    probed=$(grep -c '^cmd a1' "$work/sim.log")
+    wait_until 10 logged $((probed + 5)) '^cmd a1' ||
+        fail "$how: the scan stopped by itself after $(grep -c '^cmd a1' "$work/sim.log") probes"
     local asked
     asked=$(date +%s%N)
     # Alt+F4 is the window manager's close request (openbox's binding); Escape goes to the dialog.
     xdotool key "$how"
-    local ended=
-    for _ in $(seq 100); do
-        kill -0 "$vorn_pid" 2>/dev/null || { ended=1; break; }
-        sleep 0.05
-    done
-    if [ -z "$ended" ]; then
+    # Well inside the 15 s of a whole scan.
+    if ! wait_until 5 gone "$vorn_pid"; then
         fail "$how: the program still ran 5 s after it was asked to end (frozen until the scan is over)"
         kill "$vorn_pid"
     fi
@@ -128,14 +145,19 @@ held_enter() {
     local window
     window=$(timeout 10 xdotool search --sync --onlyvisible --name '^VORN$' | head -1)
     [ -n "$window" ] || { fail "held Enter: the dialog never showed"; kill "$vorn_pid"; return; }
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    sleep 0.3
+    take_focus "$window" "held Enter" || { kill "$vorn_pid"; return; }
     # The fourth tab stop after the address field is Start.
     xdotool key --delay 30 Tab Tab Tab Tab
+    # Held this long, the key repeats some 30 times meanwhile.
     xdotool keydown Return
     sleep 1.5
     xdotool keyup Return
-    sleep 0.5
+    wait_until 10 logged 1 '^cmd a0' || fail "held Enter: no start within 10 s of the keystroke"
+    # Input is handled in order: once Ctrl+L, pressed after the key, has opened the bus log, every
+    # repeat before it has been handled (and its start answered and logged).
+    xdotool key ctrl+l
+    [ -n "$(timeout 10 xdotool search --sync --onlyvisible --name '^Bus Log$' | head -1)" ] ||
+        fail "held Enter: Ctrl+L after the key opened no bus log within 10 s"
     local starts
     starts=$(grep -c '^cmd a0' "$work/sim.log")
     [ "$starts" -eq 1 ] || fail "held Enter: $starts starts for one keystroke"
@@ -149,10 +171,7 @@ dialog_window() {
     local window
     window=$(timeout 10 xdotool search --sync --onlyvisible --name '^VORN$' | head -1)
     [ -n "$window" ] || return 1
-    for _ in $(seq 100); do
-        xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && break
-        sleep 0.05
-    done
+    wait_until 10 framed "$window" || return 1
     echo "$window"
 }
 
@@ -173,7 +192,7 @@ taskbar_entry() {
     ! grep -q 'WM_TRANSIENT_FOR' <<<"$startprops" ||
         fail "taskbar: the start-up box is transient for another window: $(grep TRANSIENT <<<"$startprops")"
     grep -q '_NET_WM_STATE_MODAL' <<<"$startprops" || fail "taskbar: the start-up box is not modal"
-    xdotool windowactivate --sync "$box" 2>/dev/null
+    take_focus "$box" "taskbar: the start-up box" || { kill "$vorn_pid"; return; }
     xdotool key Return
     local window
     window=$(dialog_window) || { fail "taskbar: the dialog never showed"; kill "$vorn_pid"; return; }
@@ -189,7 +208,7 @@ taskbar_entry() {
     grep -qi "$(printf '0x%x' "$window")" <<<"$listed" ||
         fail "taskbar: the window manager does not list the window ($listed)"
     # A press without a board fails with its box: modal, and transient for the dialog.
-    xdotool windowactivate --sync "$window" 2>/dev/null
+    take_focus "$window" "taskbar" || { kill "$vorn_pid"; return; }
     xdotool key --delay 30 Tab Tab Tab Tab space
     box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Error$' | head -1)
     if [ -z "$box" ]; then
@@ -231,16 +250,12 @@ screen_fit() {
     local vorn_pid=$!
     local window
     window=$(dialog_window) || { fail "screen $size: the dialog never showed"; kill "$vorn_pid"; DISPLAY=$saved; return; }
-    local sw=${size%x*} sh=${size#*x} x y w h inside=
-    for _ in $(seq 100); do
+    local sw=${size%x*} sh=${size#*x} x y w h
+    on_screen() {
         read -r x y w h <<<"$(frame_of "$window")"
-        if [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$sw" ] && [ $((y + h)) -le "$sh" ]; then
-            inside=1
-            break
-        fi
-        sleep 0.05
-    done
-    [ -n "$inside" ] || fail "screen $size, scale $scale: the window's frame ${w}x${h} at $x,$y is not wholly on the screen"
+        [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$sw" ] && [ $((y + h)) -le "$sh" ]
+    }
+    wait_until 5 on_screen || fail "screen $size, scale $scale: the window's frame ${w}x${h} at $x,$y is not wholly on the screen"
     local actions
     actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
     if [ "$expect" = scrolls ]; then
@@ -269,14 +284,11 @@ late_board() {
     grep -q $'^box	vorn	VORN Board Not Found' "$work/vorn.log" || fail "late board: no not-found box at start"
     : >"$work/sim.log"
     ln -s "$sim_pty" "$link"
-    xdotool windowactivate --sync "$window" 2>/dev/null
+    take_focus "$window" "late board" || { kill "$vorn_pid"; return; }
     # The fourth tab stop after the address field is Start.
     xdotool key --delay 30 Tab Tab Tab Tab space
     local started=
-    for _ in $(seq 100); do
-        grep -q '^cmd a0' "$work/sim.log" && { started=1; break; }
-        sleep 0.05
-    done
+    wait_until 10 logged 1 '^cmd a0' && started=1
     [ -n "$started" ] || fail "late board: the press did not find the board plugged in after start-up"
     grep -q '^dtr-pulse' "$work/sim.log" || fail "late board: the board was not identified first"
     [ -n "$started" ] && echo "late board: found by the next press, which went on"
@@ -292,30 +304,22 @@ menu_key_and_log() {
     local vorn_pid=$!
     local window
     window=$(dialog_window) || { fail "menu key: the dialog never showed"; kill "$vorn_pid"; return; }
-    xdotool windowactivate --sync "$window" 2>/dev/null
+    take_focus "$window" "Ctrl+L" || { kill "$vorn_pid"; return; }
     xdotool key ctrl+l
     local log
     log=$(timeout 10 xdotool search --sync --onlyvisible --name '^Bus Log$' | head -1)
     [ -n "$log" ] || fail "Ctrl+L: no bus log window"
-    xdotool windowactivate --sync "$window" 2>/dev/null
+    take_focus "$window" "Menu key" || { kill "$vorn_pid"; return; }
     xdotool key Menu
     # The menu is up once a popup (a window the window manager does not frame) is mapped; then
     # Down and Return take its first item.
-    local popup=
-    for _ in $(seq 100); do
-        popup=$(xdotool search --onlyvisible --class '^vorn$' 2>/dev/null | while read -r w; do
-            xwininfo -id "$w" | grep -q 'Override Redirect State: yes' && echo "$w"; done | head -1)
-        [ -n "$popup" ] && break
-        sleep 0.05
-    done
-    [ -n "$popup" ] || fail "Menu key: no menu came up"
+    popup_mapped() {
+        [ -n "$(xdotool search --onlyvisible --class '^vorn$' 2>/dev/null | while read -r w; do
+            xwininfo -id "$w" | grep -q 'Override Redirect State: yes' && echo "$w"; done)" ]
+    }
+    wait_until 10 popup_mapped || fail "Menu key: no menu came up within 10 s"
     xdotool key --delay 30 Down Return
-    local ended=
-    for _ in $(seq 100); do
-        kill -0 "$vorn_pid" 2>/dev/null || { ended=1; break; }
-        sleep 0.05
-    done
-    if [ -n "$ended" ]; then
+    if wait_until 10 gone "$vorn_pid"; then
         echo "Menu key: the window menu in the address field; Ctrl+L: the bus log"
     else
         fail "Menu key: the menu in the address field was not the window menu (Close did not end the program)"

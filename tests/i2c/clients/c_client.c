@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static void print_bytes(const char* what, const unsigned char* bytes, int count) {
+static void PrintBytes(const char* what, const unsigned char* bytes, int count) {
     printf("%s", what);
     for (int i = 0; i < count; ++i) {
         printf(" %02x", bytes[i]);
@@ -50,21 +50,21 @@ int main(int argc, char** argv) {
     const unsigned char block[] = {0x11, 0x22, 0x33};
     i2c_smbus_write_block_data(fd, 0x09, sizeof block, block);
     unsigned char got[I2C_SMBUS_BLOCK_MAX];
-    print_bytes("block:", got, i2c_smbus_read_block_data(fd, 0x09, got));
-    print_bytes("i2c block:", got, i2c_smbus_read_i2c_block_data(fd, 0x08, 5, got));
+    PrintBytes("block:", got, i2c_smbus_read_block_data(fd, 0x09, got));
+    PrintBytes("i2c block:", got, i2c_smbus_read_i2c_block_data(fd, 0x08, 5, got));
 
     unsigned char reg = 0x08;
     unsigned char two[2] = {0, 0};
     struct i2c_msg messages[] = {{0x68, 0, 1, &reg}, {0x68, I2C_M_RD, 2, two}};
     struct i2c_rdwr_ioctl_data transfer = {messages, 2};
     printf("rdwr: %d messages,", ioctl(fd, I2C_RDWR, &transfer));
-    print_bytes("", two, 2);
+    PrintBytes("", two, 2);
 
     const unsigned char pointer = 0x0a;
     unsigned char one = 0;
     const ssize_t written = write(fd, &pointer, 1);
     printf("write: %zd, read: %zd,", written, read(fd, &one, 1));
-    print_bytes("", &one, 1);
+    PrintBytes("", &one, 1);
 
     const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 10);
     close(fd);

@@ -21,23 +21,23 @@
 #if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
 /* The stat older binaries call: glibc 2.33 and later keep it for them alone. (An
  * AddressSanitizer build cannot be loaded with the reference.) */
-extern int xstat_compat(int, const char*, struct stat*);
-__asm__(".symver xstat_compat, __xstat@GLIBC_2.2.5");
+extern int XstatCompat(int, const char*, struct stat*);
+__asm__(".symver XstatCompat, __xstat@GLIBC_2.2.5");
 #define HAVE_XSTAT 1
 #endif
 
-static const char* name(int result) {
+static const char* Name(int result) {
     return result >= 0 ? "ok" : strerrorname_np(errno);
 }
 
 /* A write whose outcome the read after it shows. */
-static void put(int fd, const unsigned char* bytes, size_t count) {
+static void Put(int fd, const unsigned char* bytes, size_t count) {
     if (write(fd, bytes, count) < 0) {
         printf("write: %s\n", strerror(errno));
     }
 }
 
-static int only_bus(const struct dirent* entry) {
+static int OnlyBus(const struct dirent* entry) {
     return strncmp(entry->d_name, "i2c-", 4) == 0;
 }
 
@@ -57,13 +57,13 @@ int main(int argc, char** argv) {
     struct i2c_rdwr_ioctl_data badMessages = {(struct i2c_msg*)bad, 1};
     struct iovec badSegment = {bad, 1};
     struct stat status;
-    printf("bad pointers: read %s, write %s, funcs %s, rdwr %s, messages %s, smbus %s, "
-           "readv %s, iovec %s, stat %s\n",
-           name((int)read(fd, bad, 1)), name((int)write(fd, bad, 1)),
-           name(ioctl(fd, I2C_FUNCS, bad)), name(ioctl(fd, I2C_RDWR, bad)),
-           name(ioctl(fd, I2C_RDWR, &badMessages)), name(ioctl(fd, I2C_SMBUS, bad)),
-           name((int)readv(fd, &badSegment, 1)), name((int)readv(fd, (struct iovec*)bad, 1)),
-           name(stat(path, (struct stat*)bad)));
+    printf(
+        "bad pointers: read %s, write %s, funcs %s, rdwr %s, messages %s, smbus %s, "
+        "readv %s, iovec %s, stat %s\n",
+        Name((int)read(fd, bad, 1)), Name((int)write(fd, bad, 1)), Name(ioctl(fd, I2C_FUNCS, bad)),
+        Name(ioctl(fd, I2C_RDWR, bad)), Name(ioctl(fd, I2C_RDWR, &badMessages)),
+        Name(ioctl(fd, I2C_SMBUS, bad)), Name((int)readv(fd, &badSegment, 1)),
+        Name((int)readv(fd, (struct iovec*)bad, 1)), Name(stat(path, (struct stat*)bad)));
 
     unsigned char reg = 0x08;
     unsigned char got[3] = {0, 0, 0};
@@ -71,14 +71,14 @@ int main(int argc, char** argv) {
     struct iovec out[] = {{(void*)values, 3}};
     struct iovec in[] = {{got, 1}, {got + 1, 2}};
     const ssize_t written = writev(fd, out, 1);
-    put(fd, &reg, 1);
+    Put(fd, &reg, 1);
     const ssize_t readBack = readv(fd, in, 2);
     printf("vectored: writev %zd, readv %zd: %02x %02x %02x\n", written, readBack, got[0], got[1],
            got[2]);
     errno = 0;
     const off_t seek = lseek(fd, 0, SEEK_SET);
     const char* seekError = strerrorname_np(errno);
-    put(fd, &reg, 1);
+    Put(fd, &reg, 1);
     printf("positioned: lseek %lld %s, pread %zd, pwrite %zd\n", (long long)seek, seekError,
            pread(fd, got, 1, 100), pwrite(fd, &reg, 1, 100));
 
@@ -103,14 +103,14 @@ int main(int argc, char** argv) {
            fstatResult == 0 && S_ISCHR(node.st_mode) ? "character device" : "other");
 #ifdef HAVE_XSTAT
     memset(&status, 0, sizeof status);
-    printf("compat stat: %s\n", xstat_compat(1, path, &status) == 0 && S_ISCHR(status.st_mode)
+    printf("compat stat: %s\n", XstatCompat(1, path, &status) == 0 && S_ISCHR(status.st_mode)
                                     ? "character device"
                                     : "other");
 #else
     printf("compat stat: not in this build\n");
 #endif
     struct dirent** entries = NULL;
-    const int listed = scandir("/dev", &entries, only_bus, alphasort);
+    const int listed = scandir("/dev", &entries, OnlyBus, alphasort);
     printf("scandir /dev:");
     for (int i = 0; i < listed; ++i) {
         printf(" %s", entries[i]->d_name);
@@ -126,13 +126,13 @@ int main(int argc, char** argv) {
             highest = candidate;
         }
     }
-    const char* closeOwn = name(close(highest));
+    const char* closeOwn = Name(close(highest));
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, highest);
     reg = 0x08;
-    put(fd, &reg, 1);
+    Put(fd, &reg, 1);
     const ssize_t after = read(fd, &byte, 1);
     printf("the library's descriptor, %s: close %s; after dup2 onto it: read %zd, close %s\n",
-           highest > 100 ? "high" : "low", closeOwn, after, name(close(highest)));
+           highest > 100 ? "high" : "low", closeOwn, after, Name(close(highest)));
     return 0;
 }

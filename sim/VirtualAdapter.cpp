@@ -40,9 +40,6 @@ class VirtualAdapter::Server {
           m_ident(IdentBytes(m_config)),
           m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
         AttachDevices(m_bus, m_config, m_clock, HostTime());
-        if (!m_monitor.Watching()) {
-            m_pty.LetGoOfSlave();  // the hang-up flag is all there is to go by
-        }
         if (!m_wakeFd) {
             throw std::system_error(errno, std::generic_category(), "eventfd");
         }
@@ -141,11 +138,11 @@ void VirtualAdapter::Server::OnClosed() {
     DrainMaster();
     m_session.Close();
     // The program drops DTR and clears the exclusive flag when it closes; if it did not (it
-    // was killed), do it here, but only while the slave is still free, so a program that has
-    // just reopened keeps its settings and its flag.
-    if (!m_pty.IsClosed() && m_monitor.NobodyHolds()) {
-        m_pty.ClearExclusive();
-        if (m_pty.LineIsUp()) {
+    // was killed), do it here, but only while the slave is free, so a program that has just
+    // reopened keeps its settings and its flag.
+    if (m_monitor.NobodyHolds()) {
+        m_monitor.ClearLeftExclusive();
+        if (m_pty.LineIsUp() && m_monitor.NobodyHolds()) {
             m_pty.ParkLine();
         }
     }
@@ -183,7 +180,8 @@ void VirtualAdapter::Server::HandleControl(const PtyPacket& packet) {
     bool settingsChanged = packet.settingsChanged;
     if (settingsChanged && m_ownSettingsChanges > 0) {
         --m_ownSettingsChanges;
-        settingsChanged = false;
+        // Merged with a program's change (the next one's set-up, say) it still counts.
+        settingsChanged = !m_pty.SettingsAsRestored();
     }
     if (packet.settingsChanged && m_pty.RestoreExtproc()) {
         ++m_ownSettingsChanges;

@@ -48,7 +48,6 @@ void SlaveMonitor::DrainOwn() {
 
 void SlaveMonitor::BeginHolding() {
     m_held = true;
-    m_secondOpener = false;
     if (m_watch.Available() && m_pty.TakeSlave()) {
         DrainOwn();
     }
@@ -83,9 +82,6 @@ void SlaveMonitor::Notice(short watchEvents, std::optional<short> masterEvents,
     }
     const bool hangUp = masterEvents && (*masterEvents & POLLHUP) != 0;
     const bool idle = m_pty.HoldsSlave() && quiet && !masterSpoke && !m_pty.LineIsUp();
-    if (hints.opened && !hints.closed) {
-        m_secondOpener = true;
-    }
     if (!hints.closed && !hangUp && !idle) {
         return;
     }
@@ -102,14 +98,12 @@ void SlaveMonitor::Notice(short watchEvents, std::optional<short> masterEvents,
         events.push_back(SlaveEvent::Closed);
         return;
     }
-    // Still held after a close: unless another opener was there to close, the program is gone
-    // and the holder now is a new one.
-    if (hints.closed && (hints.openedAfterClose || !m_secondOpener)) {
+    // Still held after a close: the program is gone and the holder now is a new one, unless the
+    // events show a second program that opened and closed again while it held on.
+    if (hints.closed && (hints.openedAfterClose || !hints.opened)) {
         events.push_back(SlaveEvent::Closed);
         events.push_back(SlaveEvent::Opened);
         BeginHolding();
-    } else if (hints.closed) {
-        m_secondOpener = false;
     }
 }
 

@@ -51,9 +51,6 @@ class SlaveMonitor {
     PseudoTerminal& m_pty;
     SlaveWatch m_watch;
     bool m_held = false;
-    // While held: another program opened the slave too, so a close that leaves it held may be
-    // that one's.
-    bool m_secondOpener = false;
     // The board opened and closed a descriptor of its own while the slave was free: an open
     // made in that moment shows by no event of its own, so the terminal is asked again soon.
     bool m_lookSoon = false;

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <system_error>
 
 namespace vorn::sim {

@@ -2,14 +2,14 @@
 #include "sim/VirtualAdapter.h"
 
 #include <poll.h>
-#include <time.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <deque>
-#include <cerrno>
 #include <span>
 #include <string>
 #include <system_error>
@@ -312,6 +312,7 @@ bool VirtualAdapter::Server::WaitUntil(SimTime deadline) {
 
 void VirtualAdapter::Server::Disconnect() {
     m_pty.Close();
+    m_received.clear();
     m_monitor.Lost();
     m_session.Close();
     m_log.Add("disconnect");

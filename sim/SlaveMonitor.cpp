@@ -17,10 +17,7 @@ constexpr std::chrono::milliseconds kQuietLook{100};
 }  // namespace
 
 SlaveMonitor::SlaveMonitor(PseudoTerminal& pty, bool useInotify)
-    : m_pty(pty), m_watch(useInotify ? SlaveWatch(pty.SlavePath()) : SlaveWatch()) {
-    SlaveHints ignored;
-    m_watch.Drain(ignored);  // the terminal's own first open and close
-}
+    : m_pty(pty), m_watch(useInotify ? SlaveWatch(pty.SlavePath()) : SlaveWatch()) {}
 
 SlaveMonitor::Wait SlaveMonitor::NextWait() const {
     const int watchFd = m_watch.Available() ? m_watch.Fd() : -1;
@@ -32,10 +29,11 @@ SlaveMonitor::Wait SlaveMonitor::NextWait() const {
         const bool asks = !m_watch.Available() || m_lookSoon;
         return {watchFd, false, asks ? static_cast<int>(kIdlePoll.count()) : -1};
     }
-    // Without a descriptor of its own the master's hang-up shows the close by itself.
     if (m_lookSoon) {
         return {watchFd, true, 0};
     }
+    // Without a descriptor of its own the master's hang-up shows the close by itself; with one,
+    // a quiet holder is looked at now and then.
     const bool looks = m_pty.HoldsSlave();
     return {watchFd, true, looks ? static_cast<int>(kQuietLook.count()) : -1};
 }

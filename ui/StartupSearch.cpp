@@ -4,30 +4,28 @@
 #include <system_error>
 #include <utility>
 
-#include "adapter/CommandWindow.h"
 #include "adapter/SearchEnvironment.h"
 
 namespace vorn::ui {
 
-StartupSearch::StartupSearch(std::string port, std::function<bool()> cancelled) {
+StartupSearch::StartupSearch(std::string port, std::function<bool()> cancelled)
+    // Made here with its search ended before the first port: it takes the port slot and reads
+    // VORN_WINDOW on this thread, and touches no port. The search itself is made again on the
+    // search's thread.
+    : m_adapter(std::make_unique<CBusAdapter>(
+          SearchRequest{.port = std::move(port), .cancelled = [] { return true; }})) {
     // The environment is read here, before the toolkit starts on this thread: the toolkit takes
     // variables out as it starts (the desktop's startup id), and getenv beside that is no safe
     // read.
-    SearchEnvironment environment = ReadSearchEnvironment();
-    WindowFromEnvironment();  // read once a process, from now on without the environment
-    auto search = [this, port = std::move(port), cancelled = std::move(cancelled),
-                   environment = std::move(environment)] {
+    auto search = [this, cancelled = std::move(cancelled), environment = ReadSearchEnvironment()] {
         const SearchEnvironmentScope scope(environment);
-        m_adapter = std::make_unique<CBusAdapter>(SearchRequest{
-            .port = port,
-            .cancelled = [this,
-                          &cancelled] { return m_abandoned.load() || (cancelled && cancelled()); },
-        });
+        m_adapter->SearchAgain(
+            [this, &cancelled] { return m_abandoned.load() || (cancelled && cancelled()); });
     };
     try {
         m_thread = std::thread(search);
     } catch (const std::system_error&) {
-        search();  // no thread to be had: the search runs here, before the toolkit, as it can
+        search();  // no thread to be had: the search runs here, before the toolkit starts
     }
 }
 
@@ -35,21 +33,16 @@ StartupSearch::~StartupSearch() {
     Abandon();
 }
 
-void StartupSearch::Join() {
+CBusAdapter& StartupSearch::Wait() {
     if (m_thread.joinable()) {
         m_thread.join();
     }
-}
-
-std::unique_ptr<CBusAdapter> StartupSearch::Take() {
-    Join();
-    return std::move(m_adapter);
+    return *m_adapter;
 }
 
 void StartupSearch::Abandon() {
     m_abandoned = true;
-    Join();
-    m_adapter.reset();
+    Wait().ClosePort();
 }
 
 }  // namespace vorn::ui

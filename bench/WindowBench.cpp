@@ -45,13 +45,15 @@ constexpr Traffic kSequential{6 + kSequentialBytes, 6 + 2 * kSequentialBytes};
 
 using Job = std::function<bool(CBusAdapter&)>;
 
+// vorn-cli dump's byte mode: a read byte data per register, each opening the next.
 bool Dump(CBusAdapter& adapter) {
     bool ok = true;
+    transaction::OpenedAhead opened;
     for (int reg = 0; reg < 256; ++reg) {
         transaction::BusTransaction bus(adapter);
-        std::vector<std::uint8_t> bytes;
-        ok = transaction::ReadRegister(bus, {.value = kEeprom}, static_cast<std::uint8_t>(reg), 1,
-                                       bytes) &&
+        std::uint8_t byte = 0;
+        ok = bus.ReadByteData({.value = kEeprom}, static_cast<std::uint8_t>(reg), byte, opened,
+                              reg < 255) &&
              ok;
     }
     return ok;

@@ -79,15 +79,15 @@ void Pacer::CommandReceived(SimTime arrived) {
     m_replyFrom = std::max(m_replyFrom, in + m_turnaround);
 }
 
-void Pacer::NextByteOut() {
+std::optional<SimTime> Pacer::NextByteOut() {
     if (!m_enabled) {
         if (m_turnaround.count() > 0) {
-            SleepUntil(m_replyFrom);
+            return m_replyFrom;
         }
-        return;
+        return std::nullopt;
     }
     m_sentUpTo = std::max(m_sentUpTo, m_replyFrom) + kByteTime;
-    SleepUntil(m_sentUpTo);
+    return m_sentUpTo;
 }
 
 }  // namespace vorn::sim

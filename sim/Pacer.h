@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "sim/Clock.h"
 
@@ -27,13 +28,13 @@ class Pacer {
     void CommandReceived(SimTime arrived);
     // Bytes are about to be sent that are not a command's reply (or are sent late).
     void BeginSending(SimTime now);
-    // Paced: waits until the next byte to be sent would have left the line. Else waits out the
-    // turnaround before a reply's first byte.
-    void NextByteOut();
-
-  private:
+    // When the next byte to be sent may leave: paced, once the bytes before it have left the
+    // line; else not before the turnaround after its command. Nothing to wait for: nullopt.
+    std::optional<SimTime> NextByteOut();
+    // Sleeps until the deadline on the monotonic clock.
     static void SleepUntil(SimTime deadline);
 
+  private:
     bool m_enabled;
     std::chrono::microseconds m_turnaround;
     SimTime m_receivedUpTo{};  // the program's bytes so far are in by then

@@ -7,9 +7,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <system_error>
 
 namespace vorn::sim {
@@ -21,6 +23,7 @@ namespace {
 }
 
 constexpr std::uint8_t kPurgeFlags = TIOCPKT_FLUSHREAD | TIOCPKT_FLUSHWRITE;
+constexpr int kOwnSlaveFlags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 
 }  // namespace
 
@@ -43,10 +46,8 @@ PseudoTerminal::PseudoTerminal()
         ThrowErrno("TIOCPKT");
     }
     RestoreExtproc();
-    // Until the slave has been opened once, the master does not report that nobody holds
-    // it; once this descriptor is let go, a hang-up shows until the program opens it.
-    m_keptSlave.Reset(open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!m_keptSlave) {
+    // The master reports the hang-up only after a first close of the slave.
+    if (!OpenSlave()) {
         ThrowErrno("open slave");
     }
     ParkLine();
@@ -91,7 +92,17 @@ bool PseudoTerminal::RestoreExtproc() {
     if (tcsetattr(Fd(), TCSANOW, &settings) != 0) {
         ThrowErrno("tcsetattr");
     }
+    m_restored = settings;
     return true;
+}
+
+bool PseudoTerminal::SettingsAsRestored() {
+    termios now{};
+    return tcgetattr(Fd(), &now) == 0 && now.c_iflag == m_restored.c_iflag &&
+           now.c_oflag == m_restored.c_oflag && now.c_cflag == m_restored.c_cflag &&
+           now.c_lflag == m_restored.c_lflag && cfgetispeed(&now) == cfgetispeed(&m_restored) &&
+           cfgetospeed(&now) == cfgetospeed(&m_restored) &&
+           std::equal(std::begin(now.c_cc), std::end(now.c_cc), std::begin(m_restored.c_cc));
 }
 
 bool PseudoTerminal::LineIsUp() {
@@ -115,32 +126,52 @@ void PseudoTerminal::ParkLine() {
 }
 
 void PseudoTerminal::Close() {
-    m_keptSlave.Reset();
+    m_ownSlave.Reset();
     m_master.Reset();
 }
 
-void PseudoTerminal::ClearExclusive() {
-    if (m_keptSlave) {
-        ioctl(m_keptSlave.Get(), TIOCNXCL);
+base::UniqueFd PseudoTerminal::OpenSlave() const {
+    return base::UniqueFd(ioctl(Fd(), TIOCGPTPEER, kOwnSlaveFlags));
+}
+
+bool PseudoTerminal::SlaveFree() const {
+    pollfd master{Fd(), 0, 0};
+    return !IsClosed() && poll(&master, 1, 0) > 0 && (master.revents & POLLHUP) != 0;
+}
+
+bool PseudoTerminal::TakeSlave() {
+    if (!IsClosed() && !m_ownSlave) {
+        m_ownSlave = OpenSlave();
     }
+    return HoldsSlave();
 }
 
 bool PseudoTerminal::HeldByOthers() {
-    if (IsClosed() || !m_keptSlave) {
+    if (IsClosed()) {
         return false;
     }
+    if (!m_ownSlave) {
+        return !SlaveFree();
+    }
     int exclusive = 0;
-    if (ioctl(m_keptSlave.Get(), TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
-        ioctl(m_keptSlave.Get(), TIOCNXCL);  // or the descriptor could not be taken again
+    if (ioctl(m_ownSlave.Get(), TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+        ioctl(m_ownSlave.Get(), TIOCNXCL);
     }
-    m_keptSlave.Reset();
-    pollfd master{Fd(), 0, 0};
-    const bool hangUp = poll(&master, 1, 0) > 0 && (master.revents & POLLHUP) != 0;
-    m_keptSlave.Reset(ioctl(Fd(), TIOCGPTPEER, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (m_keptSlave && exclusive != 0 && !hangUp) {
-        ioctl(m_keptSlave.Get(), TIOCEXCL);  // the holder's, back
+    m_ownSlave.Reset();
+    if (SlaveFree()) {
+        return false;
     }
-    return !hangUp;
+    m_ownSlave = OpenSlave();
+    if (m_ownSlave && exclusive != 0) {
+        ioctl(m_ownSlave.Get(), TIOCEXCL);  // the holder's, back
+    }
+    return true;
+}
+
+void PseudoTerminal::ClearExclusiveBriefly() {
+    if (const base::UniqueFd slave = OpenSlave()) {
+        ioctl(slave.Get(), TIOCNXCL);
+    }
 }
 
 }  // namespace vorn::sim

@@ -1,12 +1,21 @@
 // Puts the board's bytes on the line, paced and flooded as configured.
 #include "sim/ReplyWriter.h"
 
+#include <utility>
+
 namespace vorn::sim {
 
-ReplyWriter::ReplyWriter(PseudoTerminal& pty, const SimConfig& config)
+ReplyWriter::ReplyWriter(PseudoTerminal& pty, const SimConfig& config, Wait wait)
     : m_pty(pty),
       m_pacer(config.pace, config.turnaround),
+      m_wait(std::move(wait)),
       m_flood(config.floodBytes, config.floodSeed) {}
+
+void ReplyWriter::WaitForNextByte() {
+    if (const auto deadline = m_pacer.NextByteOut()) {
+        m_wait(*deadline);
+    }
+}
 
 void ReplyWriter::Send(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {
@@ -16,10 +25,10 @@ void ReplyWriter::Send(std::span<const std::uint8_t> bytes) {
     // Paced, every byte but the last goes on its own; the last one carries the flood.
     const std::size_t alone = m_pacer.Enabled() ? bytes.size() - 1 : 0;
     for (std::size_t i = 0; i < alone; ++i) {
-        m_pacer.NextByteOut();
+        WaitForNextByte();
         m_pty.Write(bytes.subspan(i, 1));
     }
-    m_pacer.NextByteOut();
+    WaitForNextByte();
     const auto rest = bytes.subspan(alone);
     if (!m_flood.Enabled()) {
         m_pty.Write(rest);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -16,7 +17,11 @@ namespace vorn::sim {
 
 class ReplyWriter {
   public:
-    ReplyWriter(PseudoTerminal& pty, const SimConfig& config);
+    // Waits until a byte may leave; the board takes in what the program sends meanwhile, as a
+    // UART receives while it transmits.
+    using Wait = std::function<void(SimTime deadline)>;
+
+    ReplyWriter(PseudoTerminal& pty, const SimConfig& config, Wait wait);
 
     // Call on the thread that serves the line, before it writes.
     void PrepareThread() const { m_pacer.PrepareThread(); }
@@ -28,8 +33,11 @@ class ReplyWriter {
     void Send(std::span<const std::uint8_t> bytes);
 
   private:
+    void WaitForNextByte();
+
     PseudoTerminal& m_pty;
     Pacer m_pacer;
+    Wait m_wait;
     Flood m_flood;
     std::vector<std::uint8_t> m_outgoing;  // a reply and its flood, written together
 };

@@ -1,4 +1,4 @@
-// Reports each open and close of the slave side.
+// Wakes the board when the slave side is opened or closed.
 #include "sim/SlaveWatch.h"
 
 #include <sys/inotify.h>
@@ -13,6 +13,12 @@ namespace {
 constexpr std::size_t kEventBufferSize = 4096;
 }
 
+void SlaveHints::Add(const SlaveHints& later) {
+    openedAfterClose = later.openedAfterClose || (openedAfterClose && !later.closed);
+    opened = opened || later.opened;
+    closed = closed || later.closed;
+}
+
 SlaveWatch::SlaveWatch(const std::string& slavePath)
     : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     if (m_fd && inotify_add_watch(m_fd.Get(), slavePath.c_str(), IN_OPEN | IN_CLOSE) < 0) {
@@ -20,9 +26,17 @@ SlaveWatch::SlaveWatch(const std::string& slavePath)
     }
 }
 
-void SlaveWatch::Drain(std::vector<SlaveEvent>& events) {
+void SlaveWatch::Drain(SlaveHints& hints) {
+    Read(hints, false);
+}
+
+void SlaveWatch::DrainOwn(SlaveHints& hints) {
+    Read(hints, true);
+}
+
+void SlaveWatch::Read(SlaveHints& hints, bool own) {
     alignas(inotify_event) char buffer[kEventBufferSize];
-    while (true) {
+    while (m_fd) {
         const ssize_t n = read(m_fd.Get(), buffer, sizeof buffer);
         if (n <= 0) {
             return;
@@ -31,20 +45,14 @@ void SlaveWatch::Drain(std::vector<SlaveEvent>& events) {
             inotify_event event;
             std::memcpy(&event, buffer + at, sizeof event);
             at += static_cast<ssize_t>(sizeof event + event.len);
-            const bool opened = (event.mask & IN_OPEN) != 0;
-            const bool closes = (event.mask & IN_CLOSE) != 0;
-            if ((opened && m_ownOpens > 0) || (closes && m_ownCloses > 0)) {
-                (opened ? m_ownOpens : m_ownCloses) -= 1;  // the board's own look
-                continue;
-            }
-            // Another process may hold the slave too (the program checks with TIOCEXCL):
-            // only the first open and the last close count.
-            if (opened && m_holders++ == 0) {
-                events.push_back(SlaveEvent::Opened);
-            }
-            if (closes && m_holders > 0 && --m_holders == 0) {
-                events.push_back(SlaveEvent::Closed);
-            }
+            SlaveHints one;
+            // A lost event (the queue overflowed) could have been either.
+            const bool overflow = (event.mask & IN_Q_OVERFLOW) != 0;
+            one.opened = (!own && (event.mask & IN_OPEN) != 0) || overflow;
+            one.closed = (event.mask & IN_CLOSE_WRITE) != 0 ||
+                         (!own && (event.mask & IN_CLOSE_NOWRITE) != 0) || overflow;
+            one.openedAfterClose = one.opened;
+            hints.Add(one);
         }
     }
 }

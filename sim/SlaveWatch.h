@@ -1,43 +1,43 @@
-// Reports each open and close of the slave side, so a quick close and reopen is never missed.
+// Wakes the board when the slave side is opened or closed; what the events say is only a hint.
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "base/UniqueFd.h"
 
 namespace vorn::sim {
 
-enum class SlaveEvent { Opened, Closed };
+// What the node's events showed since the last drain. The kernel merges an event with an
+// identical one queued right behind it, so they never say how many opens or closes there were:
+// only that the terminal itself is worth a look, and in which order opens and closes came.
+struct SlaveHints {
+    bool opened = false;
+    bool closed = false;
+    bool openedAfterClose = false;  // an open came after the last close
 
-// Watches the slave's device node with inotify. The master's hang-up flag says only whether
-// someone holds the slave now; between two looks a program can close and reopen it.
+    void Add(const SlaveHints& later);
+};
+
+// Watches the slave's device node with inotify.
 class SlaveWatch {
   public:
-    // Without inotify Fd() is -1 and the caller falls back to the hang-up flag.
+    // Without inotify Fd() is -1 and the caller goes by the master's hang-up alone.
     explicit SlaveWatch(const std::string& slavePath);
-    // Watches nothing: the caller relies on the hang-up flag.
+    // Watches nothing.
     SlaveWatch() = default;
 
     int Fd() const { return m_fd.Get(); }
     bool Available() const { return m_fd.IsValid(); }
-    // Appends the events queued so far, in order: the first open and the last close only. The
-    // kernel merges an event with an identical one queued behind it, so the count of holders
-    // can go wrong; SlaveMonitor then asks the terminal itself (ExpectOwnCloseAndOpen, SetHeld).
-    void Drain(std::vector<SlaveEvent>& events);
-    // The board is about to close and take again its own slave descriptor: not the program's.
-    void ExpectOwnCloseAndOpen() {
-        ++m_ownCloses;
-        ++m_ownOpens;
-    }
-    // What the terminal said: held (one holder) or free.
-    void SetHeld(bool held) { m_holders = held ? 1 : 0; }
+    // Reads every event queued so far into hints.
+    void Drain(SlaveHints& hints);
+    // Reads the events of the board's own open and close of its read-only descriptor, just
+    // made: only a close that wrote (a program's, in the same moment) is kept.
+    void DrainOwn(SlaveHints& hints);
 
   private:
+    void Read(SlaveHints& hints, bool own);
+
     base::UniqueFd m_fd;
-    int m_holders = 0;
-    int m_ownCloses = 0;
-    int m_ownOpens = 0;
 };
 
 }  // namespace vorn::sim

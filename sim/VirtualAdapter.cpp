@@ -3,10 +3,13 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <deque>
 #include <span>
 #include <string>
 #include <system_error>
@@ -36,13 +39,10 @@ class VirtualAdapter::Server {
           m_board(m_bus, m_config),
           m_monitor(m_pty, m_config.watchSlaveNode),
           m_log(m_config.logPath, m_config.keepLog),
-          m_writer(m_pty, m_config),
+          m_writer(m_pty, m_config, [this](SimTime deadline) { TakeInUntil(deadline); }),
           m_ident(IdentBytes(m_config)),
           m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
         AttachDevices(m_bus, m_config, m_clock, HostTime());
-        if (!m_monitor.Watching()) {
-            m_pty.LetGoOfSlave();  // the hang-up flag is all there is to go by
-        }
         if (!m_wakeFd) {
             throw std::system_error(errno, std::generic_category(), "eventfd");
         }
@@ -57,7 +57,12 @@ class VirtualAdapter::Server {
     void OnOpened();
     void OnClosed();
     void DrainMaster();
-    void HandlePacket(const PtyPacket& packet);
+    // The next packet: one taken in while a reply went out, or one read now; false when none.
+    bool NextPacket(PtyPacket& packet, SimTime& arrived);
+    // Waits until a reply's next byte may leave, reading what comes in meanwhile with the time
+    // it came, so that the program's commands are on the line while the board sends.
+    void TakeInUntil(SimTime deadline);
+    void HandlePacket(const PtyPacket& packet, SimTime arrived);
     void HandleControl(const PtyPacket& packet);
     // False once the board has hung up or a stop was requested: the rest is dropped.
     bool HandleCommand(std::uint8_t code, std::uint8_t argument, SimTime arrived);
@@ -80,6 +85,15 @@ class VirtualAdapter::Server {
     unsigned m_commandsServed = 0;
     int m_ownSettingsChanges = 0;  // settings packets our own EXTPROC fix-ups will cause
     base::UniqueFd m_wakeFd;       // signalled when a stop is requested
+    // Packets read while a reply went out, with the time each came in, oldest first.
+    struct Received {
+        SimTime arrived;
+        bool purge;
+        bool settingsChanged;
+        std::vector<std::uint8_t> data;
+    };
+    std::deque<Received> m_received;
+    std::vector<std::uint8_t> m_current;  // the data of the packet NextPacket gave last
     std::stop_token m_stop;
 };
 
@@ -94,6 +108,9 @@ void VirtualAdapter::Server::Run(std::stop_token stop) {
     events.reserve(kExpectedSlaveEvents);
 
     while (!stop.stop_requested()) {
+        if (!m_received.empty()) {
+            DrainMaster();  // what came in while the identification went out
+        }
         const SlaveMonitor::Wait wait = m_monitor.NextWait();
         std::array<pollfd, 3> fds{{{m_wakeFd.Get(), POLLIN, 0},
                                    {wait.watchFd, POLLIN, 0},
@@ -133,7 +150,7 @@ void VirtualAdapter::Server::OnOpened() {
     m_session.Open(setUp && !(pending && packet.settingsChanged));
     m_log.Add("open");
     if (pending) {
-        HandlePacket(packet);
+        HandlePacket(packet, m_clock.Now());
     }
 }
 
@@ -141,11 +158,11 @@ void VirtualAdapter::Server::OnClosed() {
     DrainMaster();
     m_session.Close();
     // The program drops DTR and clears the exclusive flag when it closes; if it did not (it
-    // was killed), do it here, but only while the slave is still free, so a program that has
-    // just reopened keeps its settings and its flag.
-    if (!m_pty.IsClosed() && m_monitor.NobodyHolds()) {
-        m_pty.ClearExclusive();
-        if (m_pty.LineIsUp()) {
+    // was killed), do it here, but only while the slave is free, so a program that has just
+    // reopened keeps its settings and its flag.
+    if (m_monitor.NobodyHolds()) {
+        m_monitor.ClearLeftExclusive();
+        if (m_pty.LineIsUp() && m_monitor.NobodyHolds()) {
             m_pty.ParkLine();
         }
     }
@@ -155,17 +172,60 @@ void VirtualAdapter::Server::OnClosed() {
 
 void VirtualAdapter::Server::DrainMaster() {
     PtyPacket packet;
-    while (!m_pty.IsClosed() && !m_stop.stop_requested() && m_pty.ReadPacket(packet)) {
-        HandlePacket(packet);
+    SimTime arrived;
+    while (!m_pty.IsClosed() && !m_stop.stop_requested() && NextPacket(packet, arrived)) {
+        HandlePacket(packet, arrived);
     }
 }
 
-void VirtualAdapter::Server::HandlePacket(const PtyPacket& packet) {
+bool VirtualAdapter::Server::NextPacket(PtyPacket& packet, SimTime& arrived) {
+    if (m_received.empty()) {
+        arrived = m_clock.Now();
+        if (!m_pty.ReadPacket(packet)) {
+            return false;
+        }
+        // Copied: the terminal's buffer takes what comes in while the replies go out.
+        m_current.assign(packet.data.begin(), packet.data.end());
+        packet.data = m_current;
+        return true;
+    }
+    Received& first = m_received.front();
+    arrived = first.arrived;
+    m_current = std::move(first.data);
+    packet = {first.purge, first.settingsChanged, m_current};
+    m_received.pop_front();
+    return true;
+}
+
+void VirtualAdapter::Server::TakeInUntil(SimTime deadline) {
+    while (!m_pty.IsClosed()) {
+        const auto left = deadline - m_clock.Now();
+        if (left <= SimTime::duration::zero()) {
+            return;
+        }
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec timeout{static_cast<time_t>(ns / 1'000'000'000),
+                               static_cast<long>(ns % 1'000'000'000)};
+        std::array<pollfd, 2> fds{{{m_wakeFd.Get(), POLLIN, 0}, {m_pty.Fd(), POLLIN, 0}}};
+        if (ppoll(fds.data(), fds.size(), &timeout, nullptr) <= 0) {
+            continue;  // the deadline, or a signal
+        }
+        PtyPacket packet;
+        if ((fds[0].revents & POLLIN) != 0 || (fds[1].revents & POLLIN) == 0 ||
+            !m_pty.ReadPacket(packet)) {
+            break;  // a stop, or the program's side hung up: nothing more comes in
+        }
+        m_received.push_back({m_clock.Now(), packet.purge, packet.settingsChanged,
+                              std::vector<std::uint8_t>(packet.data.begin(), packet.data.end())});
+    }
+    Pacer::SleepUntil(deadline);
+}
+
+void VirtualAdapter::Server::HandlePacket(const PtyPacket& packet, SimTime arrived) {
     if (packet.data.empty()) {
         HandleControl(packet);
         return;
     }
-    const SimTime arrived = m_clock.Now();
     std::span<const std::uint8_t> data = packet.data;
     // The board takes the first command at once; what comes in behind it while it is busy
     // fills its input buffer, and the bytes beyond the buffer are lost.
@@ -183,7 +243,8 @@ void VirtualAdapter::Server::HandleControl(const PtyPacket& packet) {
     bool settingsChanged = packet.settingsChanged;
     if (settingsChanged && m_ownSettingsChanges > 0) {
         --m_ownSettingsChanges;
-        settingsChanged = false;
+        // Merged with a program's change (the next one's set-up, say) it still counts.
+        settingsChanged = !m_pty.SettingsAsRestored();
     }
     if (packet.settingsChanged && m_pty.RestoreExtproc()) {
         ++m_ownSettingsChanges;
@@ -251,6 +312,7 @@ bool VirtualAdapter::Server::WaitUntil(SimTime deadline) {
 
 void VirtualAdapter::Server::Disconnect() {
     m_pty.Close();
+    m_received.clear();
     m_monitor.Lost();
     m_session.Close();
     m_log.Add("disconnect");

@@ -34,8 +34,12 @@ bool BusTransaction::Observed(bool ok) {
 }
 
 bool BusTransaction::Fail(const Step& step, bool wasWrite) {
+    return FailAt(step, wasWrite, m_bus.LastExchange());
+}
+
+bool BusTransaction::FailAt(const Step& step, bool wasWrite, const ExchangeRecord& exchange) {
     m_failure.step = step;
-    m_failure.exchange = m_bus.LastExchange();
+    m_failure.exchange = exchange;
     // For a byte the master wrote, a complete reply with a bad status means no acknowledge.
     m_failure.refused = wasWrite && GotCompleteReply(m_failure.exchange);
     return false;
@@ -54,6 +58,10 @@ bool BusTransaction::Start() {
     if (!StartFoundBusHeld(m_bus.LastExchange())) {
         return Fail({.kind = kind}, false);
     }
+    return StartAfterHeld(kind);
+}
+
+bool BusTransaction::StartAfterHeld(StepKind kind) {
     // A device left sending holds the data line low; the reset clocks it free. Whatever was
     // addressed is forgotten, so this start begins anew.
     m_tenBitAddressed.reset();

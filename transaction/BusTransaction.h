@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "adapter/BusAdapter.h"
 #include "transaction/DeviceAddress.h"
@@ -20,6 +21,14 @@ namespace vorn::transaction {
 // A check that returns bool gives 0 or 1.
 using InterruptCheck = std::function<int()>;
 inline constexpr int kEndNow = 2;
+
+// The start and write address of the next read byte data, sent ahead behind the read and stop
+// of the one before it; the next transaction judges their replies as its own.
+struct OpenedAhead {
+    bool sent = false;
+    DeviceAddress device;
+    std::vector<ExchangeRecord> records;  // their replies, in order; fewer where one was lost
+};
 
 // Every step asks the interrupt check first and does nothing once it ended the transaction. A
 // step that fails (or is interrupted) returns false; the caller then releases the bus with
@@ -54,6 +63,19 @@ class BusTransaction {
     // reply, the bytes and the device's place are uncertain, and the adapter is in lockstep:
     // the caller releases the bus and does the whole transaction again.
     RunOutcome ReadRun(std::span<std::uint8_t> bytes, bool nackLast, Step step);
+    // SMBus's read byte data: start, write address, reg, repeated start, read address, one byte
+    // read without acknowledge, stop; the outcome, Failure() and what Release() does are those
+    // of the steps one by one. With the adapter's window open only the address bytes are waited
+    // for (a failed one ends the transaction): the start and the write address go out together,
+    // then reg, the repeated start and the read address, then the read and the stop, and with
+    // openNext the start and write address of the next read byte data of the device behind them
+    // (into ahead, which the next transaction is given). A held start is reset once and the
+    // read made again from there; a lost reply releases the bus and makes the read again.
+    bool ReadByteData(const DeviceAddress& device, std::uint8_t reg, std::uint8_t& byte,
+                      OpenedAhead& ahead, bool openNext);
+    // An opening sent ahead that no read byte data used: the stop that ends it.
+    bool CloseOpening(OpenedAhead& ahead);
+
     // The stop that ends the transaction; it is owed no longer, whatever its outcome. After a
     // write message that an end request let finish, the stop still goes out (and succeeds as
     // any stop), and WasInterrupted() is true from then on.
@@ -80,7 +102,25 @@ class BusTransaction {
     // end request lets finish.
     bool CheckInterrupt(bool inWriteMessage = false);
     bool Fail(const Step& step, bool wasWrite);
+    bool FailAt(const Step& step, bool wasWrite, const ExchangeRecord& exchange);
+    // A start of kind found the bus held: one bus reset, then the start once more.
+    bool StartAfterHeld(StepKind kind);
     bool AddressPhase(const DeviceAddress& device, bool read);
+    // Something asked the transaction to end, without deciding anything yet.
+    bool EndAsked() const;
+    // The steps of ReadByteData one by one, from its start, its register byte, or its read.
+    bool ReadByteDataSteps(const DeviceAddress& device, std::uint8_t reg, std::uint8_t& byte);
+    bool ReadByteDataFromRegister(const DeviceAddress& device, std::uint8_t reg,
+                                  std::uint8_t& byte);
+    bool ReadByteDataFromRead(std::uint8_t& byte);
+    // The read and the stop in one go, with openNext the next opening behind them.
+    bool ReadAndStopAhead(const DeviceAddress& device, std::uint8_t reg, std::uint8_t& byte,
+                          OpenedAhead& ahead, bool openNext);
+    // The opening of a read byte data sent ahead: its replies judged, the release told.
+    enum class Opening : std::uint8_t { Addressed, Failed, Lost, Held };
+    Opening JudgeOpening(const DeviceAddress& device,
+                         std::span<const ExchangeRecord> records);
+    void Observe(std::span<const ExchangeRecord> records) const;
     // Passes the adapter's record of the exchange just made to the observer; returns ok.
     bool Observed(bool ok);
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
 
 #include "ui/UtilityDlg.h"
@@ -15,13 +16,16 @@ namespace {
 
 // The pipe's write end, for the signal handler; owned by the EndSignals object.
 int g_signalWrite = -1;
-volatile std::sig_atomic_t g_caught = 0;
+// Set by the handler on whichever thread takes the signal, read by the start-up search's thread
+// and the dialog's: a lock-free atomic, safe in a handler and between threads.
+std::atomic<bool> g_caught{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void OnEndSignal(int) {
     // Nothing but async-signal-safe work here, and errno as the interrupted code left it; the
     // event loop does the rest.
     const int savedErrno = errno;
-    g_caught = 1;
+    g_caught = true;
     const char byte = 0;
     [[maybe_unused]] const ssize_t written = ::write(g_signalWrite, &byte, 1);
     errno = savedErrno;
@@ -41,7 +45,7 @@ EndSignals::EndSignals() {
     }
     m_readEnd.Reset(ends[0]);
     m_writeEnd.Reset(ends[1]);
-    g_caught = 0;
+    g_caught = false;
     g_signalWrite = m_writeEnd.Get();
     struct sigaction action {};
     action.sa_handler = OnEndSignal;
@@ -66,7 +70,7 @@ EndSignals::~EndSignals() {
 }
 
 bool EndSignals::Caught() const {
-    return g_caught != 0;
+    return g_caught;
 }
 
 void EndSignals::Connect(CUtilityDlg& dlg) {

@@ -2,11 +2,16 @@
 #include "ui/UtilityApp.h"
 
 #include <QClipboard>
+#include <cstdio>
+#include <sstream>
+#include <string>
 
+#include "adapter/SearchReport.h"
 #include "ui/ApplicationName.h"
 #include "ui/DialogFont.h"
 #include "ui/EndSignals.h"
 #include "ui/ProgramHooks.h"
+#include "ui/StartupSearch.h"
 #include "ui/UtilityDlg.h"
 #include "ui/WindowHandOver.h"
 
@@ -30,6 +35,15 @@ bool HandedOver(const CBusAdapter& adapter) {
     return false;
 }
 
+// What the search met in the way of the port it took (a kernel console it was told to open,
+// another user's stale lock it could not remove) goes to standard error, as vorn-cli says it.
+void WarnAboutThePort(const CBusAdapter& adapter) {
+    std::istringstream lines(ConsoleWarning(adapter) + StaleLockWarning(adapter));
+    for (std::string line; std::getline(lines, line);) {
+        std::fprintf(stderr, "vorn: %s\n", line.c_str());
+    }
+}
+
 }  // namespace
 
 CUtilityApp::CUtilityApp(int& argc, char** argv) : QApplication(argc, argv) {
@@ -42,11 +56,18 @@ CUtilityApp::CUtilityApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 CUtilityApp::~CUtilityApp() = default;
 
-bool CUtilityApp::InitInstance(CBusAdapter& adapter, EndSignals& endSignals) {
+bool CUtilityApp::InitInstance(StartupSearch& search, EndSignals& endSignals) {
+    // Building the dialog touches no adapter, and shows nothing: it is done while the search
+    // runs, and the dialog is dropped unseen where the start ends here.
+    CUtilityDlg dlg(search.Adapter());
+    CBusAdapter& adapter = search.Wait();
+    if (endSignals.Caught()) {
+        return false;
+    }
+    WarnAboutThePort(adapter);
     if (HandedOver(adapter)) {
         return false;
     }
-    CUtilityDlg dlg(adapter);
     const HandOverServer handOver;
     QObject::connect(&handOver, &HandOverServer::ComeForward, &dlg, &CUtilityDlg::BringToFront);
     const ProgramHooks hooks = ProgramHooks::FromEnvironment();

@@ -147,7 +147,6 @@ CUtilityDlg::CUtilityDlg(CBusAdapter& adapter, QWidget* parent)
     for (QWidget* control : built.controls) {
         control->installEventFilter(this);
     }
-    WatchExchanges();
 }
 
 CUtilityDlg::~CUtilityDlg() {
@@ -275,6 +274,7 @@ int CUtilityDlg::DoModal() {
 }
 
 bool CUtilityDlg::OnInitDialog() {
+    WatchExchanges();
     AppendAboutItem();
     if (!isVisible()) {
         // Placed where it will show, so that the start-up box is centred on the screen too; the

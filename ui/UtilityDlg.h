@@ -34,7 +34,8 @@ class CUtilityDlg : public QDialog {
     // Receives every message box once it is built; the default runs it modally.
     using MessageSink = std::function<void(QMessageBox&)>;
 
-    // The dialog talks to this adapter only; it must outlive the dialog.
+    // The dialog talks to this adapter only; it must outlive the dialog. Building the dialog
+    // does not touch it (its search may still run): OnInitDialog is the first to.
     explicit CUtilityDlg(CBusAdapter& adapter, QWidget* parent = nullptr);
     ~CUtilityDlg() override;
 

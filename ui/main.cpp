@@ -1,28 +1,44 @@
 // vorn: the operator's window for the VORN 2-Wire adapter.
+#include <QtGlobal>
+#include <atomic>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <sstream>
-#include <string>
+#include <optional>
+#include <thread>
 
-#include "adapter/BusAdapter.h"
-#include "adapter/SearchReport.h"
 #include "base/StandardStreams.h"
 #include "ui/CommandLine.h"
 #include "ui/EndSignals.h"
+#include "ui/StartupSearch.h"
 #include "ui/UtilityApp.h"
 
 namespace {
 
 constexpr int kUsageError = 2;
 
-// What the search met in the way of the port it took (a kernel console it was told to open,
-// another user's stale lock it could not remove) goes to standard error, as vorn-cli says it.
-void WarnAboutThePort(const vorn::CBusAdapter& adapter) {
-    std::istringstream lines(vorn::ConsoleWarning(adapter) + vorn::StaleLockWarning(adapter));
-    for (std::string line; std::getline(lines, line);) {
-        std::fprintf(stderr, "vorn: %s\n", line.c_str());
+// A toolkit that cannot start (no display to start on) ends the process after its fatal
+// message: the search running beside it gives its port back first, its lock with it.
+std::atomic<vorn::ui::StartupSearch*> g_searchBesideToolkit{nullptr};
+std::thread::id g_mainThread;
+QtMessageHandler g_toolkitMessages = nullptr;
+
+void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg && std::this_thread::get_id() == g_mainThread) {
+        if (vorn::ui::StartupSearch* search = g_searchBesideToolkit.load(); search != nullptr) {
+            search->Abandon();
+        }
     }
+    if (g_toolkitMessages != nullptr) {
+        g_toolkitMessages(type, context, text);
+    } else {
+        std::fprintf(stderr, "%s\n",
+                     qFormatLogMessage(type, context, text).toLocal8Bit().constData());
+    }
+}
+
+QString PortOf(const vorn::ui::CommandLine& line) {
+    return line.port.value_or(QString());
 }
 
 }  // namespace
@@ -53,34 +69,49 @@ int main(int argc, char* argv[]) {
         case CommandLine::Action::Run:
             break;
     }
+    // Made by the toolkit once the search runs beside it (below); it goes last at the end, after
+    // the end signals' notifier.
+    std::optional<vorn::ui::CUtilityApp> theApp;
+    // An end signal from here on ends the program as Exit does; during the search, before the
+    // next port, without showing anything.
+    vorn::ui::EndSignals endSignals;
+    // The toolkit sets the user's locale as it starts; set here, before the search's thread
+    // exists, setlocale never runs beside it, and the search reads the locale it always had.
+    std::setlocale(LC_ALL, "");
+    // The search starts now, on a thread of its own: its pauses pass while the toolkit starts
+    // and the dialog is built. Nothing is on the screen until the dialog shows, after the search
+    // has ended; the port stays open until the dialog has gone.
+    const auto searchEnded = [&endSignals] { return endSignals.Caught(); };
+    std::optional<vorn::ui::StartupSearch> search;
+    search.emplace(PortOf(early).toLocal8Bit().toStdString(), searchEnded);
     // The toolkit takes its own options (-platform and the like) out of the line; the rest is
-    // ours. Nothing is on the screen until the dialog shows.
-    vorn::ui::CUtilityApp theApp(argc, argv);
-    const CommandLine line = vorn::ui::ParseCommandLine(theApp.arguments().mid(1));
+    // ours.
+    g_mainThread = std::this_thread::get_id();
+    g_searchBesideToolkit = &*search;
+    g_toolkitMessages = qInstallMessageHandler(OnToolkitMessage);
+    theApp.emplace(argc, argv);
+    qInstallMessageHandler(g_toolkitMessages);
+    g_searchBesideToolkit = nullptr;
+    const CommandLine line = vorn::ui::ParseCommandLine(theApp->arguments().mid(1));
     if (line.action != CommandLine::Action::Run) {
+        search.reset();
         std::fprintf(stderr, "vorn: %s\nTry 'vorn --help'.\n",
                      line.error.toLocal8Bit().constData());
         return kUsageError;
     }
-    // An end signal from here on ends the program as Exit does; during the search, before the
-    // next port, without showing anything.
-    vorn::ui::EndSignals endSignals;
-    // The search runs before anything is on the screen; the port stays open until the dialog
-    // has gone and this object goes out of scope.
-    auto theAdapter = std::make_unique<vorn::CBusAdapter>(vorn::SearchRequest{
-        .port = line.port.value_or(QString()).toLocal8Bit().toStdString(),
-        .cancelled = [&endSignals] { return endSignals.Caught(); },
-    });
-    if (!endSignals.Caught()) {
-        WarnAboutThePort(*theAdapter);
-        theApp.InitInstance(*theAdapter, endSignals);
+    if (PortOf(line) != PortOf(early)) {
+        // The toolkit read the line otherwise than the early look did: the port it leaves is
+        // searched, once the one searched so far has been given back.
+        search.reset();
+        search.emplace(PortOf(line).toLocal8Bit().toStdString(), searchEnded);
     }
+    theApp->InitInstance(*search, endSignals);
     // The window has gone: the port goes back now, dropping DTR. The toolkit's own teardown has
     // nothing left to do for the operator but can wait seconds on the desktop's services (a
     // clipboard manager asked to take over a selection, the accessibility bus), so the process
     // ends here, unless text copied from the window is on the clipboard and is to outlive it.
-    theAdapter.reset();
-    if (!theApp.HoldsCopiedText()) {
+    search.reset();
+    if (!theApp->HoldsCopiedText()) {
         std::fflush(nullptr);
         std::_Exit(0);
     }

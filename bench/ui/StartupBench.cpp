@@ -1,6 +1,6 @@
 // Start-up to the dialog shown: the vorn program itself (time and peak memory) beside a bare Qt
-// dialog, the search alone, and the dialog's own share in-process; with the adapter on COM1 and
-// with none at all.
+// dialog, the search alone (which runs beside the toolkit's start in the program), and the
+// dialog's own share in-process; with the adapter on COM1 and with none at all.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -115,6 +115,9 @@ void BM_ProgramStartupToShown(benchmark::State& state) {
         static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     const double beyond = total / runs - search;
     const double bare = bareTotal / runs;
+    // The whole start-up to the dialog shown against the bare dialog's; the search runs beside
+    // the toolkit's start, so the share beyond it is what the search did not hide.
+    state.counters["startup_per_bare"] = bare > 0 ? total / runs / bare : 0;
     state.counters["search_ms"] = search * 1e3;
     state.counters["beyond_search_ms"] = beyond * 1e3;
     state.counters["bare_dialog_ms"] = bare * 1e3;

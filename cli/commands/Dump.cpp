@@ -124,13 +124,14 @@ class DumpReads {
 
     // count bytes from reg in one transaction: reg written first, or with consecutive the
     // device sends from wherever it points (a receive byte).
-    Outcome Read(std::size_t reg, std::size_t count, std::vector<std::uint8_t>& bytes) {
+    // more: another register of the dump follows this one.
+    Outcome Read(std::size_t reg, std::size_t count, std::vector<std::uint8_t>& bytes,
+                 bool more = false) {
         m_received = 0;
         auto bus = NewTransaction(m_counted);
         const auto regByte = static_cast<std::uint8_t>(reg);
-        const auto command = m_consecutive ? std::nullopt : std::optional(regByte);
         transaction::SmbusCheck check;
-        if (transaction::ReadSmbus(bus, m_device, command, count, {.pec = m_pec}, bytes, check)) {
+        if (ReadOne(bus, regByte, count, more, bytes, check)) {
             m_silentInARow = 0;
             return Outcome::Read;
         }
@@ -150,6 +151,12 @@ class DumpReads {
             m_stoppedAfter = reg + count;
         }
         return Outcome::Failed;
+    }
+
+    // An opening the last read sent ahead for a read that was not made.
+    void Close() {
+        auto bus = NewTransaction(m_counted);
+        bus.CloseOpening(m_opened);
     }
 
     void SetDevice(const DumpRequest& request) {
@@ -179,8 +186,24 @@ class DumpReads {
     }
 
   private:
+    // A read byte data sends its next one's start and address behind its own read.
+    bool ReadOne(transaction::BusTransaction& bus, std::uint8_t reg, std::size_t count,
+                 bool more, std::vector<std::uint8_t>& bytes, transaction::SmbusCheck& check) {
+        if (m_consecutive || count != 1 || m_pec) {
+            const auto command = m_consecutive ? std::nullopt : std::optional(reg);
+            return transaction::ReadSmbus(bus, m_device, command, count, {.pec = m_pec}, bytes,
+                                          check);
+        }
+        check = {};
+        std::uint8_t byte = 0;
+        const bool done = bus.ReadByteData(m_device, reg, byte, m_opened, more);
+        bytes.assign(done ? 1 : 0, byte);
+        return done;
+    }
+
     const CommandContext& m_context;
     CommandContext m_counted;
+    transaction::OpenedAhead m_opened;
     DeviceAddress m_device;
     bool m_pec = false;
     bool m_consecutive = false;
@@ -237,8 +260,9 @@ int DumpBytes(const CommandContext& context, const DumpRequest& request) {
     for (std::size_t reg = request.first; reg <= request.last && !gone; reg += unit) {
         const std::size_t count = std::min<std::size_t>(unit, request.last - reg + 1);
         std::vector<std::uint8_t> bytes;
+        const bool more = reg + unit <= request.last;
         switch (reads.AdapterStopped() ? DumpReads::Outcome::Failed
-                                       : reads.Read(reg, count, bytes)) {
+                                       : reads.Read(reg, count, bytes, more)) {
             case DumpReads::Outcome::Read:
                 for (std::size_t i = 0; i < count; ++i) {
                     cells[reg + i] = bytes[i];
@@ -261,6 +285,9 @@ int DumpBytes(const CommandContext& context, const DumpRequest& request) {
             nextRow += kDumpColumns;
         }
         context.out.flush();
+    }
+    if (!gone) {
+        reads.Close();
     }
     if (nextRow <= request.last) {
         PrintRows(context, cells, request, nextRow, RowOf(request.last));

@@ -73,6 +73,7 @@ const WindowCase kWindowCases[] = {
     {"SequentialDump", {"dump", "-y", "-s", "-r", "0x00-0x3f", "0x50"}, true},
     {"SequentialDumpOfAnAbsentDevice", {"dump", "-y", "-s", "-r", "0x00-0x0f", "0x51"}, false},
     {"ByteDump", {"dump", "-y", "-r", "0x00-0x0f", "0x50"}, false},
+    {"ByteDumpOfAnAbsentDevice", {"dump", "-y", "-r", "0x00-0x0f", "0x51"}, false},
     {"TransferRead", {"transfer", "-y", "w1@0x50", "0x04", "r40"}, true},
     {"BlockGet", {"get", "-y", "0x50", "0x02", "i", "20"}, true},
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
@@ -81,6 +82,32 @@ TEST(VirtualAdapterTest, EveryOpenIsIdentifiedWhateverTheProgramDoesAtOpen) {
     const auto lines = sim.LogLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "open"), std::ssize(variants));
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "dtr-pulse"), std::ssize(variants));
+}
+
+// While the board waits out a late reply it reads nothing: a second holder and the identified
+// one close, and a new program opens and sets the line up. The kernel merges the two closes
+// into one event, so a board that counted the events would still take the first session for
+// open and never answer the new program's DTR pulse.
+TEST(VirtualAdapterTest, ANewProgramIsIdentifiedAfterClosesWhoseEventsWereMerged) {
+    SimConfig config = WithFault(CommandFault::Late, {kCmdStop});
+    config.lateReply = milliseconds(600);
+    RunningSim sim(config);
+    // Opened first: the identified program's exclusive flag would keep it out.
+    const int second = ::open(sim.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(sim.WaitForLog("open"));
+    SimClient first(sim.SlavePath());
+    ASSERT_EQ(first.Identify(), kIdent);
+    first.Send(kCmdStop, 0);
+    std::this_thread::sleep_for(kQuiet);  // the board is in the late reply's wait
+    first.Close();
+    ::close(second);
+    SimClient next(sim.SlavePath());
+    ASSERT_TRUE(sim.WaitForLog("cmd a3 00 -> b3 (late)"));
+    EXPECT_EQ(next.Identify(), kIdent) << "the board still serves the closed programs";
+    EXPECT_EQ(next.Command(kCmdStart, 0, 1), Bytes{0xB0});
+    const auto lines = sim.LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "dtr-pulse"), 2);
 }
 
 // Without inotify the board sees only whether someone holds the slave now: it still notices every

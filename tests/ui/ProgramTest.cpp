@@ -168,7 +168,8 @@ struct SearchSignal {
     const char* name;
     int signal;
     sim::SimConfig com1;
-    bool found;  // COM1 answers
+    bool found;                        // COM1 answers
+    const char* sentAt = "dtr-pulse";  // the board's log line after which the signal is sent
 };
 
 const SearchSignal kSearchSignals[] = {
@@ -176,6 +177,8 @@ const SearchSignal kSearchSignals[] = {
     {"SigintOnTheBoard", SIGINT, ShortIdent(), true},
     {"SighupOnTheBoard", SIGHUP, ShortIdent(), true},
     {"SigtermOnASilentPort", SIGTERM, SilentBoard(), false},
+    // The search opens the port while the toolkit is still starting beside it.
+    {"SigtermWhileTheToolkitStarts", SIGTERM, ShortIdent(), true, "open"},
 };
 
 class SignalDuringSearch : public testing::TestWithParam<SearchSignal> {};
@@ -188,7 +191,7 @@ TEST_P(SignalDuringSearch, EndsItBeforeTheNextPortWithThePortGivenBackAndNoDialo
     ports.Set(1, com1.SlavePath());
     ports.Set(2, com2.SlavePath());
     Program vorn;
-    ASSERT_TRUE(com1.WaitForLog("dtr-pulse", std::chrono::milliseconds(kStartTimeoutMs)));
+    ASSERT_TRUE(com1.WaitForLog(c.sentAt, std::chrono::milliseconds(kStartTimeoutMs)));
     ::kill(static_cast<pid_t>(vorn.Process().processId()), c.signal);
     ASSERT_TRUE(vorn.Finish());
     EXPECT_EQ(vorn.Process().exitStatus(), QProcess::NormalExit) << "killed by the signal";
@@ -206,6 +209,30 @@ TEST_P(SignalDuringSearch, EndsItBeforeTheNextPortWithThePortGivenBackAndNoDialo
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringSearch, testing::ValuesIn(kSearchSignals),
                          vorn::test::CaseName());
+
+// The search runs beside the toolkit's start: a toolkit that cannot start (no display) ends the
+// process, and the port the search holds is given back first, its lock with it.
+TEST(Program, WithoutADisplayThePortOfTheSearchIsGivenBackBeforeTheToolkitEnds) {
+    vorn::test::PortEnvironment ports;
+    vorn::test::RunningSim board;
+    ports.Set(1, board.SlavePath());
+    const QMap<QString, QString> noDisplay{{QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                                           {QStringLiteral("DISPLAY"), QString()},
+                                           {QStringLiteral("WAYLAND_DISPLAY"), QString()}};
+    Program vorn(QStringLiteral(VORN_BINARY), {}, {}, noDisplay);
+    ASSERT_TRUE(vorn.Finish());
+    EXPECT_FALSE(vorn.Process().exitStatus() == QProcess::NormalExit &&
+                 vorn.Process().exitCode() == 0)
+        << "started without a display";
+    EXPECT_TRUE(vorn.TraceLines().isEmpty());
+    EXPECT_TRUE(std::filesystem::is_empty(ports.LockDir())) << "a lock file was left";
+    const std::vector<std::string> log = board.LogLines();
+    if (!log.empty()) {
+        EXPECT_EQ(log.front(), "open");
+        EXPECT_EQ(log.back(), "close") << "the port was not closed before the end";
+        EXPECT_LT(std::find(log.begin(), log.end(), "dtr-drop"), log.end() - 1);
+    }
+}
 
 std::string FdTarget(qint64 pid, int fd) {
     std::error_code error;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "adapter/BusAdapter.h"
@@ -79,65 +80,64 @@ double Seconds(CBusAdapter& adapter, int window, const Job& job, bool& ok) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Window 8 and window 1 in each iteration, behind the turnaround.
-void BehindTheTurnaround(benchmark::State& state, const Job& job, Traffic traffic) {
-    sim::SimConfig config;
+// Seconds a run of the job took at window 8 and at window 1, both in each iteration.
+struct WindowTimes {
+    double windowed = 0;
+    double lockstep = 0;
+};
+
+// Both windows on a paced board of config; nothing where the job failed or the window fell back.
+std::optional<WindowTimes> TimeBothWindows(benchmark::State& state, sim::SimConfig config,
+                                           const Job& job) {
     config.pace = true;
-    config.turnaround = kTurnaround;
     const test::BoardOnPort sim{test::WithoutLog(config)};
     CBusAdapter adapter;
     if (!adapter.IsFound()) {
         state.SkipWithError("adapter not found on the simulator");
-        return;
+        return std::nullopt;
     }
-    double windowed = 0;
-    double lockstep = 0;
+    WindowTimes total;
     bool ok = true;
     for (auto _ : state) {
-        windowed += Seconds(adapter, 8, job, ok);
-        lockstep += Seconds(adapter, 1, job, ok);
+        total.windowed += Seconds(adapter, 8, job, ok);
+        total.lockstep += Seconds(adapter, 1, job, ok);
     }
     if (!ok || adapter.FellBack()) {
         state.SkipWithError("the job failed, or the window fell back");
-        return;
+        return std::nullopt;
     }
     const auto runs = static_cast<double>(state.iterations());
-    state.counters["w8_ms"] = windowed / runs * 1000;
-    state.counters["w1_ms"] = lockstep / runs * 1000;
-    state.counters["w8_over_w1"] = windowed / lockstep;  // goal: 0.35 or less
+    return WindowTimes{total.windowed / runs, total.lockstep / runs};
+}
+
+// Window 8 against window 1, behind the turnaround.
+void BehindTheTurnaround(benchmark::State& state, const Job& job, Traffic traffic) {
+    sim::SimConfig config;
+    config.turnaround = kTurnaround;
+    const auto times = TimeBothWindows(state, config, job);
+    if (!times) {
+        return;
+    }
+    state.counters["w8_ms"] = times->windowed * 1000;
+    state.counters["w1_ms"] = times->lockstep * 1000;
+    state.counters["w8_over_w1"] = times->windowed / times->lockstep;  // goal: 0.35 or less
     state.counters["lockstep_limit_ms"] = traffic.LockstepSeconds(kTurnaround) * 1000;
     state.counters["full_duplex_limit_ms"] = traffic.FullDuplexSeconds() * 1000;
 }
 
 // Window 8 on the bare line, against the time its bytes need in the busier direction.
 void OnTheFullDuplexLine(benchmark::State& state, const Job& job, Traffic traffic) {
-    sim::SimConfig config;
-    config.pace = true;
-    const test::BoardOnPort sim{test::WithoutLog(config)};
-    CBusAdapter adapter;
-    if (!adapter.IsFound()) {
-        state.SkipWithError("adapter not found on the simulator");
+    const auto times = TimeBothWindows(state, {}, job);
+    if (!times) {
         return;
     }
-    double windowed = 0;
-    double lockstep = 0;
-    bool ok = true;
-    for (auto _ : state) {
-        windowed += Seconds(adapter, 8, job, ok);
-        lockstep += Seconds(adapter, 1, job, ok);
-    }
-    if (!ok || adapter.FellBack()) {
-        state.SkipWithError("the job failed, or the window fell back");
-        return;
-    }
-    const auto runs = static_cast<double>(state.iterations());
-    state.counters["w8_ms"] = windowed / runs * 1000;
-    state.counters["w1_ms"] = lockstep / runs * 1000;
+    state.counters["w8_ms"] = times->windowed * 1000;
+    state.counters["w1_ms"] = times->lockstep * 1000;
     state.counters["full_duplex_limit_ms"] = traffic.FullDuplexSeconds() * 1000;
     state.counters["lockstep_limit_ms"] = traffic.LockstepSeconds({}) * 1000;
     state.counters["w8_over_full_duplex"] =  // goal: 1.1 or less
-        windowed / runs / traffic.FullDuplexSeconds();
-    state.counters["w1_over_lockstep_limit"] = lockstep / runs / traffic.LockstepSeconds({});
+        times->windowed / traffic.FullDuplexSeconds();
+    state.counters["w1_over_lockstep_limit"] = times->lockstep / traffic.LockstepSeconds({});
 }
 
 void BM_DumpBehindTurnaround(benchmark::State& state) {

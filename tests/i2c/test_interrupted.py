@@ -48,7 +48,11 @@ def test_a_signal_in_a_page_write_leaves_the_page_whole(slow_board, sig, twice):
         slow_board.wait_for(lambda lines: writes_in(lines) >= 4)  # address, 0x08, two bytes
         writer.send_signal(sig)
         if twice:
-            slow_board.wait_for(lambda lines: writes_in(lines) >= 5)
+            # The board logs a byte as it answers it, and the program takes a pending signal
+            # only after that answer: a second one sent on the fifth byte's line can find the
+            # first still pending and merge with it. The sixth byte went out after the first
+            # was taken.
+            slow_board.wait_for(lambda lines: writes_in(lines) >= 6)
             writer.send_signal(sig)
         _, err = writer.communicate(timeout=60)
     finally:

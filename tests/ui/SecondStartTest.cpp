@@ -1,7 +1,6 @@
 // A second vorn started while a first holds the board: the first window comes to the front for
 // the same user, the second start says who holds the board, and the first refuses another user.
 #include <gtest/gtest.h>
-
 #include <grp.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -11,6 +10,8 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 
@@ -104,8 +105,12 @@ Request AskAs(const passwd& user, const std::string& socketPath) {
             ::_exit(static_cast<int>(Request::Unreached));
         }
         constexpr char kRequest[] = "raise\n";
+        // A refusing server may close before the request is written: that is a refusal too, and
+        // no SIGPIPE to end the child.
+        ::signal(SIGPIPE, SIG_IGN);
         if (::write(fd, kRequest, sizeof kRequest - 1) != sizeof kRequest - 1) {
-            ::_exit(static_cast<int>(Request::Unreached));
+            ::_exit(static_cast<int>(errno == EPIPE || errno == ECONNRESET ? Request::Refused
+                                                                           : Request::Unreached));
         }
         char answer[16];
         // Closed (or reset) without a byte: refused.

@@ -1,4 +1,5 @@
-// Commands in flight against lockstep, for a register dump, a scan and an 8 KB sequential read:
+// Commands in flight against lockstep, for a register dump (vorn-cli's, and i2cdump's through the
+// i2c-dev core), a scan and an 8 KB sequential read:
 // behind a converter's 1 ms turnaround (window 8 against window 1, each run in the same
 // iteration), and on the bare full-duplex line (window 8 against the time its bytes need in the
 // busier direction). Each ratio stands beside the wire limits it is measured against.
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "adapter/BusAdapter.h"
+#include "i2cdev/SmbusEmulation.h"
 #include "tests/support/BoardOnPort.h"
 #include "transaction/AddressProbe.h"
 #include "transaction/BusTransaction.h"
@@ -56,6 +58,19 @@ bool Dump(CBusAdapter& adapter) {
         ok = bus.ReadByteData({.value = kEeprom}, static_cast<std::uint8_t>(reg), byte, opened,
                               reg < 255) &&
              ok;
+    }
+    return ok;
+}
+
+// i2cdump's byte mode through the i2c-dev core: each register a call of its own, so nothing of
+// the next is sent ahead.
+bool I2cdevDump(CBusAdapter& adapter) {
+    bool ok = true;
+    for (int reg = 0; reg < 256; ++reg) {
+        i2c_smbus_data data{};
+        const i2c_smbus_ioctl_data call{I2C_SMBUS_READ, static_cast<std::uint8_t>(reg),
+                                        I2C_SMBUS_BYTE_DATA, &data};
+        ok = i2cdev::RunSmbus(adapter, {.address = kEeprom}, call, {}).result == 0 && ok;
     }
     return ok;
 }
@@ -143,6 +158,9 @@ void OnTheFullDuplexLine(benchmark::State& state, const Job& job, Traffic traffi
 void BM_DumpBehindTurnaround(benchmark::State& state) {
     BehindTheTurnaround(state, Dump, kDump);
 }
+void BM_I2cdevDumpBehindTurnaround(benchmark::State& state) {
+    BehindTheTurnaround(state, I2cdevDump, kDump);
+}
 void BM_ScanBehindTurnaround(benchmark::State& state) {
     BehindTheTurnaround(state, Scan, kScan);
 }
@@ -152,6 +170,9 @@ void BM_Sequential8kBehindTurnaround(benchmark::State& state) {
 void BM_DumpFullDuplex(benchmark::State& state) {
     OnTheFullDuplexLine(state, Dump, kDump);
 }
+void BM_I2cdevDumpFullDuplex(benchmark::State& state) {
+    OnTheFullDuplexLine(state, I2cdevDump, kDump);
+}
 void BM_ScanFullDuplex(benchmark::State& state) {
     OnTheFullDuplexLine(state, Scan, kScan);
 }
@@ -160,12 +181,17 @@ void BM_Sequential8kFullDuplex(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DumpBehindTurnaround)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_I2cdevDumpBehindTurnaround)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK(BM_ScanBehindTurnaround)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Sequential8kBehindTurnaround)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_DumpFullDuplex)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_I2cdevDumpFullDuplex)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ScanFullDuplex)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Sequential8kFullDuplex)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -191,16 +191,11 @@ class Runner {
         if (m_fellBack) {
             return outcome;  // made again by RunAll
         }
-        if (const auto& cut = m_bus.CutShort()) {
-            outcome = {-EINTR, where + "interrupted twice: " + transaction::DescribeCut(*cut)};
-        } else if (m_bus.WasInterrupted()) {
-            outcome = {-EINTR, "interrupted"};
-        } else if (m_badCount) {
+        if (m_badCount && !m_bus.CutShort() && !m_bus.WasInterrupted()) {
             outcome = {-EPROTO, where + "block count " + std::to_string(*m_badCount) +
                                     " out of range (1 to " + std::to_string(kBlockMax) + ")"};
         } else {
-            const Fault fault = FaultOf(m_bus.Failure());
-            outcome = {-fault.errnum, where + fault.what};
+            outcome = EndedEarly(m_bus, where, m_bus.Failure(), m_bus.CutShort());
         }
         // Where a read ended early, the release reads one byte without acknowledge first.
         m_bus.Release();
@@ -215,6 +210,18 @@ class Runner {
 };
 
 }  // namespace
+
+Transfer EndedEarly(const BusTransaction& bus, const std::string& where,
+                    const transaction::StepFailure& failure, const std::optional<Step>& cut) {
+    if (cut) {
+        return {-EINTR, where + "interrupted twice: " + transaction::DescribeCut(*cut)};
+    }
+    if (bus.WasInterrupted()) {
+        return {-EINTR, "interrupted"};
+    }
+    const Fault fault = FaultOf(failure);
+    return {-fault.errnum, where + fault.what};
+}
 
 Transfer RunMessages(CBusAdapter& adapter, std::span<i2c_msg> messages,
                      const transaction::InterruptCheck& interrupted) {

@@ -5,6 +5,7 @@
 
 #include <linux/i2c.h>
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -38,5 +39,12 @@ struct Transfer {
 // said yes (between exchanges; the bus is released as after a failure).
 Transfer RunMessages(CBusAdapter& adapter, std::span<i2c_msg> messages,
                      const transaction::InterruptCheck& interrupted);
+
+// What a transfer that bus ended early gives: EINTR for an interruption (naming the step a second
+// end request kept from going out, cut), else failure's fault code and words; where names the
+// message ("message 2: ", or nothing for the stop at the end).
+Transfer EndedEarly(const transaction::BusTransaction& bus, const std::string& where,
+                    const transaction::StepFailure& failure,
+                    const std::optional<transaction::Step>& cut);
 
 }  // namespace vorn::i2cdev

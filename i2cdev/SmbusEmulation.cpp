@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "i2cdev/ByteDataAhead.h"
+#include "transaction/DeviceAddress.h"
 #include "transaction/RegisterOps.h"
 #include "transaction/SmbusOps.h"
 
@@ -204,7 +206,13 @@ Transfer RunSmbus(CBusAdapter& adapter, const SmbusTarget& target,
         }
     }
 
-    Transfer outcome = RunMessages(adapter, std::span(messages.data(), count), interrupted);
+    // A plain read byte data (i2cdump's default) waits only for its address bytes' replies.
+    const bool ahead = size == I2C_SMBUS_BYTE_DATA && readWrite == I2C_SMBUS_READ && !wantsPec &&
+                       !target.tenBit && target.address <= transaction::kMaxAddress7 &&
+                       adapter.Windowed();
+    Transfer outcome =
+        ahead ? ReadByteDataAhead(adapter, target.address, request.command, in[0], interrupted)
+              : RunMessages(adapter, std::span(messages.data(), count), interrupted);
     if (outcome.result < 0) {
         return outcome;
     }

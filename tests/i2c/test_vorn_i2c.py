@@ -102,10 +102,18 @@ def test_a_bad_vorn_window_is_a_usage_error_and_window_reaches_the_command(board
     shown = board.run("--window", "8", "/bin/sh", "-c", "echo $VORN_WINDOW",
                       env=dict(board.env, VORN_WINDOW="many"))
     assert (shown.returncode, shown.stdout) == (0, "8\n"), shown.stderr
-    # A sequential read of the EEPROM with commands in flight: i2cdump's i2c blocks.
-    lockstep = board.run("i2cdump", "-y", "0", "0x50", "i")
-    windowed = board.run("--window", "8", "i2cdump", "-y", "0", "0x50", "i")
-    assert (windowed.returncode, windowed.stdout) == (0, lockstep.stdout), windowed.stderr
+    # A register told apart from the erased rest, read once the EEPROM's write cycle is over.
+    assert board.run("i2cset", "-y", "0", "0x50", "0x10", "0xa5").returncode == 0
+    deadline = time.monotonic() + 10
+    while board.run("i2cget", "-y", "0", "0x50", "0x10").stdout != "0xa5\n":
+        assert time.monotonic() < deadline, "the EEPROM never took the byte"
+    # With commands in flight: i2cdump's byte mode (a read byte data a register) and its I2C
+    # blocks (sequential reads).
+    for mode in ("b", "i"):
+        lockstep = board.run("i2cdump", "-y", "0", "0x50", mode)
+        windowed = board.run("--window", "8", "i2cdump", "-y", "0", "0x50", mode)
+        assert "10: a5 ff" in lockstep.stdout, lockstep.stdout + lockstep.stderr
+        assert (windowed.returncode, windowed.stdout) == (0, lockstep.stdout), windowed.stderr
 
 
 def hold_the_board(board):

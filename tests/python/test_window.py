@@ -31,23 +31,26 @@ def read_back(sim, window):
         write, read = i2c_msg.write(0x50, [0x00]), i2c_msg.read(0x50, len(PATTERN))
         bus.i2c_rdwr(write, read)
         block = bus.read_i2c_block_data(0x50, 0x08, 16)
-        wire = sim.wire_since(mark, 3 + 2 + len(PATTERN) + 1 + 5 + 16 + 1)
-    return list(read), block, wire
+        byte = bus.read_byte_data(0x50, 0x11)
+        wire = sim.wire_since(mark, 3 + 2 + len(PATTERN) + 1 + 5 + 16 + 1 + 7)
+    return list(read), block, byte, wire
 
 
 @pytest.mark.parametrize("window", [1, 8, 64])
 def test_reads_in_flight_send_the_same_wire_and_return_the_same_bytes(start_sim, window):
     sim = start_sim()
-    got, block, wire = read_back(sim, window)
+    got, block, byte, wire = read_back(sim, window)
     assert got == PATTERN
     assert block == PATTERN[8:24]
+    assert byte == PATTERN[0x11]
     assert wire.startswith("S Wa0 W00 S Wa1 " + "R+ " * (len(PATTERN) - 1) + "R- P")
+    assert wire.endswith("S Wa0 W11 S Wa1 R- P")
 
 
 def test_a_lossy_input_buffer_falls_back_to_the_same_bytes_and_says_so_once(start_sim, capfd):
     sim = start_sim("--rx-buffer", "6")
-    got, block, _ = read_back(sim, 8)
-    assert (got, block) == (PATTERN, PATTERN[8:24])
+    got, block, byte, _ = read_back(sim, 8)
+    assert (got, block, byte) == (PATTERN, PATTERN[8:24], PATTERN[0x11])
     assert any(line.startswith("rx-overrun") for line in sim.lines())
     assert capfd.readouterr().err.count("going on one command at a time") == 1
 

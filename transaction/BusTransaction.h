@@ -73,7 +73,8 @@ class BusTransaction {
     // read made again from there; a lost reply releases the bus and makes the read again.
     bool ReadByteData(const DeviceAddress& device, std::uint8_t reg, std::uint8_t& byte,
                       OpenedAhead& ahead, bool openNext);
-    // An opening sent ahead that no read byte data used: the stop that ends it.
+    // An opening sent ahead that no read byte data used: the stop that ends it (none where its
+    // start found the bus held and so opened nothing).
     bool CloseOpening(OpenedAhead& ahead);
 
     // The stop that ends the transaction; it is owed no longer, whatever its outcome. After a

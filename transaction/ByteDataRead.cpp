@@ -56,16 +56,20 @@ bool BusTransaction::ReadByteDataFromRead(std::uint8_t& byte) {
 BusTransaction::Opening BusTransaction::JudgeOpening(const DeviceAddress& device,
                                                      std::span<const ExchangeRecord> records) {
     Observe(records);
-    // Both went out: a stop is owed whatever came back.
-    m_release.Started();
     m_tenBitAddressed.reset();
     if (records.size() < 2) {
+        // The start may have reached the bus: a stop is owed.
+        m_release.Started();
         return Opening::Lost;
     }
+    if (StartFoundBusHeld(records[0])) {
+        // No start was made on the held line, and the address byte behind it, clocked without
+        // one, addressed no device: nothing of this transaction is on the bus to be stopped.
+        return Opening::Held;
+    }
+    // Even a start that failed may have reached the bus: from here on a stop is owed.
+    m_release.Started();
     if (!records[0].succeeded) {
-        if (StartFoundBusHeld(records[0])) {
-            return Opening::Held;
-        }
         FailAt({.kind = StepKind::Start}, false, records[0]);
         return Opening::Failed;
     }
@@ -146,7 +150,8 @@ bool BusTransaction::ReadByteData(const DeviceAddress& device, std::uint8_t reg,
     }
     const Opening judged = JudgeOpening(device, opening);
     // A signal that came after the opening went out ends the transaction before its register,
-    // as it would before the start; the release stops what was opened.
+    // as it would before the start; the release stops what was opened, and a start that found
+    // the bus held opened nothing.
     if (opened && CheckInterrupt()) {
         return false;
     }
@@ -159,7 +164,9 @@ bool BusTransaction::ReadByteData(const DeviceAddress& device, std::uint8_t reg,
             return ReadByteDataSteps(device, reg, byte);
         case Opening::Held:
             // The write address behind the start is judged and forgotten: the bus reset, and the
-            // read made again from its start.
+            // read made again from its start, which owes its stop as a start one step at a
+            // time does.
+            m_release.Started();
             return StartAfterHeld(StepKind::Start) && Address(device, false) &&
                    ReadByteDataFromRegister(device, reg, byte);
         case Opening::Addressed:

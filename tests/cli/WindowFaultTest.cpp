@@ -157,8 +157,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, WindowedByteDump, testing::ValuesIn(kFaultCases
 
 struct InterruptCase {
     const char* name;
+    std::function<vorn::sim::SimConfig()> config;
     std::size_t exchangesBeforeSignal;  // the replies judged before the signal is pending
-    Commands commands;                  // what reached the board
+    Commands commands;                  // what reached the board with window 8
 };
 
 Commands Joined(Commands first, const Commands& then) {
@@ -166,28 +167,48 @@ Commands Joined(Commands first, const Commands& then) {
     return first;
 }
 
+// The data line held from the start sent ahead for register 0x11 on: that start answers e0, and
+// so does the stop behind it that would release the bus. Starts and stops count three a
+// register: start, repeated start, stop.
+vorn::sim::SimConfig HeldFromTheNextStart() {
+    vorn::sim::SimConfig config = Replying({0xe0}, 0xa0, 0);
+    config.faultCodes = {0xa0, 0xa3};
+    config.faultAt = {3 * 0x11 + 1, 3 * 0x11 + 2};
+    return config;
+}
+
 const InterruptCase kInterruptCases[] = {
     // The signal comes while the start and write address of register 0x11 are on their way
     // behind 0x10's read: the dump ends there, before the register byte, with the stop.
-    {"WhileTheNextStartIsInFlight", 7 * 17,
+    {"WhileTheNextStartIsInFlight", [] { return vorn::sim::SimConfig{}; }, 7 * 17,
      Joined(RegisterByRegister(0x00, 0x10), {"a0 00", "a1 a0", "a3 00"})},
+    // As above, but that start found the bus held: it never took the bus, and no device heard
+    // the address byte behind it without a start, so nothing is owed a stop.
+    {"WhileTheNextStartFindsTheBusHeld", HeldFromTheNextStart, 7 * 17,
+     Joined(RegisterByRegister(0x00, 0x10), {"a0 00", "a1 a0"})},
     // Before register 0x10's read: its read address was acknowledged, so the release reads one
     // byte with NACK before the stop, and nothing of 0x11 goes out.
-    {"BeforeARead", 7 * 16 + 5, RegisterByRegister(0x00, 0x10)},
+    {"BeforeARead", [] { return vorn::sim::SimConfig{}; }, 7 * 16 + 5,
+     RegisterByRegister(0x00, 0x10)},
 };
 
-class WindowedByteDumpInterrupt : public testing::TestWithParam<InterruptCase> {};
+struct SignalledDump {
+    int status = -1;
+    std::string out;
+    std::string err;
+    Commands commands;
+};
 
-TEST_P(WindowedByteDumpInterrupt, StopsBetweenRegistersAndReleasesTheBus) {
-    const InterruptCase& c = GetParam();
-    SimBench bench;
+SignalledDump DumpUntilSignal(const InterruptCase& c, int window) {
+    SimBench bench(c.config());
     std::size_t exchanges = 0;
     std::ostringstream out;
     std::ostringstream err;
+    SignalledDump dump;
     {
         CBusAdapter bus(bench.Path().c_str());
-        ASSERT_TRUE(bus.IsFound());
-        bus.SetWindow(8);
+        EXPECT_TRUE(bus.IsFound());
+        bus.SetWindow(window);
         bench.Sim().ClearLog();
         CommandContext context{
             .bus = bus,
@@ -195,15 +216,30 @@ TEST_P(WindowedByteDumpInterrupt, StopsBetweenRegistersAndReleasesTheBus) {
             .err = err,
             .pendingSignal = [&] { return exchanges >= c.exchangesBeforeSignal ? SIGINT : 0; },
             .exchanged = [&](const ExchangeRecord&) { ++exchanges; }};
-        EXPECT_EQ(cli::Run(context, DumpRequest{{0x50, false}, 0x00, 0xFF, false}),
-                  kExitSignalBase + SIGINT);
+        dump.status = cli::Run(context, DumpRequest{{0x50, false}, 0x00, 0xFF, false});
     }
-    ASSERT_TRUE(bench.Sim().WaitForLog("close"));
-    EXPECT_EQ(bench.Commands(), c.commands);
-    EXPECT_EQ(out.str(), std::string(kDumpHeader) +
-                             "00: ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff    "
-                             "................\n");
-    EXPECT_EQ(err.str(), "") << "an interrupt is no failure to report";
+    EXPECT_TRUE(bench.Sim().WaitForLog("close"));
+    dump.out = out.str();
+    dump.err = err.str();
+    dump.commands = bench.Commands();
+    return dump;
+}
+
+class WindowedByteDumpInterrupt : public testing::TestWithParam<InterruptCase> {};
+
+TEST_P(WindowedByteDumpInterrupt, EndsAsLockstepAndReleasesTheBus) {
+    const InterruptCase& c = GetParam();
+    const SignalledDump lockstep = DumpUntilSignal(c, 1);
+    const SignalledDump windowed = DumpUntilSignal(c, 8);
+    EXPECT_EQ(lockstep.status, kExitSignalBase + SIGINT);
+    EXPECT_EQ(lockstep.out, std::string(kDumpHeader) +
+                                "00: ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff    "
+                                "................\n");
+    EXPECT_EQ(lockstep.err, "") << "an interrupt is no failure to report";
+    EXPECT_EQ(windowed.status, lockstep.status);
+    EXPECT_EQ(windowed.out, lockstep.out);
+    EXPECT_EQ(windowed.err, lockstep.err);
+    EXPECT_EQ(windowed.commands, c.commands);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, WindowedByteDumpInterrupt, testing::ValuesIn(kInterruptCases),

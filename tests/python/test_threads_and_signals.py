@@ -219,11 +219,14 @@ def writes_in(lines):
 
 
 def signal_after_writes(sim, count, signals):
-    """A thread that sends SIGINT once count writes are in the log, then again after each
-    further write for every further signal."""
+    """A thread that sends SIGINT once count writes are in the log, then two writes later for
+    every further signal. The board logs a byte as it answers it, and the module takes a pending
+    signal only after that answer, so a signal sent on the next byte's line could find the one
+    before still pending and merge with it (the same signal is not queued); the byte after that
+    goes out only once the one before was taken."""
     def wait_then_signal():
         for n in range(signals):
-            sim.wait_for(lambda lines, n=n: writes_in(lines) >= count + n, timeout=10)
+            sim.wait_for(lambda lines, n=n: writes_in(lines) >= count + 2 * n, timeout=10)
             os.kill(os.getpid(), signal.SIGINT)
     thread = threading.Thread(target=wait_then_signal)
     thread.start()

@@ -32,9 +32,15 @@ class Board(SimProcess):
         self.env["PATH"] = self.env.get("PATH", "/usr/bin:/bin") + ":/usr/sbin:/sbin"
         self.mark = 0
 
+    def released(self):
+        """The log once the board has let go of the port. The board notices a close only after
+        the program has made it, so a program that has ended may not be in the log whole yet;
+        its commands are (each is logged before its reply), so a close at the end is its own."""
+        return self.wait_for(lambda lines: lines and lines[-1] == "close")
+
     def wire(self):
         """The operations since the last call, once the board has let go of the port."""
-        self.wait_for(lambda lines: lines and lines[-1] == "close")
+        self.released()
         commands = self.commands()
         tokens = " ".join(wire_tokens(line) for line in commands[self.mark:])
         self.mark = len(commands)

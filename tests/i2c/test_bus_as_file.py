@@ -9,6 +9,8 @@ import subprocess
 
 import pytest
 
+from sim_process import LOG_WAIT
+
 EDGE = os.environ.get("VORN_EDGE_CLIENT")
 ASAN_EDGE = os.environ.get("VORN_ASAN_EDGE_CLIENT")
 ASAN_C = os.environ.get("VORN_ASAN_C_CLIENT")
@@ -198,23 +200,33 @@ def _asan_runtime(program):
 
 def test_closing_a_range_of_descriptors_leaves_the_librarys_own_alone(board):
     # os.closerange is close_range(2): the bus's descriptor goes, the port stays the library's
-    # until the board is given back, and a new open works.
+    # until the board is given back, and a new open works. The new open waits until the board
+    # has seen the close: the terminal merges control changes the board has not read yet, so a
+    # search right away could fold the DTR drop into the new holder's set-up, whose line is up.
     script = """
-import errno, fcntl, os
+import errno, fcntl, os, sys, time
 fd = os.open("/dev/i2c-0", os.O_RDWR)
 os.closerange(3, 1 << 20)
 try:
     os.read(fd, 1)
 except OSError as error:
     print(errno.errorcode[error.errno])
+def board_saw_the_close():
+    with open(sys.argv[1]) as log:
+        return "close" in log.read().splitlines()
+limit = time.monotonic() + float(sys.argv[2])
+while not board_saw_the_close():
+    if time.monotonic() > limit:
+        sys.exit("the board never saw the close")
+    time.sleep(0.01)
 fd = os.open("/dev/i2c-0", os.O_RDWR)
 fcntl.ioctl(fd, 0x0703, 0x68)
 os.write(fd, b"\\x08")
 print(os.read(fd, 1).hex())
 """
-    result = board.run("/usr/bin/python3", "-c", script)
+    result = board.run("/usr/bin/python3", "-c", script, str(board.log_path), str(LOG_WAIT))
     assert (result.returncode, result.stdout, result.stderr) == (0, "EBADF\n00\n", "")
-    lines = board.lines()
+    lines = board.released()
     assert (lines.count("open"), lines.count("close")) == (2, 2), "given back, then searched again"
     # Given back by the library (DTR down first, then its purge, which the simulator sees only
     # when the purge is not merged into the close), not cut off by the program's close_range.

@@ -26,7 +26,7 @@ bus.read_byte_data(0x68, 0x08)
 os.execv("/bin/sh", ["sh", "-c", 'ls "$VORN_LOCK_DIR"; i2cget -y 0 0x68 0x08'])
 """)
     assert (result.returncode, result.stdout, result.stderr) == (0, "0x00\n", "")
-    assert board.lines().count("close") == 2, "the board given back at the exec, and by i2cget"
+    assert board.released().count("close") == 2, "the board given back at the exec, and by i2cget"
 
 
 def test_a_failed_exec_leaves_the_bus_closed(board):

@@ -170,5 +170,5 @@ print(json.dumps({"parent": parent, "child": json.loads(os.read(to_parent[0], 40
     assert got == {"parent": 0x5A, "child": ["ENODEV", "EBUSY", 0x5A], "status": 0}
     # The parent's open and close, then the child's own: never the parent's port closed by the
     # child.
-    lines = board.lines()
+    lines = board.released()
     assert (lines.count("open"), lines.count("close")) == (2, 2)

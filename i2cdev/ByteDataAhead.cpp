@@ -1,8 +1,8 @@
 // Read byte data ahead of its replies, its failures named as the two messages name them.
 #include "i2cdev/ByteDataAhead.h"
 
+#include <cstddef>
 #include <optional>
-#include <string>
 
 #include "transaction/StepFailure.h"
 
@@ -15,7 +15,7 @@ using transaction::StepKind;
 // A step of the read byte data as the message transfer has it: the message it is part of (0 for
 // the stop after both), and its name there.
 struct MessageStep {
-    int message = 0;
+    std::size_t message = 0;
     Step step;
 };
 
@@ -24,7 +24,7 @@ MessageStep AsMessageStep(const Step& step) {
         case StepKind::Start:
             return {1, step};
         case StepKind::AddressByte:
-            return {(step.byte & 1U) != 0 ? 2 : 1, step};
+            return {(step.byte & 1U) != 0 ? 2U : 1U, step};
         case StepKind::Register:
             return {1, {.kind = StepKind::MessageWrite, .byte = step.byte, .index = 0, .count = 1}};
         case StepKind::RepeatedStart:
@@ -50,9 +50,8 @@ Transfer ReadByteDataAhead(CBusAdapter& adapter, std::uint16_t address, std::uin
     const MessageStep at = AsMessageStep(cut ? *cut : bus.Failure().step);
     transaction::StepFailure failure = bus.Failure();
     failure.step = at.step;
-    const std::string where =
-        at.message == 0 ? std::string() : "message " + std::to_string(at.message) + ": ";
-    Transfer outcome = EndedEarly(bus, where, failure, cut ? std::optional(at.step) : std::nullopt);
+    Transfer outcome = EndedEarly(bus, MessageWhere(at.message), failure,
+                                  cut ? std::optional(at.step) : std::nullopt);
     bus.Release();
     return outcome;
 }

@@ -81,17 +81,17 @@ class Runner {
                                    Has(messages[index + 1], I2C_M_NOSTART) &&
                                    IsRead(messages[index + 1]);
             if (!RunMessage(messages[index], continued)) {
-                return Failed("message " + std::to_string(index + 1) + ": ");
+                return Failed(MessageWhere(index + 1));
             }
             if (Has(messages[index], I2C_M_STOP) && index + 1 < messages.size()) {
                 if (!m_bus.Stop()) {
-                    return Failed("message " + std::to_string(index + 1) + ": ");
+                    return Failed(MessageWhere(index + 1));
                 }
                 m_open = false;
             }
         }
         if (!m_bus.Stop()) {
-            return Failed("");
+            return Failed(MessageWhere(0));
         }
         return {static_cast<int>(messages.size()), {}};
     }
@@ -210,6 +210,10 @@ class Runner {
 };
 
 }  // namespace
+
+std::string MessageWhere(std::size_t message) {
+    return message == 0 ? std::string() : "message " + std::to_string(message) + ": ";
+}
 
 Transfer EndedEarly(const BusTransaction& bus, const std::string& where,
                     const transaction::StepFailure& failure, const std::optional<Step>& cut) {

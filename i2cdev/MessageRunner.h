@@ -5,6 +5,7 @@
 
 #include <linux/i2c.h>
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,9 +41,13 @@ struct Transfer {
 Transfer RunMessages(CBusAdapter& adapter, std::span<i2c_msg> messages,
                      const transaction::InterruptCheck& interrupted);
 
+// How a fault's words name the message it happened in: "message 2: ", or nothing for 0 (the stop
+// after the last message).
+std::string MessageWhere(std::size_t message);
+
 // What a transfer that bus ended early gives: EINTR for an interruption (naming the step a second
 // end request kept from going out, cut), else failure's fault code and words; where names the
-// message ("message 2: ", or nothing for the stop at the end).
+// message (MessageWhere).
 Transfer EndedEarly(const transaction::BusTransaction& bus, const std::string& where,
                     const transaction::StepFailure& failure,
                     const std::optional<transaction::Step>& cut);

@@ -38,17 +38,25 @@ struct Outcome {
     std::string stderrText;
 };
 
-Outcome ReadOnBoard(const WindowCase& c, int window) {
-    BoardClient board(c.config());
+// A second client of the board at address. The board is the process's own: this open sets the
+// window for every client of it.
+std::unique_ptr<Client> OpenWithWindow(BoardClient& board, int window, std::uint16_t address) {
     BoardOpening opening;
-    // The board is the process's own: this open sets the window for every client of it.
-    const std::unique_ptr<Client> client =
+    std::unique_ptr<Client> client =
         Client::Open({board.Sim().SlavePath(), {}, {}, window}, opening);
     EXPECT_NE(client, nullptr) << opening.reason;
+    if (client) {
+        EXPECT_EQ(client->Ioctl(I2C_SLAVE, address), 0);
+    }
+    return client;
+}
+
+Outcome ReadOnBoard(const WindowCase& c, int window) {
+    BoardClient board(c.config());
+    const std::unique_ptr<Client> client = OpenWithWindow(board, window, c.address);
     if (!client) {
         return {};
     }
-    EXPECT_EQ(client->Ioctl(I2C_SLAVE, c.address), 0);
     i2c_smbus_data data{};
     data.byte = 0xEE;
     const i2c_smbus_ioctl_data call{I2C_SMBUS_READ, kRam, I2C_SMBUS_BYTE_DATA, &data};
@@ -139,11 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, ByteDataWindow, testing::ValuesIn(kCases), test
 TEST(ByteDataWindowInterrupt, EndsBeforeAnythingGoesOutAsInLockstep) {
     for (const int window : {1, 8}) {
         BoardClient board;
-        BoardOpening opening;
-        const std::unique_ptr<Client> client =
-            Client::Open({board.Sim().SlavePath(), {}, {}, window}, opening);
-        ASSERT_NE(client, nullptr) << opening.reason;
-        ASSERT_EQ(client->Ioctl(I2C_SLAVE, kRtc), 0);
+        const std::unique_ptr<Client> client = OpenWithWindow(board, window, kRtc);
+        ASSERT_NE(client, nullptr);
         client->SetInterruptCheck([] { return 1; });
         i2c_smbus_data data{};
         const i2c_smbus_ioctl_data call{I2C_SMBUS_READ, kRam, I2C_SMBUS_BYTE_DATA, &data};
